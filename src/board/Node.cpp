@@ -1,0 +1,24 @@
+#include "board/Node.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Mahjong {
+
+Node::Node(int, int horizontal, int vertical, int totalLayer) : gridX(horizontal), gridY(vertical) {
+  if (totalLayer < 0 || totalLayer > MaxLayers)
+    throw std::invalid_argument("a node holds 0 to " + std::to_string(MaxLayers) + " layers, not " +
+                                std::to_string(totalLayer));
+  layerCount = totalLayer;
+}
+
+void Node::Clear() { occupation.fill(nullptr); }
+
+void Node::SetOccupied(int layer, Tile* tile) {
+  if (static_cast<unsigned>(layer) >= static_cast<unsigned>(layerCount))
+    throw std::out_of_range("layer " + std::to_string(layer) + " is outside the board at node (" +
+                            std::to_string(gridX) + ", " + std::to_string(gridY) + ")");
+  occupation[size_t(layer)] = tile;
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,45 @@
+#pragma once
+// A list that keeps its first N elements inline and moves to the heap only past them. Removal reports
+// use it: most reports hold a few tiles, and building one must not allocate on the solver's hot path.
+#include <algorithm>
+#include <array>
+#include <vector>
+
+namespace Mahjong {
+
+template <typename T, int N>
+class SmallList {
+ public:
+  void Add(const T& value) {
+    if (count < N) {
+      inlineItems[size_t(count)] = value;
+    } else {
+      if (count == N) spill.assign(inlineItems.begin(), inlineItems.end());
+      spill.push_back(value);
+    }
+    ++count;
+  }
+  int Count() const { return count; }
+  bool Empty() const { return count == 0; }
+  void Clear() {
+    count = 0;
+    spill.clear();
+  }
+  T& operator[](int i) { return Data()[i]; }
+  const T& operator[](int i) const { return Data()[i]; }
+  T* begin() { return Data(); }
+  T* end() { return Data() + count; }
+  const T* begin() const { return Data(); }
+  const T* end() const { return Data() + count; }
+  bool Contains(const T& value) const { return std::find(begin(), end(), value) != end(); }
+
+ private:
+  T* Data() { return count > N ? spill.data() : inlineItems.data(); }
+  const T* Data() const { return count > N ? spill.data() : inlineItems.data(); }
+
+  std::array<T, N> inlineItems{};
+  std::vector<T> spill;
+  int count = 0;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,402 @@
+#include "board/TileController.h"
+
+#include <climits>
+#include <spdlog/spdlog.h>
+#include <stdexcept>
+#include <string>
+
+#include "board/Config.h"
+#include "board/TileUtils.h"
+#include "board/Extensions.h"
+#include "board/Utils.h"
+#include "data/MapData.h"
+
+namespace Mahjong {
+
+namespace {
+
+// A pair of tiles touches at most 2 × (16 side nodes + 16 nodes beneath).
+constexpr int MaxAffected = 64;
+
+bool IsWrapped(BlockerType b) { return b == BlockerType::NormalWrap || b == BlockerType::UpgradedWrap; }
+
+bool IsPlain(const Tile& t) {
+  return t.objectiveType == ObjectiveType::None && t.blockerType == BlockerType::None &&
+         t.powerupType == PowerupType::None;
+}
+
+}  // namespace
+
+TileController::TileController(BoardController& boardController, PoolController& poolController)
+    : pool(poolController),
+      board(boardController),
+      tiles(Config::MaxTiles),
+      availablePowerupMatching(Config::MaxLayerNodes),
+      removeTiles(std::make_shared<UndoDataStack>()),
+      affected(MaxAffected) {}
+
+// Building
+
+void TileController::Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo) {
+  if (length < 0 || length > int(mapData.tiles.size()))
+    throw std::invalid_argument("TileController::Init: " + std::to_string(length) + " tiles asked of a level of " +
+                                std::to_string(mapData.tiles.size()));
+  useViewTile = canUseViewTile;
+  isSupportUndo = usingUndo;
+  canSeeFreeTile = false;
+  fenceDir = mapData.fenceDir;
+  CreateTiles(mapData.tiles.data(), length);
+  CheckAllTiles();
+  Flip(false);
+  playMode = mapData.playMode;
+}
+
+void TileController::Init(const TileData* tileDatas, int length) {
+  canSeeFreeTile = false;
+  useViewTile = false;
+  CreateTiles(tileDatas, length);
+  CheckAllTiles();
+  Flip(false);
+  playMode = PlayMode::Classic;
+}
+
+void TileController::CheckFits(const TileData& d, int index) const {
+  const int layers = d.objectiveType == ObjectiveType::FenceTile ? Config::FenceLayer : Config::NormalLayer;
+  const char* problem = nullptr;
+  if ((d.width != Config::NormalSize && d.width != Config::BigSize) ||
+      (d.height != Config::NormalSize && d.height != Config::BigSize))
+    problem = "a size other than 2 or 4 nodes";
+  else if (d.gridX < 0 || d.gridY < 0 || d.gridX + d.width > board.width || d.gridY + d.height > board.height)
+    problem = "nodes outside the board";
+  else if (d.gridL < 0 || d.gridL + layers > board.layer)
+    problem = "a layer outside the board";
+  if (problem)
+    throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " + std::to_string(d.width) +
+                                "x" + std::to_string(d.height) + ") has " + problem + " of " +
+                                std::to_string(board.width) + "x" + std::to_string(board.height) + "x" +
+                                std::to_string(board.layer));
+}
+
+void TileController::CreateTiles(const TileData* tileDatas, int length) {
+  if (length > tiles.MaxLength())
+    throw std::invalid_argument("a board holds at most " + std::to_string(tiles.MaxLength()) + " tiles, not " +
+                                std::to_string(length));
+  for (int i = 0; i < length; ++i) CheckFits(tileDatas[i], i);
+
+  fence = nullptr;
+  isFenceOpen = true;
+  objectiveTileNb = 0;
+  maxLayer = INT_MIN;
+  // Slots beyond the count are already empty: Clear and Remove wipe what they free.
+  for (int i = 0; i < length; ++i) {
+    const TileData& d = tileDatas[i];
+    const int layers = d.objectiveType == ObjectiveType::FenceTile ? Config::FenceLayer : Config::NormalLayer;
+    for (int j = 0; j < layers; ++j) {
+      if (!board.IsAvailableAt(d.gridX, d.gridY, d.gridL + j, d.width, d.height)) {
+        Clear(true);
+        throw std::invalid_argument("tile " + std::to_string(i) + " (" + d.Log() + ") lies on another tile");
+      }
+    }
+    Tile* tile = AddTile(d.gridX, d.gridY, d.gridL, d.width, d.height, d.type, d.objectiveType, d.blockerType,
+                         d.powerupType, d.isUp, d.unblockFlag);
+    if (tile->objectiveType == ObjectiveType::FenceTile) {
+      fence = tile;
+      isFenceOpen = false;
+    } else if (tile->objectiveType != ObjectiveType::None) {
+      ++objectiveTileNb;
+    }
+    if (tile->gridL > maxLayer) maxLayer = tile->gridL;
+    tile->Show();
+  }
+}
+
+Tile* TileController::AddTile(int gridX, int gridY, int layer, int tileWidth, int tileHeight, int type,
+                              ObjectiveType specialType, BlockerType blockerType, PowerupType powerupType,
+                              bool isUp, int unblockFlag) {
+  Tile* tile = pool.GetTile(gridX, gridY, layer, tileWidth, tileHeight, type, specialType, blockerType, powerupType,
+                            useViewTile, isUp, unblockFlag);
+  tiles.Add(tile);
+  HandleNodesAndTile(tile, true);
+  return tile;
+}
+
+Tile* TileController::AddFence(int gridX, int gridY, int layer, int tileWidth, int tileHeight) {
+  Tile* tile = pool.GetTile(gridX, gridY, layer, tileWidth, tileHeight, 0, ObjectiveType::FenceTile,
+                            BlockerType::None, PowerupType::None, false, true, 0);
+  tiles.Add(tile);
+  HandleNodesAndTile(tile, true);
+  return tile;
+}
+
+void TileController::HandleNodesAndTile(Tile* tile, bool isConnecting) {
+  for (int r = 0; r < tile->height; ++r) {
+    for (int c = 0; c < tile->width; ++c) {
+      Node* node = board.FindNodeAt(tile->gridX + c, tile->gridY + r);
+      if (!node)
+        throw std::out_of_range("tile " + tile->Log() + " leaves the board at node (" +
+                                std::to_string(tile->gridX + c) + ", " + std::to_string(tile->gridY + r) + ")");
+      for (int j = 0; j < tile->layer; ++j) node->SetOccupied(tile->gridL + j, isConnecting ? tile : nullptr);
+      if (isConnecting) tile->AddNode(node, r * tile->width + c);
+    }
+  }
+}
+
+void TileController::Clear(bool destroy) {
+  for (Tile* tile : tiles) {
+    tile->unblockFlag = 0;
+    if (destroy) pool.Release(tile);
+  }
+  removeTiles->Clear();
+  tiles.Clear();
+  board.Clear();
+}
+
+// Queries
+
+bool TileController::CanMatch(const Tile& tile1, const Tile& tile2) const {
+  if (!tile1.CanMatchWith(tile2)) return false;
+  return !fence || (tile1.objectiveType != ObjectiveType::OstrichTile &&
+                    tile2.objectiveType != ObjectiveType::OstrichTile);
+}
+
+bool TileController::IsWin() const {
+  switch (playMode) {
+    case PlayMode::Collect:
+      return objectiveTileNb == 0;
+    case PlayMode::Classic:
+      return tiles.Count() == (fence ? 1 : 0);
+  }
+  return false;
+}
+
+Tile* TileController::FindTileAt(int gridX, int gridY, int gridL) const {
+  for (int i = tiles.Count() - 1; i >= 0; --i) {
+    Tile* t = tiles.Data()[i];
+    if (t->gridX == gridX && t->gridY == gridY && t->gridL == gridL) return t;
+  }
+  return nullptr;
+}
+
+Tile* TileController::FindTileAt(Vector3 point, int fromToplayer) const {
+  Tile* found = nullptr;
+  for (int i = tiles.Count() - 1; i >= 0; --i) {
+    Tile* t = tiles.Data()[i];
+    if (t->gridL > fromToplayer || !t->Contains(point)) continue;
+    if (!found || t->gridL > found->gridL) found = t;
+  }
+  return found;
+}
+
+Tile* TileController::FindTileAt(const Node* node, int fromToplayer) const {
+  if (!node) return nullptr;
+  for (int l = fromToplayer; l >= 0; --l)
+    if (Tile* t = node->GetOccupied(l)) return t;
+  return nullptr;
+}
+
+Tile* TileController::GetHighestTile() const {
+  Tile* highest = nullptr;
+  for (Tile* t : tiles)
+    if (!highest || t->gridL >= highest->gridL) highest = t;
+  return highest;
+}
+
+Vector3Int TileController::GetEmptyPosNear(int gridX, int gridY) const {
+  auto column = [&](int x, Vector3Int& spot) {
+    for (int y = gridY; y < Config::MaxHeight; ++y)
+      if (board.IsAvailableAt(x, y, 0, 2, 2)) return spot = {x, y, 0}, true;
+    for (int y = gridY - 1; y >= 0; --y)
+      if (board.IsAvailableAt(x, y, 0, 2, 2)) return spot = {x, y, 0}, true;
+    return false;
+  };
+  Vector3Int spot{0, 0, 0};
+  for (int x = gridX; x < Config::MaxWidth; ++x)
+    if (column(x, spot)) return spot;
+  for (int x = gridX - 1; x >= 0; --x)
+    if (column(x, spot)) return spot;
+  return {0, 0, 0};
+}
+
+void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMostY, float& bottomMostY) const {
+  leftMostX = bottomMostY = 2147483648.0f;
+  rightMostX = topMostY = -2147483648.0f;
+  for (const Tile* t : tiles)
+    Utils::CheckLimit(leftMostX, rightMostX, topMostY, bottomMostY, t->gridX, t->gridY, t->width, t->height,
+                      maxLayer);
+}
+
+// Play
+
+void TileController::AddAffected(Tile* t) {
+  if (t && !t->isMarkedForDestroy && !affected.Contains(t)) affected.Add(t);
+}
+
+void TileController::GetAffectTilesFrom(Tile* t, AffectedTilesInfo& report) {
+  const int start = affected.Count();
+  NodeList related;
+  t->GetRelatedNodes(related, false);
+  for (Node* node : related) AddAffected(node->GetOccupied(t->gridL));
+
+  if (t->objectiveType == ObjectiveType::CharmeleonTile) {
+    // The shuffle covers the tiles of the pair's other tile too, which reorders how they are reported.
+    Extensions::Shuffle(affected.array, affected.Count());
+    Tile* candidate = nullptr;
+    for (int i = start; i < affected.Count(); ++i) {
+      Tile* a = affected.Data()[i];
+      if (IsPlain(*a) && !a->IsBlockAbove()) candidate = a;
+    }
+    report.AddChameleon(t, candidate);
+    if (candidate) ++objectiveTileNb;
+  }
+
+  if (t->gridL > 0) {
+    for (int i = 0; i < t->nodeLength; ++i)
+      if (const Node* node = t->nodes[size_t(i)]) AddAffected(node->GetOccupied(t->gridL - 1));
+  }
+}
+
+AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyImmediately) {
+  for (Tile* t : {tile1, tile2}) {
+    if (!t) continue;
+    t->isMarkedForDestroy = true;
+    HandleNodesAndTile(t, false);
+    if (t->objectiveType != ObjectiveType::None) --objectiveTileNb;
+  }
+
+  affected.Clear();
+  AffectedTilesInfo report;
+  GetAffectTilesFrom(tile1, report);
+  if (tile2) GetAffectTilesFrom(tile2, report);
+
+  bool fenceOpened = false;
+  for (Tile* t : affected) {
+    if (IsWrapped(t->blockerType))
+      t->CheckBlockAndUnwrap();
+    else
+      t->CheckBlock();
+    if (canSeeFreeTile) t->ToggleBlockView();
+    if (fence && !isFenceOpen && t == fence) {
+      CheckFenceOpen();
+      fenceOpened = fenceOpened || isFenceOpen;
+    }
+  }
+
+  for (Tile* t : affected) {
+    CheckSelfDestruciveTile(t, report);
+    if (!t->IsBlock() && t->IsUp() && !t->isMarkedForDestroy && t->blockerType == BlockerType::Hidden)
+      report.AddHiddenType(t);
+  }
+
+  if (fenceOpened) {
+    for (Tile* t : tiles) {
+      if (!t->IsBlock() && !t->isMarkedForDestroy && t->objectiveType == ObjectiveType::OstrichTile) {
+        t->isMarkedForDestroy = true;
+        report.AddSelfDestructive(t);
+      }
+    }
+  }
+
+  for (Tile* t : {tile1, tile2}) {
+    if (!t) continue;
+    tiles.Remove(t);
+    t->Refresh();
+    if (destroyImmediately) pool.Release(t);
+  }
+
+  auto suggests = [](const Tile* t) {
+    return t && (t->powerupType == PowerupType::Lightning || t->powerupType == PowerupType::Guide);
+  };
+  if (suggests(tile1) || suggests(tile2)) report.powerUpSuggestedTiles = FindSuggestTilesForPowerup();
+
+  if (destroyImmediately) AddUndoData(tile1, tile2);
+  affected.Clear();
+  return report;
+}
+
+std::optional<AffectedTilesInfo> TileController::RemoveFrozen(Tile* tile1, Tile* tile2) {
+  tile1->RemoveFrozen();
+  tile2->RemoveFrozen();
+  auto mayLeave = [](const Tile* t) {
+    return TileUtils::IsSelfDestructiveType(t->objectiveType) || t->objectiveType == ObjectiveType::OstrichTile;
+  };
+  if (!mayLeave(tile1) && !mayLeave(tile2)) return std::nullopt;
+  AffectedTilesInfo report;
+  CheckSelfDestruciveTile(tile1, report);
+  CheckSelfDestruciveTile(tile2, report);
+  return report;
+}
+
+void TileController::CheckSelfDestruciveTile(Tile* t, AffectedTilesInfo& affectedInfo) {
+  if (t->IsBlock() || !t->IsUp() || t->isMarkedForDestroy) return;
+  if (t->blockerType != BlockerType::None) return;
+  if (TileUtils::IsSelfDestructiveType(t->objectiveType) ||
+      (t->objectiveType == ObjectiveType::OstrichTile && isFenceOpen)) {
+    affectedInfo.AddSelfDestructive(t);
+    t->isMarkedForDestroy = true;
+  }
+}
+
+void TileController::CheckFenceOpen() {
+  if (!fence) return;
+  bool sideBlocked = false;
+  switch (fenceDir) {
+    case Direction::Left:
+      sideBlocked = fence->IsBlockLeft();
+      break;
+    case Direction::Top:
+      sideBlocked = fence->IsBlockTop();
+      break;
+    case Direction::Right:
+      sideBlocked = fence->IsBlockRight();
+      break;
+    case Direction::Bottom:
+      sideBlocked = fence->IsBlockBottom();
+      break;
+  }
+  if (!sideBlocked && !fence->IsBlockAbove()) isFenceOpen = true;
+}
+
+void TileController::CheckAllTiles() {
+  for (Tile* t : tiles) {
+    t->CheckBlock();
+    if (canSeeFreeTile) t->ToggleBlockView();
+  }
+}
+
+void TileController::Flip(bool hasAnim) {
+  for (Tile* t : tiles)
+    if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
+}
+
+void TileController::ShowFreeTile() {
+  for (Tile* t : tiles) t->ToggleBlockView();
+}
+
+void TileController::HideFreeTile() {
+  for (Tile* t : tiles) t->HideBlockView();
+}
+
+bool TileController::ToggleFreeTile() {
+  canSeeFreeTile = !canSeeFreeTile;
+  if (canSeeFreeTile)
+    ShowFreeTile();
+  else
+    HideFreeTile();
+  return true;
+}
+
+void TileController::UpdateSkin(int) {
+  for (Tile* t : tiles) {
+    t->RefreshView();
+    if (t->IsBlock()) t->ToggleBlockView();
+  }
+}
+
+void TileController::DebugLog() {
+  for (Tile* t : tiles) {
+    t->CheckBlock();
+    spdlog::debug("{}", t->DebugLog());
+  }
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,64 @@
+#include "data/Resources.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace Mahjong {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ProgramFolder() {
+  std::error_code error;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", error);
+  return error ? fs::path() : exe.parent_path();
+}
+
+fs::path FindRoot() {
+  if (const char* env = std::getenv("MAHJONG_RESOURCES"); env && *env) {
+    if (!fs::is_directory(env))
+      throw std::runtime_error(std::string("MAHJONG_RESOURCES is not a folder: ") + env);
+    return fs::path(env);
+  }
+  const fs::path program = ProgramFolder();
+  if (!program.empty()) {
+    for (const fs::path& candidate : {program / "resources", program / ".." / "share" / "mahjong" / "resources"})
+      if (fs::is_directory(candidate / "Config")) return fs::weakly_canonical(candidate);
+  }
+#ifdef MAHJONG_SOURCE_RESOURCES
+  if (fs::is_directory(MAHJONG_SOURCE_RESOURCES)) return fs::path(MAHJONG_SOURCE_RESOURCES);
+#endif
+  throw std::runtime_error("no resources folder found (set MAHJONG_RESOURCES to the game's resources/)");
+}
+
+}  // namespace
+
+const fs::path& Resources::Root() {
+  static const fs::path root = FindRoot();
+  return root;
+}
+
+fs::path Resources::PathOf(std::string_view name, std::string_view extension) {
+  const fs::path relative{std::string(name) + std::string(extension)};
+  bool climbs = relative.is_absolute() || name.empty();
+  for (const fs::path& part : relative)
+    if (part == "..") climbs = true;
+  if (climbs) throw std::runtime_error("invalid resource name \"" + std::string(name) + "\"");
+  return Root() / relative;
+}
+
+std::string Resources::ReadText(std::string_view name, std::string_view extension) {
+  const fs::path path = PathOf(name, extension);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("missing resource \"" + std::string(name) + "\" (" + path.string() + ")");
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,22 @@
+#pragma once
+// Maps resource names ("Config/GameConfig", "Packs/1/3") to files under the read-only resources/ folder.
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Mahjong {
+
+struct Resources {
+  // The resources folder: $MAHJONG_RESOURCES when set, else resources/ next to the program (or in
+  // ../share/mahjong/), else the source tree's. Throws when none exists.
+  static const std::filesystem::path& Root();
+
+  // The file of a resource name with the given extension (".json", ".bytes", ".txt", ".png").
+  // Names are relative and may not climb out of the folder: such a name is refused with an error.
+  static std::filesystem::path PathOf(std::string_view name, std::string_view extension);
+
+  // Reads a resource file whole; a missing file is an error that names the resource and the path.
+  static std::string ReadText(std::string_view name, std::string_view extension);
+};
+
+}  // namespace Mahjong

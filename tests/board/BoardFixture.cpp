@@ -1,0 +1,44 @@
+#include "BoardFixture.h"
+
+#include <gtest/gtest.h>
+
+#include "board/Utils.h"
+
+namespace Mahjong::testing {
+
+TileData T(int x, int y, int l, int type, O o, B b, P p, bool up) { return TileData(x, y, 2, 2, l, type, o, b, p, up, 0); }
+
+TileData Fence(int x, int y, int l) { return TileData(x, y, 4, 4, l, 0, O::FenceTile, B::None, P::None, true, 0); }
+
+void RecordingView::RefreshTransform(const Tile& tile) {
+  position = {Utils::GetTilePosX(tile.gridX, float(tile.width)), Utils::GetTilePosY(tile.gridY, float(tile.height)),
+              -float(tile.gridL)};
+  artOffset = Utils::GetLayerOffset(tile.gridL);
+}
+
+void RecordingView::Unwrap(BlockerType, BlockDirection side, bool) {
+  const char* name = side == BlockDirection::Left    ? "Left"
+                     : side == BlockDirection::Right ? "Right"
+                     : side == BlockDirection::Top   ? "Top"
+                                                     : "Bottom";
+  log->push_back(std::string("Unwrap ") + name);
+}
+
+TestBoard::TestBoard(const std::vector<TileData>& tiles, PlayMode mode, Direction fenceDir, bool undo, bool views)
+    : pool(views, false) {
+  if (views) pool.viewFactory = [this] { return std::make_unique<RecordingView>(&viewLog); };
+  MapData map;
+  map.tiles = tiles;
+  map.playMode = mode;
+  map.fenceDir = fenceDir;
+  controller.Init(map, int(tiles.size()), views, undo);
+  viewLog.clear();
+}
+
+Tile* TestBoard::At(int x, int y, int l) const {
+  Tile* t = controller.FindTileAt(x, y, l);
+  EXPECT_NE(t, nullptr) << "no tile at (" << x << ", " << y << ", " << l << ")";
+  return t;
+}
+
+}  // namespace Mahjong::testing
