@@ -139,10 +139,18 @@ bool Tile::IsBlockAbove() const {
   return false;
 }
 
-bool Tile::IsBlockLeft() const { return SideBlocked(Direction::Left); }
-bool Tile::IsBlockRight() const { return SideBlocked(Direction::Right); }
-bool Tile::IsBlockTop() const { return SideBlocked(Direction::Top); }
-bool Tile::IsBlockBottom() const { return SideBlocked(Direction::Bottom); }
+bool Tile::IsBlockLeft() const {
+  return SideBlocked(Direction::Left);
+}
+bool Tile::IsBlockRight() const {
+  return SideBlocked(Direction::Right);
+}
+bool Tile::IsBlockTop() const {
+  return SideBlocked(Direction::Top);
+}
+bool Tile::IsBlockBottom() const {
+  return SideBlocked(Direction::Bottom);
+}
 
 bool Tile::CheckBlock() {
   isBlock = IsBlockAbove();
@@ -193,7 +201,9 @@ bool Tile::CanMatchWith(const Tile& other) const {
   if (!isUp || powerupType != PowerupType::None || other.powerupType != PowerupType::None) return false;
   if (blockerType == BlockerType::Frozen || other.blockerType == BlockerType::Frozen)
     return blockerType == BlockerType::Frozen && other.blockerType == BlockerType::Frozen;
-  auto special = [](ObjectiveType t) { return t != ObjectiveType::None && t != ObjectiveType::CharmeleonTile; };
+  auto special = [](ObjectiveType t) {
+    return t != ObjectiveType::None && t != ObjectiveType::CharmeleonTile;
+  };
   if (special(objectiveType) || special(other.objectiveType))
     return objectiveType == other.objectiveType && TileUtils::IsSpecifiedType(objectiveType);
   return TileUtils::CheckNormalMatch(other.type, type);
@@ -275,7 +285,9 @@ bool Tile::Contains(Vector3 point) const {
   return art.x - hw <= point.x && point.x <= art.x + hw && art.y - hh <= point.y && point.y <= art.y + hh;
 }
 
-Vector3 Tile::Pos() const { return view ? view->Position() : Vector3{}; }
+Vector3 Tile::Pos() const {
+  return view ? view->Position() : Vector3{};
+}
 void Tile::Pos(Vector3 position) {
   if (view) view->SetPosition(position);
 }
@@ -287,6 +299,8 @@ std::string Tile::Log() const {
          ToString(powerupType);
 }
 
-std::string Tile::DebugLog() const { return Log() + (view ? " view" : " no view"); }
+std::string Tile::DebugLog() const {
+  return Log() + (view ? " view" : " no view");
+}
 
 }  // namespace Mahjong

@@ -6,8 +6,9 @@
 
 int main() {
   try {
-    std::printf("Mahjong: %d packs configured. The playable game is not built yet; run `make test` for the rules.\n",
-                Mahjong::Config::GetTotalPack());
+    std::printf(
+        "Mahjong: %d packs configured. The playable game is not built yet; run `make test` for the rules.\n",
+        Mahjong::Config::GetTotalPack());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "mahjong: %s\n", e.what());
     return 1;

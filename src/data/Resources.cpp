@@ -27,7 +27,8 @@ fs::path FindRoot() {
   }
   const fs::path program = ProgramFolder();
   if (!program.empty()) {
-    for (const fs::path& candidate : {program / "resources", program / ".." / "share" / "mahjong" / "resources"})
+    for (const fs::path& candidate :
+         {program / "resources", program / ".." / "share" / "mahjong" / "resources"})
       if (fs::is_directory(candidate / "Config")) return fs::weakly_canonical(candidate);
   }
 #ifdef MAHJONG_SOURCE_RESOURCES
