@@ -1,5 +1,8 @@
 #pragma once
 // Groups of objective kinds used by the rules, the tile controller and the level generator.
+#include <atomic>
+
+#include "board/Config.h"
 #include "board/TileTypes.h"
 
 namespace Mahjong {
@@ -25,6 +28,10 @@ struct TileUtils {
   static constexpr bool IsBuildingFromMidType(ObjectiveType t) { return t == ObjectiveType::OstrichTile; }
 
   static constexpr bool CheckNormalMatch(int type1, int type2) { return type1 == type2; }
+
+  // Faces of the current skin; loading a skin sets it. Boards dealt before any skin exists (headless
+  // tools, tests) deal from the dealer's full range of faces.
+  static inline std::atomic<int> MaxNormalTile{Config::MaxTileType};
 };
 
 }  // namespace Mahjong
