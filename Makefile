@@ -27,5 +27,12 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The threaded tests (board building on a worker thread, routines) under ThreadSanitizer.
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_solver test_engine_core
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
+
 clean:
 	rm -rf $(BUILD) build-bench build-tsan build-fuzz

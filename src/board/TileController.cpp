@@ -88,6 +88,7 @@ void TileController::CreateTiles(const TileData* tileDatas, int length) {
   fence = nullptr;
   isFenceOpen = true;
   objectiveTileNb = 0;
+  hasFlipTiles = false;
   maxLayer = INT_MIN;
   // Slots beyond the count are already empty: Clear and Remove wipe what they free.
   for (int i = 0; i < length; ++i) {
@@ -128,6 +129,7 @@ Tile* TileController::AddFence(int gridX, int gridY, int layer, int tileWidth, i
 }
 
 void TileController::Place(Tile* tile) {
+  if (tile->blockerType == BlockerType::Flip) hasFlipTiles = true;
   try {
     HandleNodesAndTile(tile, true);
   } catch (...) {
@@ -409,6 +411,7 @@ void TileController::CheckAllTiles() {
 }
 
 void TileController::Flip(bool hasAnim) {
+  if (!hasFlipTiles) return;
   for (Tile* t : tiles)
     if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
 }

@@ -110,6 +110,8 @@ class TileController {
   bool isFenceOpen = true;
   bool isSupportUndo = false;
   int maxLayer = 0;
+  // Some tile on the board was made with the Flip blocker (Flip has nothing to do otherwise).
+  bool hasFlipTiles = false;
 
  private:
   void CheckFits(const TileData& d, int index) const;

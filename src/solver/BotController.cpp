@@ -1,5 +1,7 @@
 #include "solver/BotController.h"
 
+#include <array>
+
 #include "board/Config.h"
 #include "board/TileUtils.h"
 
@@ -10,17 +12,20 @@ BotController::BotController() : availableTiles(Config::MaxTiles) {
 }
 
 void BotController::Collect(const TileController& tileController, bool lastFirst) {
-  availableTiles.Clear();
+  // The list has room for every tile of the largest board, so the candidates are written unchecked.
   const FixedList<Tile*>& tiles = tileController.GetTiles();
   const int n = tiles.Count();
   Tile* const* t = tiles.Data();
+  Tile** out = availableTiles.Data();
+  int count = 0;
   if (lastFirst) {
     for (int i = n - 1; i >= 0; --i)
-      if (t[i]->CanChoose()) availableTiles.Add(t[i]);
+      if (t[i]->CanChoose()) out[count++] = t[i];
   } else {
     for (int i = 0; i < n; ++i)
-      if (t[i]->CanChoose()) availableTiles.Add(t[i]);
+      if (t[i]->CanChoose()) out[count++] = t[i];
   }
+  availableTiles.currentIndex = count;
 }
 
 // The pair rule for choosable tiles (face up) as keys: CanMatch(a, b) holds exactly when neither key is -1
@@ -103,12 +108,105 @@ bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, 
   return false;
 }
 
-bool BotController::FindMatchedTiles(TileController& tileController, bool isDump) {
-  if (isDump) availableTiles.Shuffle();
-  Prepare(tileController);
+namespace {
+
+// Dense pairing keys for the per-key tables of a move: faces below FaceKeys, then the kinds that pair among
+// themselves. Candidates with other keys send the move to the full pair scan.
+constexpr int FaceKeys = 100;
+constexpr int DenseKeys = FaceKeys + 10;
+
+}  // namespace
+
+// Picks the move of the full pair scan without scanning every pair: per key, the nearest or the last partner
+// of each candidate. Same pairs as the scan in FindMoveByScan, in the same order.
+bool BotController::FindMove(int& moveA, int& moveB) const {
   const int n = availableTiles.Count();
-  int blockedA = -1, blockedB = -1, plainA = -1, plainB = -1, moveA = -1, moveB = -1;
-  for (int i = 0; i < n && moveA < 0; ++i) {
+  auto dense = [this](int i) {
+    const int key = pairing[size_t(i)].key;
+    if (key >= 0 && key < FaceKeys) return key;
+    if (key <= -3 && key >= -11) return FaceKeys + (-2 - key);  // -2 - objective
+    return -1;
+  };
+  std::array<int, DenseKeys> last, lastObjective;
+  // 1. The first objective pair in scan order: the smallest i with a partner, its nearest partner.
+  last.fill(-1);
+  lastObjective.fill(-1);
+  int immediateA = -1, immediateB = -1;
+  for (int i = n - 1; i >= 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || p.frozen) continue;
+    const int k = dense(i);
+    const int j = p.objective ? last[size_t(k)] : lastObjective[size_t(k)];
+    if (j >= 0) immediateA = i, immediateB = j;  // a smaller i replaces it
+    last[size_t(k)] = i;
+    if (p.objective) lastObjective[size_t(k)] = i;
+  }
+  if (immediateA >= 0) {
+    moveA = immediateA, moveB = immediateB;
+    return true;
+  }
+  // 2. The last blocked pair: the later of the last two frozen tiles and the last pair with a blocker.
+  int blockedA = -1, blockedB = -1;
+  int frozen2 = -1, frozen1 = -1;
+  for (int i = n - 1; i >= 0 && frozen2 < 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || !p.frozen) continue;
+    if (frozen1 < 0)
+      frozen1 = i;
+    else
+      frozen2 = i;
+  }
+  std::array<int, DenseKeys>& lastAny = last;
+  std::array<int, DenseKeys>& lastBlocker = lastObjective;
+  lastAny.fill(-1);
+  lastBlocker.fill(-1);
+  for (int i = n - 1; i >= 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || p.frozen || p.objective) continue;
+    const int k = dense(i);
+    const int j = p.blocker ? lastAny[size_t(k)] : lastBlocker[size_t(k)];
+    if (j >= 0) {
+      blockedA = i, blockedB = j;
+      break;
+    }
+    if (lastAny[size_t(k)] < 0) lastAny[size_t(k)] = i;
+    if (p.blocker && lastBlocker[size_t(k)] < 0) lastBlocker[size_t(k)] = i;
+  }
+  if (frozen2 >= 0 && (frozen2 > blockedA || (frozen2 == blockedA && frozen1 > blockedB)))
+    blockedA = frozen2, blockedB = frozen1;
+  if (blockedA >= 0) {
+    moveA = blockedA, moveB = blockedB;
+    return true;
+  }
+  // 3. The last plain pair.
+  lastAny.fill(-1);
+  for (int i = n - 1; i >= 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || p.frozen || p.objective || p.blocker) continue;
+    const int k = dense(i);
+    if (lastAny[size_t(k)] >= 0) {
+      moveA = i, moveB = lastAny[size_t(k)];
+      return true;
+    }
+    lastAny[size_t(k)] = i;
+  }
+  return false;
+}
+
+bool BotController::KeysFitTables() const {
+  for (int i = 0; i < availableTiles.Count(); ++i) {
+    const int key = pairing[size_t(i)].key;
+    if (key != -1 && !(key >= 0 && key < FaceKeys) && !(key <= -3 && key >= -11)) return false;
+  }
+  return true;
+}
+
+// Every pair (a, b), a before b: an objective pair at once (the first found); else the last frozen or
+// blocker pair; else the last plain pair.
+bool BotController::FindMoveByScan(int& moveA, int& moveB) const {
+  const int n = availableTiles.Count();
+  int blockedA = -1, blockedB = -1, plainA = -1, plainB = -1;
+  for (int i = 0; i < n; ++i) {
     const Pairing a = pairing[size_t(i)];
     if (a.key == -1) continue;
     for (int j = i + 1; j < n; ++j) {
@@ -118,7 +216,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, bool isDump
         blockedA = i, blockedB = j;
       } else if (a.objective || b.objective) {
         moveA = i, moveB = j;
-        break;
+        return true;
       } else if (!a.blocker && !b.blocker) {
         plainA = i, plainB = j;
       } else {
@@ -126,14 +224,23 @@ bool BotController::FindMatchedTiles(TileController& tileController, bool isDump
       }
     }
   }
-  if (moveA < 0) {
-    if (blockedA >= 0)
-      moveA = blockedA, moveB = blockedB;
-    else if (plainA >= 0)
-      moveA = plainA, moveB = plainB;
-    else
-      return false;
+  if (blockedA >= 0) {
+    moveA = blockedA, moveB = blockedB;
+    return true;
   }
+  if (plainA >= 0) {
+    moveA = plainA, moveB = plainB;
+    return true;
+  }
+  return false;
+}
+
+bool BotController::FindMatchedTiles(TileController& tileController, bool isDump) {
+  if (isDump) availableTiles.Shuffle();
+  Prepare(tileController);
+  int moveA = -1, moveB = -1;
+  const bool found = KeysFitTables() ? FindMove(moveA, moveB) : FindMoveByScan(moveA, moveB);
+  if (!found) return false;
 
   Tile* a = availableTiles.Data()[moveA];
   Tile* b = availableTiles.Data()[moveB];

@@ -44,9 +44,15 @@ class BotController {
 
   FixedList<Tile*> availableTiles;
 
+  // The choice of a move over the current candidates, as indexes into them, after Prepare. FindMove is
+  // the fast way; FindMoveByScan looks at every pair, and both give the same move.
+  void Prepare(const TileController& tileController);
+  bool FindMove(int& moveA, int& moveB) const;
+  bool FindMoveByScan(int& moveA, int& moveB) const;
+
  private:
   void Collect(const TileController& tileController, bool lastFirst);
-  void Prepare(const TileController& tileController);
+  bool KeysFitTables() const;
   static void PlayOut(TileController& tileController, const AffectedTilesInfo& info, BotMove* trace);
 
   // Per candidate: how it pairs, so that a move's pair scan is a comparison of small integers.

@@ -157,3 +157,47 @@ TEST(Bot, FindSmartLeavesTheBoardAlone) {
 
 }  // namespace
 }  // namespace Mahjong::testing
+
+namespace Mahjong::testing {
+namespace {
+
+TEST(Bot, FastMoveChoiceEqualsTheFullPairScan) {
+  Random random(77);
+  const O objectives[] = {O::None,       O::None,       O::None,           O::None,      O::None,
+                          O::RabbitTile, O::BeaverTile, O::CharmeleonTile, O::PandaTile, O::OstrichTile};
+  const B blockers[] = {B::None, B::None, B::None, B::None, B::Frozen, B::Hidden, B::NormalWrap, B::Flip};
+  int compared = 0;
+  for (int round = 0; round < 400; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<TileData> tiles;
+    if (round % 4 == 0) tiles.push_back(Fence(16, 16, 0));
+    const int faces = 2 + round % 6;
+    for (int y = 0; y < 16; y += 2)
+      for (int x = 0; x < 16; x += 4)
+        if (random.Next(3) > 0)
+          tiles.push_back(T(x, y, 0, random.Next(faces), objectives[random.Next(10)],
+                            blockers[random.Next(8)], random.Next(12) == 0 ? P::Lightning : P::None));
+    TestBoard b(tiles);
+    BotController bot;
+    for (int move = 0; move < 30; ++move) {
+      bot.availableTiles.Clear();
+      const auto& list = b.controller.GetTiles();
+      for (int i = list.Count() - 1; i >= 0; --i)
+        if (Tile* t = list[i]; t->CanChoose()) bot.availableTiles.Add(t);
+      if (round % 2) bot.availableTiles.Shuffle();
+      bot.Prepare(b.controller);
+      int a1 = -1, b1 = -1, a2 = -1, b2 = -1;
+      const bool fast = bot.FindMove(a1, b1);
+      ASSERT_EQ(fast, bot.FindMoveByScan(a2, b2));
+      if (!fast) break;
+      ASSERT_EQ(a1, a2);
+      ASSERT_EQ(b1, b2);
+      ++compared;
+      if (!bot.FindMatchedTiles(b.controller, false)) break;
+    }
+  }
+  EXPECT_GT(compared, 1000);
+}
+
+}  // namespace
+}  // namespace Mahjong::testing
