@@ -13,6 +13,7 @@ void Tile::Refresh(int x, int y, int l, int w, int h, int tileType, ObjectiveTyp
                    PowerupType pType, bool canUseView, bool up, int flagForUnlock) {
   useView = canUseView;
   isBlock = false;
+  affectedMark = 0;  // marks belong to the controller the tile now joins
   Refresh();
   unblockFlag = flagForUnlock;
   width = w;

@@ -274,14 +274,34 @@ void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMos
 // Play
 
 void TileController::AddAffected(Tile* t) {
-  if (t && !t->isMarkedForDestroy && !affected.Contains(t)) affected.Add(t);
+  if (t && !t->isMarkedForDestroy && t->affectedMark != removal) {
+    t->affectedMark = removal;
+    affected.Add(t);
+  }
 }
 
 void TileController::GetAffectTilesFrom(Tile* t, AffectedTilesInfo& report) {
   const int start = affected.Count();
-  NodeList related;
-  t->GetRelatedNodes(related, false);
-  for (Node* node : related) AddAffected(node->GetOccupied(t->gridL));
+  if (t->width == 2 && t->height == 2) {
+    // The neighbours of a normal tile in the order of Tile::GetRelatedNodes, without building the list.
+    const int l = t->gridL;
+    auto look = [this, l](const Node* node, Direction side) {
+      if (const Node* n = node->GetNeighbor(side)) AddAffected(n->GetOccupied(l));
+    };
+    Node* const* n = t->nodes.data();
+    look(n[0], Direction::Left);
+    look(n[0], Direction::Bottom);
+    look(n[1], Direction::Bottom);
+    look(n[1], Direction::Right);
+    look(n[2], Direction::Left);
+    look(n[2], Direction::Top);
+    look(n[3], Direction::Top);
+    look(n[3], Direction::Right);
+  } else {
+    NodeList related;
+    t->GetRelatedNodes(related, false);
+    for (Node* node : related) AddAffected(node->GetOccupied(t->gridL));
+  }
 
   if (t->objectiveType == ObjectiveType::CharmeleonTile) {
     // The shuffle covers the tiles of the pair's other tile too, which reorders how they are reported.
@@ -310,6 +330,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
   }
 
   affected.Clear();
+  ++removal;
   AffectedTilesInfo report;
   GetAffectTilesFrom(tile1, report);
   if (tile2) GetAffectTilesFrom(tile2, report);

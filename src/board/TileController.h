@@ -123,6 +123,7 @@ class TileController {
   bool canSeeFreeTile = false;
   std::shared_ptr<UndoDataStack> removeTiles;
   FixedList<Tile*> affected;  // tiles touched by the current removal
+  unsigned removal = 0;       // counts removals, to mark the tiles collected by the current one
 };
 
 }  // namespace Mahjong
