@@ -11,16 +11,8 @@
 namespace Mahjong::bench {
 namespace {
 
-struct Fixture {
-  explicit Fixture(bool rabbits = false) : tiles(Board144(7, rabbits)) { Build(); }
-  void Build() {
-    controller.Clear(true);
-    controller.Init(tiles.data(), int(tiles.size()));
-  }
-  std::vector<TileData> tiles;
-  BoardController board{20, 22, 6};
-  PoolController pool{false, false};
-  TileController controller{board, pool};
+struct Fixture : BenchBoard {
+  explicit Fixture(bool rabbits = false) : BenchBoard(rabbits) { Build(); }
 };
 
 void BM_Init(benchmark::State& state) {

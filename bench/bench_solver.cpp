@@ -12,8 +12,7 @@
 namespace Mahjong::bench {
 namespace {
 
-struct Solver {
-  Solver() : tiles(Board144(7)) {}
+struct Solver : BenchBoard {
   // Deals until the smart play clears the board; the board is then built again, ready to play.
   int DealSolvable() {
     for (int deals = 1;; ++deals) {
@@ -24,14 +23,6 @@ struct Solver {
       if (cleared) return deals;
     }
   }
-  void Build() {
-    controller.Clear(true);
-    controller.Init(tiles.data(), int(tiles.size()));
-  }
-  std::vector<TileData> tiles;
-  BoardController board{20, 22, 6};
-  PoolController pool{false, false};
-  TileController controller{board, pool};
   BotController bot;
 };
 
