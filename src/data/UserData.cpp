@@ -93,7 +93,9 @@ uData uData::FromJson(std::string_view line, std::string_view source) {
   if (j.is_discarded()) Fail(source, "not valid JSON");
   if (!j.is_object()) Fail(source, "not a settings record");
   uData d;
-  for (const auto& [key, value] : j.items()) {
+  for (const auto& item : j.items()) {
+    const std::string& key = item.key();
+    const Json& value = item.value();
     const auto boolean = [&](bool& field) {
       if (!value.is_boolean()) Fail(source, "\"" + key + "\" is not true or false");
       field = value.get<bool>();
