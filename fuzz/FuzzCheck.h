@@ -33,6 +33,10 @@ inline const std::filesystem::path& Scratch() {
   static const std::filesystem::path folder = [] {
     std::string pattern = (std::filesystem::temp_directory_path() / "mahjong-fuzz-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(Scratch(), ignored);
+    });
     return std::filesystem::path(pattern);
   }();
   return folder;

@@ -47,6 +47,9 @@ struct DataUtils {
   // renamed over the path, so a crash or a full disk leaves the old file whole.
   static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
   static void SaveFile(const std::filesystem::path& path, std::string_view text);
+  // Removes the temporary files that writes of processes no longer running left in folder (a crash in
+  // the middle of a write); returns how many.
+  static int RemoveLeftoverTemps(const std::filesystem::path& folder);
   // Renames a damaged file to "{name}.damaged-{n}" beside it, so that nothing writes over its bytes,
   // and returns the new path.
   static std::filesystem::path KeepAside(const std::filesystem::path& path);

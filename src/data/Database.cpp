@@ -27,6 +27,7 @@ State& S() {
 void Database::Init() {
   if (S().initialised) return;
   std::filesystem::create_directories(DataFolder::Path());
+  DataUtils::RemoveLeftoverTemps(DataFolder::Path());
   LoadPackList();
   S().initialised = true;
 }

@@ -1,6 +1,7 @@
 // The whole-file helpers: every write goes through a temporary file in the same folder, flushed to disk
 // before it is renamed over the old file.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,6 +40,25 @@ struct Fd {
 
 std::atomic<unsigned> tempCounter{0};
 
+// The temporary file of a write to folder/name: ".{name}.tmp{pid}-{n}".
+fs::path TempPath(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return folder / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                   std::to_string(tempCounter.fetch_add(1)));
+}
+
+// The writer's pid in a temporary file's name, or 0 when the name is not one of ours.
+long TempOwner(const std::string& name) {
+  const size_t tmp = name.rfind(".tmp");
+  if (name.size() < 2 || name[0] != '.' || tmp == std::string::npos || tmp == 0) return 0;
+  const size_t dash = name.find('-', tmp);
+  if (dash == std::string::npos || dash == tmp + 4 || dash + 1 == name.size()) return 0;
+  for (size_t i = tmp + 4; i < name.size(); ++i)
+    if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+  if (dash - (tmp + 4) > 9) return 0;
+  return std::stol(name.substr(tmp + 4, dash - tmp - 4));
+}
+
 }  // namespace
 
 std::vector<std::uint8_t> DataUtils::LoadFile(const fs::path& path) {
@@ -63,9 +83,7 @@ std::vector<std::uint8_t> DataUtils::LoadFile(const fs::path& path) {
 }
 
 void DataUtils::WriteToFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
-  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-  const fs::path temp = folder / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
-                                  std::to_string(tempCounter.fetch_add(1)));
+  const fs::path temp = TempPath(path);
   Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
   if (file.fd < 0) FailErrno("cannot create", temp, errno);
   auto fail = [&](const char* what) {
@@ -96,6 +114,18 @@ void DataUtils::WriteToFile(const fs::path& path, std::span<const std::uint8_t> 
 
 void DataUtils::SaveFile(const fs::path& path, std::string_view text) {
   WriteToFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+int DataUtils::RemoveLeftoverTemps(const fs::path& folder) {
+  int removed = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const long owner = TempOwner(entry.path().filename().string());
+    // A live writer (this process or another one sharing the folder) keeps its file.
+    if (owner <= 0 || ::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    if (fs::remove(entry.path(), error)) ++removed;
+  }
+  return removed;
 }
 
 fs::path DataUtils::KeepAside(const fs::path& path) {

@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "DataTestSupport.h"
@@ -54,8 +55,8 @@ TEST_F(CrashTest, KilledSavesLeaveTheOldOrTheNewRecord) {
   struct Held {
     int settings = 0, saved = 0, completed = 0;
   } held;
-  int inBetween = 0;    // kills that left a step half written (the files one step apart)
-  int orphanTemps = 0;  // kills that stopped inside a file write
+  int inBetween = 0;            // kills that left a step half written (the files one step apart)
+  std::set<std::string> temps;  // left by kills inside a file write
   for (int kill = 0; kill < Kills; ++kill) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
@@ -102,15 +103,17 @@ TEST_F(CrashTest, KilledSavesLeaveTheOldOrTheNewRecord) {
     for (const auto& entry : std::filesystem::directory_iterator(Dat())) {
       const std::string name = entry.path().filename().string();
       EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
-      if (name.find(".tmp") != std::string::npos) {
-        ++orphanTemps;
-        std::filesystem::remove(entry.path());
-      }
+      if (name.find(".tmp") != std::string::npos) temps.insert(name);  // the next child's Init removes it
     }
   }
   std::printf("%d kills, %d steps saved, %d kills between the files of a step, %d inside a file write\n",
-              Kills, held.saved, inBetween, orphanTemps);
+              Kills, held.saved, inBetween, int(temps.size()));
   EXPECT_GT(held.saved, 0) << "the children saved something";
+  Database::Close();
+  Database::Init();
+  for (const auto& entry : std::filesystem::directory_iterator(Dat()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
+        << "left over: " << entry.path();
 }
 
 }  // namespace

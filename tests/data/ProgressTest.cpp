@@ -36,6 +36,17 @@ TEST_F(Progress, FreshInstall) {
   EXPECT_EQ(Database::GetMapData(1), nullptr);
 }
 
+TEST_F(Progress, InitRemovesTemporariesOfWritersThatDied) {
+  std::filesystem::create_directories(Dat());
+  const std::string mine = ".p1.tmp" + std::to_string(getpid()) + "-7";
+  for (const std::string name : {".pList.tmp999999999-0", mine.c_str(), ".notours.tmp", "p2.tmp5-1"})
+    std::ofstream(Dat() / name) << "x";
+  Database::Init();
+  EXPECT_FALSE(std::filesystem::exists(Dat() / ".pList.tmp999999999-0"));
+  for (const std::string name : {mine.c_str(), ".notours.tmp", "p2.tmp5-1"})
+    EXPECT_TRUE(std::filesystem::exists(Dat() / name)) << name;
+}
+
 TEST_F(Progress, WinsUpdateLevelAndPackRecords) {
   Database::Init();
   Database::SaveMapData(2, 4, 2);
