@@ -8,6 +8,7 @@
 
 #include "board/Config.h"
 #include "board/Tile.h"
+#include "data/FlatBytes.h"
 #include "data/Resources.h"
 #include "data/TextFormat.h"
 #include "data/schema/Board_generated.h"
@@ -16,14 +17,6 @@ namespace Mahjong {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::vector<std::uint8_t> Finish(flatbuffers::FlatBufferBuilder& builder) {
-  return std::vector<std::uint8_t>(builder.GetBufferPointer(),
-                                   builder.GetBufferPointer() + builder.GetSize());
-}
-
-}  // namespace
 
 MapData DataUtils::LoadMap(std::span<const std::uint8_t> bytes, std::string_view source, BoardCheck check) {
   flatbuffers::Verifier verifier(bytes.data(), bytes.size());
@@ -87,7 +80,7 @@ std::vector<std::uint8_t> DataUtils::SaveTiles(const ExtraMapInfo& info, std::sp
   builder.Finish(Data::CreateDBoard(builder, vector, std::int8_t(info.fenceDir), info.mapId,
                                     int(info.playMode), info.reward, info.moveLimit, info.timeLimit,
                                     info.star1, info.star2, info.star3));
-  return Finish(builder);
+  return FinishedBytes(builder);
 }
 
 std::vector<std::uint8_t> DataUtils::SaveTiles(const ExtraMapInfo& info, const FixedList<Tile*>& tiles,

@@ -8,6 +8,7 @@
 
 #include "board/Config.h"
 #include "data/DataUtils.h"
+#include "data/FlatBytes.h"
 #include "data/Resources.h"
 #include "data/TextFormat.h"
 #include "data/schema/Progress_generated.h"
@@ -17,11 +18,6 @@ namespace Mahjong {
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::uint8_t> Finish(flatbuffers::FlatBufferBuilder& builder) {
-  return std::vector<std::uint8_t>(builder.GetBufferPointer(),
-                                   builder.GetBufferPointer() + builder.GetSize());
-}
 
 // Reads a list file: Decode fills the map and tells whether every id was new. A file that is not a valid
 // buffer or repeats an id is damaged: its bytes are kept aside and the records that could be read are
@@ -70,7 +66,7 @@ std::vector<std::uint8_t> DataUtils::EncodePackList(const IdMap<PackData>& packs
   for (const auto& [id, p] : packs)
     offsets.push_back(Data::CreateDPack(builder, p.Id, p.TotalCompletedMap, p.TotalStar));
   builder.Finish(Data::CreateDPackList(builder, builder.CreateVector(offsets)));
-  return Finish(builder);
+  return FinishedBytes(builder);
 }
 
 void DataUtils::SavePackList(const IdMap<PackData>& packs, const fs::path& path) {
@@ -97,7 +93,7 @@ std::vector<std::uint8_t> DataUtils::EncodeLevelList(const IdMap<LevelData>& lev
   for (const auto& [id, m] : levels)
     offsets.push_back(Data::CreateDMap(builder, m.Id, m.Star, m.FinishedCount));
   builder.Finish(Data::CreateDMapList(builder, builder.CreateVector(offsets)));
-  return Finish(builder);
+  return FinishedBytes(builder);
 }
 
 void DataUtils::SaveLevelList(const IdMap<LevelData>& levels, const fs::path& path) {
