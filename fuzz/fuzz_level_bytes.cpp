@@ -1,7 +1,12 @@
-// Level file bytes: loading never crashes; whatever loads writes back to the same level, in bytes and JSON.
+// Level file bytes: loading never crashes; whatever loads writes back to the same level, in bytes and JSON;
+// and a level that passes the board check builds on the board of play.
 #include <stdexcept>
 
 #include "FuzzCheck.h"
+#include "board/BoardController.h"
+#include "board/Config.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
 #include "data/DataUtils.h"
 
 using namespace Mahjong;
@@ -32,6 +37,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     FUZZ_CHECK(fits);
   } catch (const std::exception&) {
     FUZZ_CHECK(!fits);
+  }
+  if (fits) {
+    static BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
+    static PoolController pool(false, false);
+    static TileController controller(board, pool);
+    controller.Init(map, int(map.tiles.size()), false, false);
+    FUZZ_CHECK(controller.GetTiles().Count() == int(map.tiles.size()));
+    controller.Clear(true);
   }
   return 0;
 }

@@ -17,7 +17,6 @@ namespace Mahjong {
 
 namespace fs = std::filesystem;
 
-
 MapData DataUtils::LoadMap(std::span<const std::uint8_t> bytes, std::string_view source, BoardCheck check) {
   flatbuffers::Verifier verifier(bytes.data(), bytes.size());
   if (!Data::VerifyDBoardBuffer(verifier))
