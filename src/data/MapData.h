@@ -36,7 +36,8 @@ struct MapData {
 
   // Throws unless every tile fits the board of play: 2 or 4 nodes wide and high, inside 20 × 22 nodes,
   // layers 0 … 5 (the fence covers two), kinds inside their enumerations, no two tiles on one node and
-  // layer; the fence side and play mode must be known too. The error names source and the first bad tile.
+  // layer; the fence side and play mode must be known too. The error names source and the first bad tile
+  // (its index in tiles, which is layer order for a loaded level, and its place, size and kinds).
   void CheckBoard(std::string_view source) const;
 
   friend bool operator==(const MapData&, const MapData&) = default;

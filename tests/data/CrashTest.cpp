@@ -23,17 +23,23 @@ using Testing::LogCapture;
 // Step i saves the settings with playCount i, then wins level i of pack 1 (writing p1, then pList), then
 // reports i on the pipe. A child starts from the level list it finds.
 [[noreturn]] void SaveForever(int report) {
-  UserData user;
-  user.Load();
-  Database::Init();
-  int step = Database::LoadMapDataOfPack(1);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    ++step;
-    user.uData.playCount = step;
-    user.Save();
-    Database::SaveMapData(1, step, step % 4);
-    if (write(report, &step, sizeof step) != sizeof step) break;
+  // Nothing may unwind into the test framework of the forked copy.
+  try {
+    UserData user;
+    user.Load();
+    Database::Init();
+    int step = Database::LoadMapDataOfPack(1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      ++step;
+      user.uData.playCount = step;
+      user.Save();
+      Database::SaveMapData(1, step, step % 4);
+      if (write(report, &step, sizeof step) != sizeof step) break;
+    }
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "child: %s\n", e.what());
+    _exit(3);
   }
   _exit(0);
 }
@@ -67,12 +73,18 @@ TEST_F(CrashTest, KilledSavesLeaveTheOldOrTheNewRecord) {
       SaveForever(fds[1]);
     }
     close(fds[1]);
+    // Every tenth child first finishes a step, so that the files move on however slow the machine is.
+    int waited = -1;
+    if (kill % 10 == 0 && read(fds[0], &waited, sizeof waited) != ssize_t(sizeof waited)) {
+      ::kill(child, SIGKILL);
+      FAIL() << "the child stopped before its first step";
+    }
     std::this_thread::sleep_for(std::chrono::microseconds(delayMicros(random)));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child must still be saving when it is killed";
-    const int reported = LastReported(fds[0]);
+    const int reported = std::max(waited, LastReported(fds[0]));
     close(fds[0]);
 
     SCOPED_TRACE("kill " + std::to_string(kill) + ", last step reported " + std::to_string(reported));
