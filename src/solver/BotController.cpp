@@ -28,10 +28,23 @@ void BotController::Collect(const TileController& tileController, bool lastFirst
   availableTiles.currentIndex = count;
 }
 
+namespace {
+
+// Dense pairing keys for the per-key tables of a move: faces below FaceKeys, then the kinds that pair among
+// themselves. Candidates with other keys send the move to the full pair scan.
+constexpr int FaceKeys = 100;
+constexpr int DenseKeys = FaceKeys + 10;
+
+bool FitsTables(int key) { return key == -1 || (key >= 0 && key < FaceKeys) || (key <= -3 && key >= -11); }
+
+}  // namespace
+
 // The pair rule for choosable tiles (face up) as keys: CanMatch(a, b) holds exactly when neither key is -1
 // and either both are frozen or neither is and the keys are equal.
 void BotController::Prepare(const TileController& tileController) {
   const bool fenced = tileController.fence != nullptr;
+  objectives = blockers = frozens = 0;
+  keysFit = true;
   for (int i = 0; i < availableTiles.Count(); ++i) {
     const Tile& t = *availableTiles.Data()[i];
     Pairing& p = pairing[size_t(i)];
@@ -46,7 +59,17 @@ void BotController::Prepare(const TileController& tileController) {
       p.key = TileUtils::IsSpecifiedType(t.objectiveType) ? -2 - int(t.objectiveType) : -1;
     else
       p.key = t.type < 0 ? t.type - 100 : t.type;
-    if (p.key == -1) p.frozen = false;
+    if (p.key == -1) {
+      p.frozen = false;
+      continue;
+    }
+    if (p.frozen) {
+      ++frozens;
+    } else {
+      objectives += p.objective;
+      blockers += p.blocker;
+    }
+    keysFit = keysFit && FitsTables(p.key);
   }
 }
 
@@ -108,15 +131,6 @@ bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, 
   return false;
 }
 
-namespace {
-
-// Dense pairing keys for the per-key tables of a move: faces below FaceKeys, then the kinds that pair among
-// themselves. Candidates with other keys send the move to the full pair scan.
-constexpr int FaceKeys = 100;
-constexpr int DenseKeys = FaceKeys + 10;
-
-}  // namespace
-
 // Picks the move of the full pair scan without scanning every pair: per key, the nearest or the last partner
 // of each candidate. Same pairs as the scan in FindMoveByScan, in the same order.
 bool BotController::FindMove(int& moveA, int& moveB) const {
@@ -129,10 +143,12 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
   };
   std::array<int, DenseKeys> last, lastObjective;
   // 1. The first objective pair in scan order: the smallest i with a partner, its nearest partner.
-  last.fill(-1);
-  lastObjective.fill(-1);
   int immediateA = -1, immediateB = -1;
-  for (int i = n - 1; i >= 0; --i) {
+  if (objectives > 0) {
+    last.fill(-1);
+    lastObjective.fill(-1);
+  }
+  for (int i = objectives > 0 ? n - 1 : -1; i >= 0; --i) {
     const Pairing& p = pairing[size_t(i)];
     if (p.key == -1 || p.frozen) continue;
     const int k = dense(i);
@@ -148,7 +164,7 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
   // 2. The last blocked pair: the later of the last two frozen tiles and the last pair with a blocker.
   int blockedA = -1, blockedB = -1;
   int frozen2 = -1, frozen1 = -1;
-  for (int i = n - 1; i >= 0 && frozen2 < 0; --i) {
+  for (int i = frozens >= 2 ? n - 1 : -1; i >= 0 && frozen2 < 0; --i) {
     const Pairing& p = pairing[size_t(i)];
     if (p.key == -1 || !p.frozen) continue;
     if (frozen1 < 0)
@@ -158,9 +174,11 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
   }
   std::array<int, DenseKeys>& lastAny = last;
   std::array<int, DenseKeys>& lastBlocker = lastObjective;
-  lastAny.fill(-1);
-  lastBlocker.fill(-1);
-  for (int i = n - 1; i >= 0; --i) {
+  if (blockers > 0) {
+    lastAny.fill(-1);
+    lastBlocker.fill(-1);
+  }
+  for (int i = blockers > 0 ? n - 1 : -1; i >= 0; --i) {
     const Pairing& p = pairing[size_t(i)];
     if (p.key == -1 || p.frozen || p.objective) continue;
     const int k = dense(i);
@@ -191,14 +209,6 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
     lastAny[size_t(k)] = i;
   }
   return false;
-}
-
-bool BotController::KeysFitTables() const {
-  for (int i = 0; i < availableTiles.Count(); ++i) {
-    const int key = pairing[size_t(i)].key;
-    if (key != -1 && !(key >= 0 && key < FaceKeys) && !(key <= -3 && key >= -11)) return false;
-  }
-  return true;
 }
 
 // Every pair (a, b), a before b: an objective pair at once (the first found); else the last frozen or
@@ -239,7 +249,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, bool isDump
   if (isDump) availableTiles.Shuffle();
   Prepare(tileController);
   int moveA = -1, moveB = -1;
-  const bool found = KeysFitTables() ? FindMove(moveA, moveB) : FindMoveByScan(moveA, moveB);
+  const bool found = keysFit ? FindMove(moveA, moveB) : FindMoveByScan(moveA, moveB);
   if (!found) return false;
 
   Tile* a = availableTiles.Data()[moveA];

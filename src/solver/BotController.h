@@ -52,7 +52,6 @@ class BotController {
 
  private:
   void Collect(const TileController& tileController, bool lastFirst);
-  bool KeysFitTables() const;
   static void PlayOut(TileController& tileController, const AffectedTilesInfo& info, BotMove* trace);
 
   // Per candidate: how it pairs, so that a move's pair scan is a comparison of small integers.
@@ -63,6 +62,10 @@ class BotController {
     bool blocker;
   };
   std::vector<Pairing> pairing;
+  // Of the current candidates: how many carry an objective, a blocker other than ice, or ice; whether every
+  // key fits the move tables.
+  int objectives = 0, blockers = 0, frozens = 0;
+  bool keysFit = true;
 };
 
 }  // namespace Mahjong
