@@ -35,7 +35,9 @@ namespace {
 constexpr int FaceKeys = 100;
 constexpr int DenseKeys = FaceKeys + 10;
 
-bool FitsTables(int key) { return key == -1 || (key >= 0 && key < FaceKeys) || (key <= -3 && key >= -11); }
+bool FitsTables(int key) {
+  return key == -1 || (key >= 0 && key < FaceKeys) || (key <= -3 && key >= -11);
+}
 
 }  // namespace
 
