@@ -50,6 +50,13 @@ void BotController::Prepare(const TileController& tileController) {
   for (int i = 0; i < availableTiles.Count(); ++i) {
     const Tile& t = *availableTiles.Data()[i];
     Pairing& p = pairing[size_t(i)];
+    if (t.objectiveType == ObjectiveType::None && t.blockerType == BlockerType::None &&
+        t.powerupType == PowerupType::None) {
+      // Most candidates are plain: they pair by face.
+      p = {t.type, false, false, false};
+      keysFit = keysFit && t.type >= 0 && t.type < FaceKeys;
+      continue;
+    }
     p.frozen = t.blockerType == BlockerType::Frozen;
     p.objective = t.objectiveType != ObjectiveType::None;
     p.blocker = t.blockerType != BlockerType::None;
