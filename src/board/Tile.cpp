@@ -154,6 +154,21 @@ bool Tile::IsBlockBottom() const {
 }
 
 bool Tile::CheckBlock() {
+  if (width == 2 && height == 2 && layer == 1 && nodes[0] && nodes[1] && nodes[2] && nodes[3] &&
+      blockerType != BlockerType::NormalWrap && blockerType != BlockerType::UpgradedWrap) {
+    // The plain rule on a normal tile, unrolled: block checks run after every removal of every play.
+    const size_t above = size_t(gridL + 1), own = size_t(gridL);
+    auto occupied = [](const Node* n, size_t l) { return l < size_t(n->LayerCount()) && n->occupation[l]; };
+    if (occupied(nodes[0], above) || occupied(nodes[1], above) || occupied(nodes[2], above) ||
+        occupied(nodes[3], above))
+      return isBlock = true;
+    auto side = [&](const Node* a, const Node* b, Direction d) {
+      const Node* na = a->GetNeighbor(d);
+      const Node* nb = b->GetNeighbor(d);
+      return (na && occupied(na, own)) || (nb && occupied(nb, own));
+    };
+    return isBlock = side(nodes[0], nodes[2], Direction::Left) && side(nodes[1], nodes[3], Direction::Right);
+  }
   isBlock = IsBlockAbove();
   if (isBlock) return true;
   switch (blockerType) {
