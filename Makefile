@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench tsan fuzz clean
+.PHONY: all deps configure build run test bench tsan fuzz clean assets
 
 all: build
 
@@ -26,6 +26,10 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+# Regenerates resources/ art and sound from assets-src/ (installs its own tools first).
+assets:
+	@bash assets-src/build.sh
 
 clean:
 	rm -rf $(BUILD) build-bench build-tsan build-fuzz
