@@ -193,6 +193,13 @@ def glow(colour, size=512):
     return img
 
 
+def tinted(img, k):
+    """The face as the game draws it with a tint colour (a per-channel multiply)."""
+    r, g, b, a = img.split()
+    return Image.merge("RGBA", (r.point(lambda v: int(v * k[0])), g.point(lambda v: int(v * k[1])),
+                                b.point(lambda v: int(v * k[2])), a))
+
+
 def contact_sheet(style, sprites, overlays, bg):
     """Every face at game size (88 px wide) on the set's background, then objective faces and overlays."""
     scale = 88 / TILE_W
@@ -231,25 +238,19 @@ def contact_sheet(style, sprites, overlays, bg):
         put(base, i, row)
     # A selected tile with its ring, and a blocked tint.
     row += math.ceil(len(extra) / cols)
-    sel = canvas(TILE_W, TILE_H)
-    sel.alpha_composite(plain)
+    sel = tinted(plain, style["selected"])
     put(sel, 0, row)
     ring = small(sprites["0_select"])
     x, y = 12, 56 + row * (th + 10)
     sheet.alpha_composite(ring, (x + (tw - ring.width) // 2, y + (th - ring.height) // 2))
-    blocked = plain.copy()
-    r, g, b, a = blocked.split()
-    k = style["blocked"]
-    blocked = Image.merge("RGBA", (r.point(lambda v: int(v * k[0])), g.point(lambda v: int(v * k[1])),
-                                   b.point(lambda v: int(v * k[2])), a))
-    put(blocked, 1, row)
+    put(tinted(plain, style["blocked"]), 1, row)
     return sheet
 
 
 def build(overlays):
     for n, style in enumerate(SETS):
         name = style["name"]
-        sprites = {"0_select": select_sprite("#FFD54A"), "0_shadow": shadow_sprite()}
+        sprites = {"0_select": select_sprite("#FFB800"), "0_shadow": shadow_sprite()}
         for k, face in enumerate(plain_faces(style)):
             sprites["1_%02d" % k] = faces.place_content(body(style), face)
         for value, animal, _ in animals.OBJECTIVES:

@@ -227,7 +227,8 @@ def ribbon(w=560, h=110):
 def calendar_cells():
     S = 120
     normal = panel(S, S, "#FFFFFF", "#F1F4F8", "#B9C2CF")
-    future = panel(S, S, "#ECEEF2", "#E1E4EA", "#CDD2DA")
+    future = panel(S, S, "#E4E7EC", "#D5D9E0", "#C2C8D1")
+    future.putalpha(future.getchannel("A").point(lambda v: int(v * 0.5)))
     sel = canvas(S * SS, S * SS)
     ImageDraw.Draw(sel).rounded_rectangle((2 * SS, 2 * SS, S * SS - 2 * SS, S * SS - 2 * SS), radius=30 * SS,
                                           fill=rgba("#FFB347"), outline=rgba("#E07A12"), width=6 * SS)
