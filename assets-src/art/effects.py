@@ -27,12 +27,13 @@ def strip(draw_frame, size=SIZE):
     for i in range(FRAMES):
         t = i / (FRAMES - 1)
         img = canvas(size * SS, size * SS)
-        draw_frame(ImageDraw.Draw(img), t, size * SS)
+        draw_frame(img, t, size * SS)
         frames["%02d" % i] = _glow(down(img, size, size), 4)
     return frames
 
 
-def burst(d, t, S):
+def burst(img, t, S):
+    d = ImageDraw.Draw(img)
     c = S / 2
     r = S * (0.12 + 0.36 * t)
     a = int(255 * (1 - t) ** 1.2)
@@ -45,7 +46,8 @@ def burst(d, t, S):
                (255, 250, 210, a))
 
 
-def trail(d, t, S):
+def trail(img, t, S):
+    d = ImageDraw.Draw(img)
     c = S / 2
     r = S * 0.3 * (1 - 0.8 * t)
     a = int(220 * (1 - t))
@@ -54,12 +56,20 @@ def trail(d, t, S):
         d.ellipse((c - rr, c - rr, c + rr, c + rr), fill=mix("#FFF2B0", "#FFFFFF", 1 - k / 5)[:3] + (int(a * (1.2 - k / 5) / 1.2),))
 
 
-def explosion(d, t, S):
+def explosion(img, t, S):
+    d = ImageDraw.Draw(img)
     c = S / 2
     rng = np.random.RandomState(2)
-    flash = int(255 * max(0.0, 1 - 2.2 * t))
-    r = S * (0.1 + 0.25 * t)
-    d.ellipse((c - r, c - r, c + r, c + r), fill=(255, 255, 230, flash))
+    # A hot core that swells and fades, inside an orange shock ring.
+    for k, col in enumerate(((224, 69, 43), (255, 179, 71), (255, 250, 220))):
+        r = S * (0.08 + (0.3 - 0.08 * k) * min(1.0, t * 1.6))
+        a = int(255 * max(0.0, 1 - 1.6 * t) * (0.6 + 0.2 * k))
+        layer = canvas(*img.size)
+        ImageDraw.Draw(layer).ellipse((c - r, c - r, c + r, c + r), fill=col + (a,))
+        img.alpha_composite(layer)
+    ring = S * (0.15 + 0.33 * t)
+    d.ellipse((c - ring, c - ring, c + ring, c + ring), outline=(255, 200, 90, int(220 * (1 - t))),
+              width=int(S * 0.03 * (1 - t) + SS))
     for k in range(16):
         ang = rng.uniform(0, 2 * math.pi)
         dist = S * (0.05 + 0.42 * t * rng.uniform(0.6, 1.0))
@@ -69,7 +79,8 @@ def explosion(d, t, S):
         d.ellipse((x - pr, y - pr, x + pr, y + pr), fill=col)
 
 
-def reveal(d, t, S):
+def reveal(img, t, S):
+    d = ImageDraw.Draw(img)
     c = S / 2
     rng = np.random.RandomState(3)
     for k in range(8):
@@ -84,7 +95,8 @@ def reveal(d, t, S):
         _spark(d, x, y, S * 0.05, (255, 255, 255, int(255 * (1 - t))))
 
 
-def thaw(d, t, S):
+def thaw(img, t, S):
+    d = ImageDraw.Draw(img)
     c = S / 2
     rng = np.random.RandomState(4)
     for k in range(12):
