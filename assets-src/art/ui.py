@@ -397,6 +397,10 @@ def build(ov):
         out["UI/Common/RoundButton_" + name] = round_button(140, colours)
     for kind in ICONS:
         out["UI/Common/Icon_" + kind] = icon(kind)
+    for kind, colours in (("hint", "Orange"), ("undo", "Blue"), ("shuffle", "Green")):
+        button = round_button(150, BUTTON_COLOURS[colours])
+        paste_center(button, icon(kind, 88), 75, 72)
+        out["UI/Common/HelpButton_" + kind.capitalize()] = button
     out["UI/Common/Panel"] = panel(720, 900)
     out["UI/Common/Ribbon"] = ribbon()
     out["UI/Common/Star_On"] = star(96)
@@ -421,7 +425,7 @@ def build(ov):
 
 def contact_sheet(sprites, pack_pictures):
     W = 1500
-    sheet = vgradient(W, 2400, "#4A6C8C", "#22364A")
+    sheet = vgradient(W, 3200, "#4A6C8C", "#22364A")
     x, y, row_h = 20, 20, 0
 
     def put(img, label, max_w=300, max_h=300):
@@ -444,5 +448,22 @@ def contact_sheet(sprites, pack_pictures):
             put(sprites[name], name.split("/")[-1], 360, 480)
     for k in sorted(pack_pictures, key=int):
         put(pack_pictures[k], "pack " + k, 256, 144)
+    # The five states of a calendar day as the daily screen combines the parts.
+    cells = {k.split("/")[-1]: v for k, v in sprites.items() if "/Calendar/Cell_" in k}
+
+    def day(parts, text, colour):
+        img = canvas(120, 120)
+        for p in parts:
+            paste_center(img, cells[p], 60, 60)
+        if text:
+            paste_center(img, text_image(text, SANS_BOLD, 44, colour), 60, 58)
+        return img
+
+    put(day([], "", "#000000"), "disabled", 120, 120)
+    put(day(["Cell_Normal"], "12", "#2B3A55"), "playable", 120, 120)
+    put(day(["Cell_Future"], "27", "#5F6878"), "future", 120, 120)
+    put(day(["Cell_Normal", "Cell_Star"], "", "#000000"), "won", 120, 120)
+    put(day(["Cell_Selected"], "14", "#FFFFFF"), "selected", 120, 120)
+    put(day(["Cell_Selected", "Cell_Star"], "", "#000000"), "selected, won", 120, 120)
     sheet = sheet.crop((0, 0, W, y + row_h + 40))
     save_preview(sheet, "interface")
