@@ -9,7 +9,7 @@ packages=(
   # encoding the sounds and music
   sox libsox-fmt-all vorbis-tools
   # glyphs of the tiles, the animals, the interface font
-  fonts-noto-core fonts-noto-color-emoji fonts-symbola
+  fonts-noto-core fonts-noto-color-emoji
 )
 
 missing=()

@@ -261,7 +261,8 @@ def build(overlays):
         bg = background(style, 720, 1280)
         save_sprite("Backgrounds/" + name, bg)
         save_sprite("Tilesets/BgSample_" + name, background(style, 216, 384))
-        save_sprite("Skins/Glow%d" % n, glow(style["glow"]))
+        # 16 pixels per unit: the glow spans 32 world units, a little more than the 20 x 22 node board.
+        save_sprite("Skins/Glow%d" % n, glow(style["glow"]), ppu=16)
         save_json({"name": name, "selectedColor": style["selected"], "blockedColor": style["blocked"],
                    "normalColor": [1.0, 1.0, 1.0, 1.0], "bgSample": "Tilesets/BgSample_" + name,
                    "background": "Backgrounds/" + name}, "Tilesets/%d" % n)
