@@ -4,7 +4,7 @@ import math
 import numpy as np
 from PIL import Image, ImageDraw, ImageFilter
 
-from common import SS, canvas, down, mix, rgba, save_atlas, save_preview
+from common import SS, canvas, down, mix, save_atlas, save_preview
 
 FRAMES = 8
 SIZE = 192

@@ -56,18 +56,6 @@ def emoji_face(ch, scale=1.0):
     return fit(img, cw * scale, chh * scale)
 
 
-def number_badge(n, colour, size=22):
-    """A small numeral in a disc, so counted faces also read by number."""
-    from common import SANS_BOLD, font
-    S = size * SS
-    img = canvas(S, S)
-    d = ImageDraw.Draw(img)
-    d.ellipse((0, 0, S - 1, S - 1), fill=rgba(colour))
-    d.text((S / 2, S / 2 + SS), str(n), font=font(SANS_BOLD, int(S * 0.72)), fill=(255, 255, 255, 255),
-           anchor="mm")
-    return down(img, size, size)
-
-
 # Counted shapes: seven outlines, each with its own colour, one to six of them.
 SHAPES = ["circle", "square", "triangle", "diamond", "star", "heart", "hexagon"]
 SHAPE_COLOURS = ["#D8453B", "#2F6FD0", "#2E9E52", "#8E44AD", "#E29A1B", "#D6336C", "#148F8F"]

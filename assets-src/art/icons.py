@@ -1,13 +1,12 @@
 """Pack pictures (Config/ChaptersAtlas), level icons (MapIcon/<pack>) and the application icon."""
 import json
-import math
 import os
 
 import numpy as np
-from PIL import Image, ImageDraw, ImageFilter
+from PIL import Image, ImageDraw
 
-from common import (RES, SANS_BOLD, SERIF_BOLD, SS, canvas, down, emoji, fit, font, mix, paste_center, rgba,
-                    save_atlas, save_png, save_sprite, shadow_of, vgradient)
+from common import (RES, SANS_BOLD, SS, canvas, down, emoji, fit, font, mix, paste_center, rgba, save_atlas,
+                    save_sprite, shadow_of, vgradient)
 import faces
 
 # One scene per pack: sky top, sky bottom, three hill colours (far to near), motif emoji.

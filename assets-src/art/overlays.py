@@ -1,6 +1,4 @@
 """Blocker overlays and marks drawn over (or instead of) a tile's face, one shared atlas "Tiles/Overlays"."""
-import math
-
 from PIL import Image, ImageDraw, ImageFilter
 
 from common import SANS_BOLD, SS, TILE_H, TILE_W, canvas, down, font, mix, rgba, save_atlas, vgradient

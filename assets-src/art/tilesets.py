@@ -6,9 +6,9 @@ from PIL import Image, ImageDraw, ImageFilter
 import animals
 import faces
 from common import (SS, TILE_H, TILE_W, canvas, down, emoji, fit, mix, paste_center, rgba, rgradient,
-                    save_atlas, save_json, save_png, save_preview, save_sprite, text_image, vgradient,
+                    save_atlas, save_json, save_preview, save_sprite, text_image, vgradient,
                     SANS_BOLD)
-from tilebody import CONTENT, FACE_H, FACE_W, body, select_sprite, shadow_sprite
+from tilebody import CONTENT, body, select_sprite, shadow_sprite
 
 CLASSIC_PALETTE = {
     "dots": ("#2660B8", "#153C7A"), "bamboo": ("#2E9A4E", "#1A6434"), "characters": ("#D22F2F", "#9C1818"),

@@ -3,10 +3,8 @@ import math
 
 from PIL import Image, ImageDraw, ImageFilter
 
-import animals
 import faces
 import icons
-import overlays
 from common import (SANS, SANS_BOLD, SS, canvas, down, emoji, fit, font, mix, paste_center, rgba,
                     save_preview, save_sprite, shadow_of, text_image, vgradient)
 from tilebody import body
@@ -218,8 +216,8 @@ def ribbon(w=560, h=110):
         x0 = 0 if side == 0 else W - W * 0.16
         pts = [(x0, H * 0.25), (x0 + W * 0.16, H * 0.25), (x0 + W * 0.16, H), (x0, H)]
         notch = (x0 + (W * 0.05 if side == 0 else W * 0.11), H * 0.62)
-        d.polygon(pts[:3] + [pts[3]] if False else [pts[0], pts[1], pts[2], pts[3], notch] if side == 0
-                  else [pts[0], pts[1], notch, pts[2], pts[3]], fill=dark)
+        tail = [pts[0], pts[1], pts[2], pts[3], notch] if side == 0 else [pts[0], pts[1], notch, pts[2], pts[3]]
+        d.polygon(tail, fill=dark)
     d.rounded_rectangle((W * 0.08, 0, W * 0.92, H * 0.8), radius=12 * SS, fill=light, outline=dark, width=3 * SS)
     return down(img, w, h)
 

@@ -95,17 +95,17 @@ def noise(seconds, seed=0):
 
 def lowpass(x, cutoff):
     """One-pole low-pass by FFT shaping (no per-sample loop)."""
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1 / RATE)
-    spec /= np.sqrt(1 + (f / cutoff) ** 4)
-    return np.fft.irfft(spec, len(x))
+    spectrum /= np.sqrt(1 + (f / cutoff) ** 4)
+    return np.fft.irfft(spectrum, len(x))
 
 
 def bandpass(x, centre, q):
-    spec = np.fft.rfft(x)
+    spectrum = np.fft.rfft(x)
     f = np.fft.rfftfreq(len(x), 1 / RATE)
-    spec *= 1 / (1 + (q * (f / centre - centre / np.maximum(f, 1))) ** 2)
-    return np.fft.irfft(spec, len(x))
+    spectrum *= 1 / (1 + (q * (f / centre - centre / np.maximum(f, 1))) ** 2)
+    return np.fft.irfft(spectrum, len(x))
 
 
 def impulse_response(seconds, seed, tone=5000):
