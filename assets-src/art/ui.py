@@ -222,6 +222,18 @@ def ribbon(w=560, h=110):
     return down(img, w, h)
 
 
+def lock_overlay(w=420, h=300):
+    """Laid over the settings preview of a tile set that is still locked."""
+    W, H = w * SS, h * SS
+    img = canvas(W, H)
+    ImageDraw.Draw(img).rounded_rectangle((0, 0, W - 1, H - 1), radius=28 * SS, fill=(20, 24, 34, 170))
+    img = down(img, w, h)
+    badge = round_button(130, BUTTON_COLOURS["Orange"])
+    paste_center(badge, icon("lock", 76), 65, 62)
+    paste_center(img, badge, w / 2, h / 2 - 10)
+    return img
+
+
 def calendar_cells():
     S = 120
     normal = panel(S, S, "#FFFFFF", "#F1F4F8", "#B9C2CF")
@@ -403,6 +415,8 @@ def build(ov):
     out["UI/Common/Ribbon"] = ribbon()
     out["UI/Common/Star_On"] = star(96)
     out["UI/Common/Star_Off"] = star(96, False)
+    out["UI/Common/Star_Big"] = star(200)
+    out["UI/Common/LockOverlay"] = lock_overlay()
     out["UI/Common/StarBar_Back"] = bar(600, 44, "#3B4252", "#2B303B", "#1E222A")
     out["UI/Common/StarBar_Fill"] = bar(600, 44, "#FFE066", "#F5A623", "#C77F10")
     out["UI/Common/Switch_On"] = switch(True)
