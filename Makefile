@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean
+.PHONY: all deps configure build run test bench tsan fuzz clean assets
 
 all: build
 
@@ -42,6 +42,10 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_FUZZ=ON -DMAHJONG_SANITIZE=address,undefined >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
+
+# Regenerates resources/ art and sound from assets-src/ (installs its own tools first).
+assets:
+	@bash assets-src/build.sh
 
 clean:
 	rm -rf $(BUILD) build-bench build-tsan build-fuzz
