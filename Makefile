@@ -34,5 +34,13 @@ tsan: deps
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
 
+# libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).
+fuzz: deps
+	@bash scripts/install-deps.sh clang libclang-rt-14-dev
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_FUZZ=ON -DMAHJONG_SANITIZE=address,undefined >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	@bash fuzz/run.sh build-fuzz
+
 clean:
 	rm -rf $(BUILD) build-bench build-tsan build-fuzz
