@@ -104,6 +104,20 @@ void LevelCreator::GenerateCurrentMap(int buildCount) {
   }
 }
 
+bool LevelCreator::PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority) {
+  // The distinct tiles under the candidate's four nodes.
+  const Tile* seen[4];
+  int count = 0;
+  for (int dy = 0; dy < 2; ++dy)
+    for (int dx = 0; dx < 2; ++dx) {
+      const Node* n = board.FindNodeAt(x + dx, y + dy);
+      const Tile* t = n ? n->GetOccupied(layer - 1) : nullptr;
+      if (t && std::find(seen, seen + count, t) == seen + count) seen[count++] = t;
+    }
+  return (oddPriority == 1 && count == 4) || (oddPriority == 2 && (count == 2 || count == 3)) ||
+         (oddPriority == 3 && count == 1);
+}
+
 void LevelCreator::CreateData(const FixedList<Tile*>& tiles, int length) {
   cachedData.tiles.clear();
   for (int i = 0; i < length; ++i) {
@@ -122,6 +136,9 @@ void LevelCreator::RunAttempt(Generation& g) {
   BoardController& board = g.board;
   const int W = g.W, H = g.H;
   const Symmetry sym = symmetry;
+
+  // Why an attempt failed, for designers who run with debug logs.
+  auto reject = [this](const char* why) { spdlog::debug("level {}: attempt failed: {}", lvId, why); };
 
   // 3. Reset
   g.currentLayer = 0;
@@ -247,19 +264,7 @@ void LevelCreator::RunAttempt(Generation& g) {
       int pick = rand.Next(g.candidates.Count());
       newLayer = false;
       if (L > 0 && !budget.canPlaceBigTile && oddPriority >= 1) {
-        // Count the distinct tiles under the candidate's four nodes.
-        auto passes = [&](const Cell& c) {
-          const Tile* seen[4];
-          int count = 0;
-          for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-              const Node* n = board.FindNodeAt(c.x + dx, c.y + dy);
-              const Tile* t = n ? n->GetOccupied(L - 1) : nullptr;
-              if (t && std::find(seen, seen + count, t) == seen + count) seen[count++] = t;
-            }
-          return (oddPriority == 1 && count == 4) || (oddPriority == 2 && (count == 2 || count == 3)) ||
-                 (oddPriority == 3 && count == 1);
-        };
+        auto passes = [&](const Cell& c) { return PassesOddPriority(board, c.x, c.y, L, oddPriority); };
         bool found = false;
         for (int tries = 0; tries < OddPriorityTries && !found; ++tries) {
           if (tries > 0) pick = rand.Next(g.candidates.Count());
@@ -286,7 +291,8 @@ void LevelCreator::RunAttempt(Generation& g) {
   }
 
   // 6. Acceptance
-  if (g.remain != 0 || g.currentLayer != totalLayer - 1 || budget.currentBigTileNb != 0) return;
+  if (g.remain != 0 || g.currentLayer != totalLayer - 1 || budget.currentBigTileNb != 0)
+    return reject("layout not accepted");
 
   // 7. Fence door
   fenceDoorDir = Direction(rand.Next(4));
@@ -307,7 +313,7 @@ void LevelCreator::RunAttempt(Generation& g) {
         side = fence->IsBlockBottom();
         break;
     }
-    if (!side || !fence->IsBlockAbove()) return;
+    if (!side || !fence->IsBlockAbove()) return reject("fence door open");
   }
 
   // 8 to 10. Objectives by stage, placed symmetrically.
@@ -385,7 +391,7 @@ void LevelCreator::RunAttempt(Generation& g) {
       placeObjective(t);
     }
   }
-  if (!budget.isBigTilesOk || budget.GetCurrentSmallTile() != 0) return;
+  if (!budget.isBigTilesOk || budget.GetCurrentSmallTile() != 0) return reject("base objectives");
 
   budget.buildType = SpecialBuildType::Top;
   for (int i = count - 1; i >= 0; --i) {
@@ -394,7 +400,7 @@ void LevelCreator::RunAttempt(Generation& g) {
         t->IsBlockBottom() && budget.GetCurrentSmallTile() > 0)
       placeObjective(t);
   }
-  if (budget.GetCurrentSmallTile() != 0) return;
+  if (budget.GetCurrentSmallTile() != 0) return reject("top objectives");
 
   budget.buildType = SpecialBuildType::Mid;
   for (int i = 0; i < count; ++i) {
@@ -405,7 +411,7 @@ void LevelCreator::RunAttempt(Generation& g) {
         budget.GetCurrentSmallTile() > 0)
       placeObjective(t);
   }
-  if (budget.GetCurrentSmallTile() != 0) return;
+  if (budget.GetCurrentSmallTile() != 0) return reject("mid objectives");
 
   // 11, 12. Blockers and power-ups: an equal share per layer, then the remainder over the whole list.
   // layerInfo counts layout tiles, so the ranges start after the fence.
@@ -477,7 +483,7 @@ void LevelCreator::RunAttempt(Generation& g) {
       }
       run(b.maxAmount - totalLayer * share, 0, count);
     }
-    if (b.currentAmount != 0) return;
+    if (b.currentAmount != 0) return reject("blockers");
   }
 
   for (PowerupData& p : budget.powerups) {
@@ -506,7 +512,7 @@ void LevelCreator::RunAttempt(Generation& g) {
       run(share, from, to);
     }
     run(p.maxAmount - totalLayer * share, 0, count);
-    if (p.currentAmount != 0) return;
+    if (p.currentAmount != 0) return reject("power-ups");
   }
 
   // 13. Test and write
@@ -530,8 +536,8 @@ void LevelCreator::RunAttempt(Generation& g) {
     extra.star3 = star3;
     extra.playMode = playMode;
     extra.fenceDir = fenceDoorDir;
-    const auto path =
-        DataUtils::SaveTiles(exportFolderPath, extra, RoundHalfEven(rate * 100.0f), list, count, g.idx);
+    const auto path = DataUtils::SaveTiles(
+        exportFolderPath, extra, WinRatePercent(info.totalWin, testWinRateTime), list, count, g.idx);
     drawList->Push(path);
     if (onWritten) onWritten(path);
     ++g.idx;

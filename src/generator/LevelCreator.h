@@ -39,6 +39,9 @@ class LevelCreator {
   // Copies the first length tiles into cachedData: faces 0, face up, no unwrap flags, with the attempt's
   // fence side and the tool's play mode.
   void CreateData(const FixedList<Tile*>& tiles, int length);
+  // Whether a normal tile at (x, y) on layer rests on the number of distinct tiles oddPriority asks for:
+  // 1 four, 2 two or three, 3 one.
+  static bool PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority);
   // Throws std::invalid_argument naming the first setting that cannot make a level of the board of play.
   void CheckSettings() const;
 

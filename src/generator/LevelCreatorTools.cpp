@@ -204,7 +204,7 @@ std::vector<std::pair<fs::path, fs::path>> LevelCreator::RetestCollect(const fs:
     CreateData(editTiles.GetTiles(), editTiles.GetTiles().Count());
     editTiles.playMode = PlayMode::Collect;
     const TestInfo info = TestWinRate(cachedData, editTiles.GetTiles().Count(), 1000);
-    const int rate = int(float(info.totalWin * 100) / 1000.0f);
+    const int rate = TruncatedWinRatePercent(info.totalWin, 1000);
     const fs::path renamed =
         path.parent_path() / ("map_" + parts[1] + "_" + parts[2] + "_" + std::to_string(rate) + ".bytes");
     MoveWithoutOverwrite(path, renamed);

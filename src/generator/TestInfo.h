@@ -42,4 +42,14 @@ inline float RoundOneDecimal(float value) {
   return float(r / 10);
 }
 
+// A batch file's rate in whole percent: the single-precision rate times 100, halves to even.
+inline int WinRatePercent(int totalWin, int games) {
+  return games > 0 ? RoundHalfEven(float(totalWin) / float(games) * 100.0f) : 0;
+}
+
+// The Collect re-test's rate in whole percent: truncated.
+inline int TruncatedWinRatePercent(int totalWin, int games) {
+  return games > 0 ? int(float(totalWin * 100) / float(games)) : 0;
+}
+
 }  // namespace Mahjong
