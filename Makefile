@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: all deps configure build run test bench tsan fuzz clean
+.PHONY: all deps configure build run test bench tsan fuzz clean example-levels
 
 all: build
 
@@ -27,6 +27,10 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
 
+# The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
+example-levels: build
+	./$(BUILD)/src/cli/mahjong-gen batch examples/params.csv --out example-levels --jobs $(JOBS) $(ARGS)
+
 # The threaded tests (board building on a worker thread, routines) under ThreadSanitizer.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
@@ -43,4 +47,4 @@ fuzz: deps
 	@bash fuzz/run.sh build-fuzz
 
 clean:
-	rm -rf $(BUILD) build-bench build-tsan build-fuzz
+	rm -rf $(BUILD) build-bench build-tsan build-fuzz example-levels

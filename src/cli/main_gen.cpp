@@ -128,6 +128,10 @@ int Batch(const BatchOptions& o) {
   }
   if (!o.rows.empty()) {
     const auto [a, b] = ParseRows(o.rows);
+    if (a > int(batch.mapInfoList.size()))
+      throw std::invalid_argument("--rows " + o.rows + ": the table has " +
+                                  std::to_string(batch.mapInfoList.size()) + " rows" +
+                                  (tableError ? " before its bad line" : ""));
     std::vector<MainMapInfo> slice;
     for (int i = a; i <= b && i <= int(batch.mapInfoList.size()); ++i)
       slice.push_back(batch.mapInfoList[size_t(i - 1)]);
@@ -163,12 +167,14 @@ int Batch(const BatchOptions& o) {
   }
   batch.Wait();
   if (tty) std::cerr << "\r\033[K";
+  const std::string progress = batch.ShowProcessText();
+  const double elapsed = batch.TotalTime();
   std::vector<fs::path> written = batch.drawList->Drain();
   std::sort(written.begin(), written.end());
   if (o.thumbnails) batch.DrawThumbnails(written, batch.jobs);
   for (const fs::path& p : written) std::cout << p.string() << "\n";
-  std::cerr << written.size() << " levels written in " << fmt::format("{:.1f}", batch.TotalTime()) << "s ("
-            << batch.ShowProcessText() << ")\n";
+  std::cerr << written.size() << " levels written in " << fmt::format("{:.1f}", elapsed) << "s (" << progress
+            << ")\n";
   if (interrupted) {
     std::cerr << "mahjong-gen: stopped by Ctrl-C; the levels written so far are kept\n";
     return 130;

@@ -207,11 +207,16 @@ std::vector<std::pair<fs::path, fs::path>> LevelCreator::RetestCollect(const fs:
     const int rate = TruncatedWinRatePercent(info.totalWin, 1000);
     const fs::path renamed =
         path.parent_path() / ("map_" + parts[1] + "_" + parts[2] + "_" + std::to_string(rate) + ".bytes");
-    MoveWithoutOverwrite(path, renamed);
     fs::path thumbnail = path, newThumbnail = renamed;
     thumbnail += ".png";
     newThumbnail += ".png";
-    if (fs::exists(thumbnail)) MoveWithoutOverwrite(thumbnail, newThumbnail);
+    // Both targets are checked first, so that a level never moves without its thumbnail.
+    const bool hasThumbnail = fs::exists(thumbnail);
+    if (hasThumbnail && thumbnail != newThumbnail && fs::exists(newThumbnail))
+      throw std::runtime_error("cannot rename " + thumbnail.string() + ": " + newThumbnail.string() +
+                               " exists already");
+    MoveWithoutOverwrite(path, renamed);
+    if (hasThumbnail) MoveWithoutOverwrite(thumbnail, newThumbnail);
     moved.emplace_back(path, renamed);
   }
   editTiles.Clear(true);
