@@ -110,7 +110,7 @@ std::pair<int, int> ParseRows(const std::string& text) {
 
 struct BatchOptions {
   fs::path table, out;
-  int attempts = 100, games = 1000, jobs = 0;
+  int attempts = LevelBatch::BuildPerFile, games = 1000, jobs = 0;
   std::string rows;
   std::optional<std::uint64_t> seed;
   bool thumbnails = true;

@@ -27,6 +27,9 @@ class LevelBatch {
   LevelBatch(const LevelBatch&) = delete;
   LevelBatch& operator=(const LevelBatch&) = delete;
 
+  // The tool's attempts per row.
+  static constexpr int BuildPerFile = 100;
+
   // Starts GenerateMaps on a new thread; false (and nothing happens) while a batch is running.
   bool GenerateInThread(int buildCount);
   // The batch on this thread (its rows on `jobs` worker threads). Two rows with one level id would write

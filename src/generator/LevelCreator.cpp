@@ -515,7 +515,12 @@ void LevelCreator::RunAttempt(Generation& g) {
     if (p.currentAmount != 0) return reject("power-ups");
   }
 
-  // 13. Test and write
+  // 13. Test and write. The dealer pairs the plain tiles and the chameleons: an odd number of them
+  // leaves one without a partner, so no such level is written.
+  const int dealt = int(std::count_if(list.begin(), list.end(), [](const Tile* t) {
+    return t->objectiveType == ObjectiveType::None || t->objectiveType == ObjectiveType::CharmeleonTile;
+  }));
+  if (dealt % 2 != 0) return reject("an odd number of tiles to deal");
   CreateData(list, count);
   const TestInfo info = TestWinRate(cachedData, count, testWinRateTime);
   if (StopRequested()) return;  // a test cut short measures nothing

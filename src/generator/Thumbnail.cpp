@@ -76,7 +76,7 @@ class Canvas {
 
 // Objective letters by objective + 1 (0 none): panda, rabbit, monkey, chameleon, lion, ostrich, elephant,
 // penguin, beaver, fence.
-constexpr const char* ObjectiveLetters[] = {"", "P", "R", "M", "C", "L", "O", "E", "G", "B", "F"};
+constexpr const char* ObjectiveLetters[] = {"", "P", "R", "M", "C", "L", "Os", "E", "G", "B", "F"};
 constexpr Rgb ObjectiveColours[] = {{0, 0, 0},      {40, 40, 40},   {230, 120, 160}, {150, 90, 40},
                                     {60, 170, 80},  {220, 160, 30}, {120, 100, 200}, {110, 120, 130},
                                     {30, 110, 200}, {140, 80, 50},  {120, 70, 30}};

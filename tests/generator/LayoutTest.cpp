@@ -67,6 +67,15 @@ TEST_F(GeneratorTest, AmountsThatDoNotEndOnTheTopLayerNeverMakeALevel) {
   }
 }
 
+TEST_F(GeneratorTest, OddNumberOfTilesToDealIsNeverWritten) {
+  Settings(8, 8, 2, 48, 0.6f, Symmetry::None);
+  creator.specialTileService.Init(ParseObjectiveList("[0_3_1x1]"), {}, {});
+  creator.playMode = PlayMode::Collect;
+  EXPECT_TRUE(Generate(20).empty());
+  creator.specialTileService.Init(ParseObjectiveList("[0_4_1x1]"), {}, {});
+  EXPECT_FALSE(Generate(20).empty());
+}
+
 TEST_F(GeneratorTest, HiddenBlockersComeInGroupsOfFourUnderBothMirrors) {
   Settings(10, 11, 2, 80, 0.6f, Symmetry::XY);
   creator.specialTileService.Init({}, ParseBlockerList("[0_6_1x1]"), {});
