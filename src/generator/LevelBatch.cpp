@@ -1,6 +1,7 @@
 #include "generator/LevelBatch.h"
 
 #include <spdlog/fmt/fmt.h>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -78,6 +79,13 @@ void LevelBatch::GenerateMaps(int buildCount) {
     }
   }
 
+  // Larger levels take longer: they go first, so that no thread is left with a large row at the end. The
+  // order does not change what is written, since every row has its own generators and folder.
+  std::vector<int> order(mapInfoList.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    return mapInfoList[size_t(a)].amount > mapInfoList[size_t(b)].amount;
+  });
   std::atomic<int> nextRow{0};
   auto work = [&] {
     LevelCreator creator;
@@ -92,8 +100,8 @@ void LevelBatch::GenerateMaps(int buildCount) {
     };
     creator.onReport = [this](const std::string& text) { Report(text); };
     creator.onWritten = [this](const fs::path&) { ++writtenNb; };
-    for (int r; !stop && (r = nextRow++) < int(mapInfoList.size());) {
-      const MainMapInfo& row = mapInfoList[size_t(r)];
+    for (int r; !stop && (r = nextRow++) < int(order.size());) {
+      const MainMapInfo& row = mapInfoList[size_t(order[size_t(r)])];
       const std::uint64_t rowSeed = RowSeed(seed, row.line);
       Utils::Rand().Seed(rowSeed);
       Extensions::rng().Seed(~rowSeed);

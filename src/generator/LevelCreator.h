@@ -58,6 +58,8 @@ class LevelCreator {
   // Opens a level file on the edit board (dealing faces with hasShuffle) and reads its description and
   // list texts from its tiles. An empty path does nothing. Errors name the file.
   void LoadDataFromFile(const std::filesystem::path& path, bool updateText, bool hasShuffle);
+  // The detail panel's text of the level on the edit board, into levelDetailText.
+  void UpdateLevelDetail();
   // Writes the edit board as a level file; false with the error log "Số Tile Lẻ" when the tiles to pair
   // (the fence aside) are odd in number.
   bool SaveDataToFile(const std::filesystem::path& path);
@@ -117,6 +119,7 @@ class LevelCreator {
   std::array<int, Config::MaxLayer> layerInfo{};
   MapData cachedData;
   std::string aiResultText;
+  std::string levelDetailText;
   TestInfo lastTestInfo;
 
   // The edit board and the description of its level

@@ -116,7 +116,19 @@ void LevelCreator::LoadDataFromFile(const fs::path& path, bool updateText, bool 
   fenceDoorDir = editMap.fenceDir;
   lvId = editMap.mapId;
   GetInfoFromTileCollection();
-  if (updateText) aiResultText.clear();
+  if (updateText) {
+    aiResultText.clear();
+    UpdateLevelDetail();
+  }
+}
+
+void LevelCreator::UpdateLevelDetail() {
+  levelDetailText = fmt::format(
+      "Objective: {}\nBlockers: {}\nPowerups: {}\nWxHxL: {}x{}x{}\nLevelId: {}\nModeId: {}\nMove Limit: "
+      "{}\nTime "
+      "Limit: {}\nAmount: {}\nCoin reward: {}",
+      objectiveRaw, blockerRaw, powerupRaw, width + 1, height + 1, totalLayer + 1, lvId, int(playMode),
+      moveLimit, timeLimit, amount, coinReward);
 }
 
 bool LevelCreator::SaveDataToFile(const fs::path& path) {

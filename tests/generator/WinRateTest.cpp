@@ -111,6 +111,10 @@ TEST_F(EditBoardTest, DescriptionAndListTextsFromTheTiles) {
   EXPECT_EQ(creator.objectiveRaw, "");
   EXPECT_EQ(creator.blockerRaw, "[1_2_1x1]");
   EXPECT_EQ(creator.powerupRaw, "[0_1_1x1]");
+  EXPECT_EQ(
+      creator.levelDetailText,
+      "Objective: \nBlockers: [1_2_1x1]\nPowerups: [0_1_1x1]\nWxHxL: 10x1x4\nLevelId: 0\nModeId: 0\nMove "
+      "Limit: 0\nTime Limit: 0\nAmount: 8\nCoin reward: 0");
   EXPECT_EQ(LevelCreator::CreateSpecialTileRawInfo({{0, 1, 1, 4}, {6, 2, 2, 2}}), "[0_4_1x1;6_2_2x2]");
 }
 
