@@ -1,10 +1,16 @@
 // Batches end to end, the Collect re-test, thumbnails, and the real mahjong-gen program.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "GeneratorTestSupport.h"
 #include "generator/LevelBatch.h"
@@ -105,6 +111,15 @@ TEST_F(BatchTest, SameSeedSameBytesWhateverTheThreads) {
   ASSERT_FALSE(files.empty());
   ASSERT_EQ(files, Files(root / "two"));
   for (const fs::path& f : files) EXPECT_EQ(ReadAll(root / "one" / f), ReadAll(root / "two" / f)) << f;
+
+  // A slice of the table writes what the whole table wrote for those rows.
+  LevelBatch slice;
+  Configure(slice, root / "slice", 1);
+  slice.mapInfoList.erase(slice.mapInfoList.begin());
+  slice.GenerateMaps(10);
+  const auto sliceFiles = Files(root / "slice");
+  ASSERT_FALSE(sliceFiles.empty());
+  for (const fs::path& f : sliceFiles) EXPECT_EQ(ReadAll(root / "slice" / f), ReadAll(root / "one" / f)) << f;
 }
 
 TEST_F(BatchTest, SecondStartIsIgnoredAndStoppingKeepsTheFiles) {
@@ -184,6 +199,37 @@ TEST_F(BatchTest, SolveCommandPrintsResultAndTrace) {
   EXPECT_NE(RunGen("solve " + (root / "missing.bytes").string(), out, err, root), 0);
   EXPECT_TRUE(out.empty());
   EXPECT_NE(err.find("missing.bytes"), std::string::npos) << err;
+}
+
+TEST_F(BatchTest, InterruptedBatchKeepsWhatItWrote) {
+  std::ofstream(root / "t.csv") << Table;
+  const std::string out = (root / "out.txt").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen((root / "err.txt").c_str(), "w", stderr);
+    execl(MAHJONG_GEN, MAHJONG_GEN, "batch", (root / "t.csv").c_str(), "--out", (root / "gen").c_str(),
+          "--attempts", "100000", "--jobs", "2", "--seed", "3", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ctrl-C once the first level is there.
+  const fs::path first = root / "gen" / "4" / "map_4_0_";
+  auto written = [&] {
+    if (!fs::is_directory(first.parent_path())) return false;
+    return fs::directory_iterator(first.parent_path()) != fs::directory_iterator();
+  };
+  while (!written()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  std::ifstream listed(out);
+  int count = 0;
+  for (std::string line; std::getline(listed, line); ++count)
+    EXPECT_NO_THROW(DataUtils::LoadMap(line)) << line;
+  EXPECT_GT(count, 0);
 }
 
 TEST_F(BatchTest, CheckCommandAndBadTables) {
