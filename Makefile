@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets
+.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels
 
 all: build
 
@@ -28,12 +28,17 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
 
-# The threaded tests (board building on a worker thread, routines) under ThreadSanitizer.
+# The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
+example-levels: build
+	./$(BUILD)/src/cli/mahjong-gen batch examples/params.csv --out example-levels --jobs $(JOBS) $(ARGS)
+
+# The threaded tests (board building on a worker thread, routines, batches) under ThreadSanitizer.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_solver test_engine_core
+	@cmake --build build-tsan -j $(JOBS) --target test_solver test_engine_core test_generator
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*'
 
 # libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).
 fuzz: deps
@@ -48,4 +53,4 @@ assets:
 	@bash assets-src/build.sh
 
 clean:
-	rm -rf $(BUILD) build-bench build-tsan build-fuzz
+	rm -rf $(BUILD) build-bench build-tsan build-fuzz example-levels

@@ -1,0 +1,350 @@
+// mahjong-gen: the headless level generator. Every command prints its results on stdout and its errors, as
+// one line naming what is wrong, on stderr with a non-zero exit code.
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/sinks/stdout_color_sinks.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+#include <CLI/CLI.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <iostream>
+#include <optional>
+#include <random>
+#include <thread>
+
+#include "board/BoardController.h"
+#include "board/Extensions.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
+#include "board/Utils.h"
+#include "data/DataUtils.h"
+#include "generator/LevelBatch.h"
+#include "generator/LevelCreator.h"
+#include "generator/LevelFiles.h"
+#include "generator/SpecialTileService.h"
+#include "solver/BotController.h"
+
+using namespace Mahjong;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<bool> interrupted{false};
+
+extern "C" void OnInterrupt(int) {
+  interrupted = true;
+}
+
+void SeedGenerators(std::optional<std::uint64_t> seed) {
+  if (!seed) return;
+  Utils::Rand().Seed(*seed);
+  Extensions::rng().Seed(~*seed);
+}
+
+std::string Place(const BotMove::Place& p) {
+  return fmt::format("({},{},{})", p.x, p.y, p.l);
+}
+
+int Solve(const fs::path& file, bool trace, std::optional<std::uint64_t> seed) {
+  SeedGenerators(seed);
+  MapData map = DataUtils::LoadMap(file);
+  BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
+  PoolController pool(false, false);
+  TileController tiles(board, pool);
+  tiles.Init(map, int(map.tiles.size()), false, false);
+  BotController bot;
+  std::vector<BotMove> moves;
+  bot.onMove = [&moves](const BotMove& m) { moves.push_back(m); };
+  const bool cleared = bot.PlaySmart(tiles);
+  std::string out = fmt::format("result: {}\nmoves: {}\nleft: {}\n", cleared ? "cleared" : "stuck",
+                                moves.size(), tiles.GetTiles().Count());
+  if (trace)
+    for (size_t i = 0; i < moves.size(); ++i) {
+      const BotMove& m = moves[i];
+      std::string destroyed;
+      for (const BotMove::Place& p : m.selfDestructed) destroyed += (destroyed.empty() ? "" : " ") + Place(p);
+      out += fmt::format("{}: {} {} {} sd: {}\n", i + 1, Place(m.a), Place(m.b), m.thaw ? "thaw" : "match",
+                         destroyed.empty() ? "-" : destroyed);
+    }
+  std::cout << out;
+  return 0;
+}
+
+int Check(const std::vector<fs::path>& files) {
+  bool bad = false;
+  for (const fs::path& f : files) {
+    try {
+      const MapData map = DataUtils::LoadMap(f);
+      const auto toPair = std::count_if(map.tiles.begin(), map.tiles.end(), [](const TileData& t) {
+        return t.objectiveType != ObjectiveType::FenceTile;
+      });
+      if (toPair % 2 != 0)
+        throw std::runtime_error("an odd number of tiles to pair (" + std::to_string(toPair) + ")");
+      std::cout << "ok " << f.string() << ": " << map.tiles.size() << " tiles\n";
+    } catch (const std::exception& e) {
+      bad = true;
+      std::cout << "bad " << f.string() << ": " << e.what() << "\n";
+    }
+  }
+  return bad ? 1 : 0;
+}
+
+// "A-B" (rows counted from 1, both included) or a single "A".
+std::pair<int, int> ParseRows(const std::string& text) {
+  const size_t dash = text.find('-');
+  try {
+    size_t used = 0;
+    const int a = std::stoi(text.substr(0, dash), &used);
+    if (used != (dash == std::string::npos ? text.size() : dash)) throw std::invalid_argument(text);
+    const int b = dash == std::string::npos ? a : std::stoi(text.substr(dash + 1), &used);
+    if (dash != std::string::npos && used != text.size() - dash - 1) throw std::invalid_argument(text);
+    if (a < 1 || b < a) throw std::invalid_argument(text);
+    return {a, b};
+  } catch (const std::exception&) {
+    throw CLI::ValidationError("--rows", "expected A-B with 1 <= A <= B, not \"" + text + "\"");
+  }
+}
+
+struct BatchOptions {
+  fs::path table, out;
+  int attempts = LevelBatch::BuildPerFile, games = 1000, jobs = 0;
+  std::string rows;
+  std::optional<std::uint64_t> seed;
+  bool thumbnails = true;
+};
+
+int Batch(const BatchOptions& o) {
+  const bool tty = isatty(STDERR_FILENO);
+  LevelBatch batch;
+  SpecialTileService service;
+  std::optional<std::string> tableError;
+  try {
+    ReadMapInfoTable(o.table, service, batch.mapInfoList);
+  } catch (const TableError& e) {
+    tableError = e.what();  // the rows before the bad line are still generated
+  }
+  if (!o.rows.empty()) {
+    const auto [a, b] = ParseRows(o.rows);
+    if (a > int(batch.mapInfoList.size()))
+      throw std::invalid_argument("--rows " + o.rows + ": the table has " +
+                                  std::to_string(batch.mapInfoList.size()) + " rows" +
+                                  (tableError ? " before its bad line" : ""));
+    std::vector<MainMapInfo> slice;
+    for (int i = a; i <= b && i <= int(batch.mapInfoList.size()); ++i)
+      slice.push_back(batch.mapInfoList[size_t(i - 1)]);
+    batch.mapInfoList = std::move(slice);
+  }
+  batch.exportFolderPath = o.out;
+  batch.jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+  batch.testWinRateTime = o.games;
+  batch.seed = o.seed ? *o.seed : std::random_device{}() * 0x100000001ull ^ std::random_device{}();
+  batch.onReport = [tty](const std::string& text) { std::cerr << (tty ? "\r\033[K" : "") << text << "\n"; };
+  if (tableError) std::cerr << "mahjong-gen: " << *tableError << "\n";
+  std::cerr << "seed: " << batch.seed << ", rows: " << batch.mapInfoList.size() << ", jobs: " << batch.jobs
+            << "\n";
+
+  std::signal(SIGINT, OnInterrupt);
+  batch.GenerateInThread(o.attempts);
+  while (batch.isRunning) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (interrupted) {
+      if (tty) std::cerr << "\r\033[K";
+      std::cerr << "stopping after the current attempts...\n";
+      batch.CloseThread();
+      break;
+    }
+    if (tty) {
+      const int done = batch.totalBuildIndex, total = batch.totalBuildNb;
+      const double elapsed = batch.TotalTime();
+      const std::string eta = done > 0 ? fmt::format("{:.0f}s", elapsed * (total - done) / done) : "?";
+      std::cerr << fmt::format("\r\033[K{:.1f}s  attempts {}/{}  written {}  ETA {}", elapsed, done, total,
+                               batch.writtenNb.load(), eta)
+                << std::flush;
+    }
+  }
+  batch.Wait();
+  if (tty) std::cerr << "\r\033[K";
+  const std::string progress = batch.ShowProcessText();
+  const double elapsed = batch.TotalTime();
+  std::vector<fs::path> written = batch.drawList->Drain();
+  std::sort(written.begin(), written.end());
+  if (o.thumbnails) batch.DrawThumbnails(written, batch.jobs);
+  for (const fs::path& p : written) std::cout << p.string() << "\n";
+  std::cerr << written.size() << " levels written in " << fmt::format("{:.1f}", elapsed) << "s (" << progress
+            << ")\n";
+  if (interrupted) {
+    std::cerr << "mahjong-gen: stopped by Ctrl-C; the levels written so far are kept\n";
+    return 130;
+  }
+  if (tableError) return 1;
+  if (batch.failedRows > 0) {
+    std::cerr << "mahjong-gen: " << batch.failedRows << " row(s) failed, see above\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  spdlog::set_default_logger(spdlog::stderr_color_mt("mahjong-gen"));
+  spdlog::set_level(spdlog::level::warn);
+
+  CLI::App app{"mahjong-gen: generates, tests and checks Mahjong levels without a screen."};
+  app.require_subcommand(1);
+  bool verbose = false;
+  app.add_flag("-v,--verbose", verbose, "Log what the generator does on stderr");
+
+  BatchOptions batch;
+  CLI::App* batchCmd = app.add_subcommand(
+      "batch",
+      "Generate levels for every row of a parameter table.\n"
+      "Each row's levels go to OUT/{level id}/map_{level id}_{index}_{win rate}.bytes with a PNG thumbnail\n"
+      "beside each; stdout lists the written files. The table is CSV with a header line and 20 columns\n"
+      "(see README). Progress is shown on stderr when it is a terminal; Ctrl-C stops between attempts\n"
+      "and keeps what was written. A layout that no deal makes solvable is reported and not written.");
+  batchCmd->add_option("table", batch.table, "Parameter table (.csv)")->required()->check(CLI::ExistingFile);
+  batchCmd->add_option("--out", batch.out, "Output folder")->required();
+  batchCmd->add_option("--attempts", batch.attempts, "Layout attempts per row")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  batchCmd->add_option("--games", batch.games, "Test games per candidate level")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  batchCmd->add_option("--jobs", batch.jobs, "Worker threads (default: all cores)")
+      ->check(CLI::PositiveNumber);
+  batchCmd->add_option("--rows", batch.rows, "Only data rows A to B (counted from 1), e.g. 3-7");
+  batchCmd->add_option("--seed", batch.seed, "Seed: the same seed writes the same bytes, whatever --jobs");
+  batchCmd->add_flag("!--no-thumbnails", batch.thumbnails, "Do not draw thumbnails");
+
+  fs::path testFile;
+  int testGames = 1000;
+  std::optional<std::uint64_t> testSeed;
+  CLI::App* testCmd =
+      app.add_subcommand("test",
+                         "Deal a level's faces and print its win rate over N games of the random player:\n"
+                         "wins and losses, rate, times (min max avg) and moves (min max avg).");
+  testCmd->add_option("file", testFile, "Level file")->required();
+  testCmd->add_option("--games", testGames, "Games to play")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  testCmd->add_option("--seed", testSeed, "Seed of the deals and the random player");
+
+  fs::path solveFile;
+  bool solveTrace = false;
+  std::optional<std::uint64_t> solveSeed;
+  CLI::App* solveCmd = app.add_subcommand(
+      "solve",
+      "Play a level as stored with the smart player (no views, no undo) and print, one per line:\n"
+      "  result: cleared | result: stuck\n"
+      "  moves: N      (a thaw counts as a move)\n"
+      "  left: K       (tiles left on the board; the fence counts)\n"
+      "With --trace, then one line per move in the order played:\n"
+      "  I: (AX,AY,AL) (BX,BY,BL) KIND sd: LIST\n"
+      "I counts from 1; the two tiles' gridX, gridY, gridL as the player chose them; KIND is match or\n"
+      "thaw; LIST is - or the tiles that then left the board by themselves, (X,Y,L) separated by spaces,\n"
+      "in the order they left.");
+  solveCmd->add_option("file", solveFile, "Level file")->required();
+  solveCmd->add_flag("--trace", solveTrace, "Print every move");
+  solveCmd->add_option("--seed", solveSeed, "Seed of the chameleon's shuffle");
+
+  std::vector<fs::path> checkFiles;
+  CLI::App* checkCmd = app.add_subcommand("check",
+                                          "Check level files: prints \"ok FILE: N tiles\" or \"bad FILE: "
+                                          "reason\" per file; exit 1 when any is bad.");
+  checkCmd->add_option("files", checkFiles, "Level files")->required();
+
+  fs::path retestDir;
+  CLI::App* retestCmd = app.add_subcommand(
+      "retest-collect",
+      "Re-test every .bytes file directly in DIR in Collect mode (1000 games), save it in Collect mode and\n"
+      "rename it, with its thumbnail, to map_{a}_{b}_{rate}.bytes (rate truncated). Prints OLD -> NEW.");
+  retestCmd->add_option("dir", retestDir, "Folder of level files")->required();
+
+  fs::path exportDir;
+  int exportGames = 1000;
+  CLI::App* exportCmd = app.add_subcommand(
+      "export-table",
+      "Write DIR/data.csv: one line per .bytes file directly in DIR with its lists and win rate.");
+  exportCmd->add_option("dir", exportDir, "Folder of level files")->required();
+  exportCmd->add_option("--games", exportGames, "Test games per level")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+
+  fs::path thumbDir;
+  int thumbJobs = 0;
+  CLI::App* thumbCmd = app.add_subcommand(
+      "thumbnails", "Draw FILE.png (1024 x 1024) beside every .bytes file directly in DIR.");
+  thumbCmd->add_option("dir", thumbDir, "Folder of level files")->required();
+  thumbCmd->add_option("--jobs", thumbJobs, "Threads (default: all cores)")->check(CLI::PositiveNumber);
+
+  fs::path pregenIn, pregenOut;
+  std::optional<std::uint64_t> pregenSeed;
+  CLI::App* pregenCmd = app.add_subcommand(
+      "pregen",
+      "Deal faces into level files as the board build does and save them with those faces.\n"
+      "IN and OUT are both files, or both folders (the .bytes files directly in IN).");
+  pregenCmd->add_option("in", pregenIn, "Level file or folder")->required();
+  pregenCmd->add_option("out", pregenOut, "Output file or folder")->required();
+  pregenCmd->add_option("--seed", pregenSeed, "Seed of the deals");
+
+  CLI11_PARSE(app, argc, argv);
+  if (verbose) spdlog::set_level(spdlog::level::debug);
+
+  try {
+    if (*batchCmd) return Batch(batch);
+    if (*solveCmd) return Solve(solveFile, solveTrace, solveSeed);
+    if (*checkCmd) return Check(checkFiles);
+    LevelCreator creator;
+    if (*testCmd) {
+      SeedGenerators(testSeed);
+      creator.testWinRateTime = testGames;
+      creator.LoadDataFromFile(testFile, true, true);
+      creator.StartAITest(true);
+      std::cout << creator.aiResultText << "\n";
+      if (!creator.lastTestSolvable)
+        std::cerr << "mahjong-gen: " << testFile.string() << ": no deal makes this level solvable\n";
+      return 0;
+    }
+    if (*retestCmd) {
+      for (const auto& [from, to] : creator.RetestCollect(retestDir))
+        std::cout << from.string() << " -> " << to.string() << "\n";
+      return 0;
+    }
+    if (*exportCmd) {
+      creator.testWinRateTime = exportGames;
+      std::cout << creator.ExportTable(exportDir).string() << "\n";
+      return 0;
+    }
+    if (*thumbCmd) {
+      LevelBatch drawer;
+      drawer.onReport = [](const std::string& text) { std::cerr << "mahjong-gen: " << text << "\n"; };
+      const std::vector<fs::path> files = LevelFilesIn(thumbDir);
+      const int failed = drawer.DrawThumbnails(
+          files, thumbJobs > 0 ? thumbJobs : int(std::max(1u, std::thread::hardware_concurrency())));
+      for (const fs::path& f : files) std::cout << f.string() << ".png\n";
+      return failed > 0 ? 1 : 0;
+    }
+    if (*pregenCmd) {
+      SeedGenerators(pregenSeed);
+      if (fs::is_directory(pregenIn)) {
+        fs::create_directories(pregenOut);
+        for (const fs::path& f : LevelFilesIn(pregenIn)) {
+          creator.Pregen(f, pregenOut / f.filename());
+          std::cout << (pregenOut / f.filename()).string() << "\n";
+        }
+      } else {
+        creator.Pregen(pregenIn, pregenOut);
+        std::cout << pregenOut.string() << "\n";
+      }
+      return 0;
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "mahjong-gen: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,182 @@
+#include "generator/LevelBatch.h"
+
+#include <spdlog/fmt/fmt.h>
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+
+#include "board/BoardController.h"
+#include "board/Extensions.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
+#include "board/Utils.h"
+#include "generator/LevelCreator.h"
+#include "generator/Thumbnail.h"
+
+namespace Mahjong {
+
+namespace fs = std::filesystem;
+
+LevelBatch::LevelBatch() : drawList(std::make_shared<ConcurrentQueue<fs::path>>()) {}
+
+LevelBatch::~LevelBatch() {
+  CloseThread();
+}
+
+bool LevelBatch::GenerateInThread(int buildCount) {
+  if (isRunning.exchange(true)) return false;
+  if (thread.joinable()) thread.join();
+  stop = false;
+  thread = std::thread([this, buildCount] {
+    try {
+      GenerateMaps(buildCount);
+    } catch (const std::exception& e) {
+      Report(e.what());
+      ++failedRows;
+    }
+    isRunning = false;
+  });
+  return true;
+}
+
+void LevelBatch::CloseThread() {
+  stop = true;
+  Wait();
+}
+
+void LevelBatch::Wait() {
+  if (thread.joinable()) thread.join();
+}
+
+std::uint64_t LevelBatch::RowSeed(std::uint64_t seed, int line) {
+  // SplitMix64 of the pair, so neighbouring rows get unrelated streams.
+  std::uint64_t z = seed + 0x9E3779B97F4A7C15ull * std::uint64_t(line + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  return z ^ (z >> 31);
+}
+
+void LevelBatch::Report(const std::string& text) {
+  std::lock_guard lock(reportMutex);
+  if (onReport) onReport(text);
+}
+
+void LevelBatch::GenerateMaps(int buildCount) {
+  isRunning = true;
+  start = std::chrono::steady_clock::now();
+  totalBuildIndex = 0;
+  writtenNb = 0;
+  failedRows = 0;
+  totalBuildNb = buildCount * int(mapInfoList.size());
+  std::map<int, int> lines;  // level id → line
+  for (const MainMapInfo& row : mapInfoList) {
+    const auto [it, inserted] = lines.emplace(row.lvId, row.line);
+    if (!inserted) {
+      isRunning = false;
+      throw std::invalid_argument("lines " + std::to_string(it->second) + " and " + std::to_string(row.line) +
+                                  " both have level id " + std::to_string(row.lvId) +
+                                  ": their files would overwrite each other");
+    }
+  }
+
+  // Larger levels take longer: they go first, so that no thread is left with a large row at the end. The
+  // order does not change what is written, since every row has its own generators and folder.
+  std::vector<int> order(mapInfoList.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = int(i);
+  std::stable_sort(order.begin(), order.end(), [this](int a, int b) {
+    return mapInfoList[size_t(a)].amount > mapInfoList[size_t(b)].amount;
+  });
+  std::atomic<int> nextRow{0};
+  auto work = [&] {
+    LevelCreator creator;
+    creator.drawList = drawList;
+    creator.stopFlag = &stop;
+    creator.testWinRateTime = testWinRateTime;
+    creator.exportFolderPath = exportFolderPath;
+    int done = 0;
+    creator.onAttemptDone = [&] {
+      ++done;
+      ++totalBuildIndex;
+    };
+    creator.onReport = [this](const std::string& text) { Report(text); };
+    creator.onWritten = [this](const fs::path&) { ++writtenNb; };
+    for (int r; !stop && (r = nextRow++) < int(order.size());) {
+      const MainMapInfo& row = mapInfoList[size_t(order[size_t(r)])];
+      const std::uint64_t rowSeed = RowSeed(seed, row.line);
+      Utils::Rand().Seed(rowSeed);
+      Extensions::rng().Seed(~rowSeed);
+      creator.coinReward = 0;
+      creator.moveLimit = 0;
+      creator.fenceDoorDir = Direction::Bottom;
+      creator.lvId = row.lvId;
+      creator.width = row.width;
+      creator.height = row.height;
+      creator.totalLayer = row.layer;
+      creator.amount = row.amount;
+      creator.oddPriority = row.oddPriority;
+      creator.baseFill = row.fillRate;
+      creator.winRate = row.winRate;
+      creator.symmetry = row.symmetry;
+      creator.playMode = row.mode;
+      creator.star1 = row.star1;
+      creator.star2 = row.star2;
+      creator.star3 = row.star3;
+      creator.timeLimit = row.reward;
+      creator.specialTileService.Init(row.objectiveData, row.blockerData, row.powerupData);
+      done = 0;
+      try {
+        creator.GenerateCurrentMap(buildCount);
+      } catch (const std::exception& e) {
+        Report("line " + std::to_string(row.line) + " (level " + std::to_string(row.lvId) + "): " + e.what());
+        ++failedRows;
+      }
+      // A row that stopped early still counts its attempts, so that the progress reaches its total.
+      if (!stop) totalBuildIndex += buildCount - done;
+    }
+  };
+  const int threads = std::max(1, std::min(jobs, int(mapInfoList.size())));
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < threads; ++i) workers.emplace_back(work);
+  }
+  isRunning = false;
+}
+
+double LevelBatch::TotalTime() const {
+  if (start == std::chrono::steady_clock::time_point{}) return 0;
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string LevelBatch::ShowProcessText() const {
+  // "#.##": at most two decimals, no trailing zeros, no zero before the point.
+  std::string time = fmt::format("{:.2f}", TotalTime());
+  while (!time.empty() && time.back() == '0') time.pop_back();
+  if (!time.empty() && time.back() == '.') time.pop_back();
+  if (time.rfind("0.", 0) == 0 || time == "0") time.erase(0, 1);
+  return fmt::format("{} {}/{}", time, totalBuildIndex.load(), totalBuildNb.load());
+}
+
+int LevelBatch::DrawThumbnails(const std::vector<fs::path>& levels, int threadCount) {
+  std::atomic<size_t> next{0};
+  std::atomic<int> failed{0};
+  auto work = [&] {
+    BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
+    PoolController pool(false, false);
+    TileController tiles(board, pool);
+    for (size_t i; (i = next++) < levels.size();) {
+      try {
+        Thumbnail::Draw(levels[i], tiles);
+      } catch (const std::exception& e) {
+        Report(std::string("thumbnail: ") + e.what());
+        ++failed;
+      }
+    }
+  };
+  {
+    std::vector<std::jthread> workers;
+    for (int i = 0; i < std::max(1, threadCount); ++i) workers.emplace_back(work);
+  }
+  return failed;
+}
+
+}  // namespace Mahjong

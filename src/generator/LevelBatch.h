@@ -1,0 +1,82 @@
+#pragma once
+// A batch: every row of a level parameter table generated with the same number of attempts, rows spread
+// over worker threads, each with its own level tool. The written level files are queued for thumbnails.
+// A run with a seed writes the same files with the same bytes whatever the number of threads: each row
+// draws from generators seeded by the seed and the row's line in the table, so a slice of a table writes
+// the files the whole table would.
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "generator/ConcurrentQueue.h"
+#include "generator/MainMapInfo.h"
+
+namespace Mahjong {
+
+class LevelBatch {
+ public:
+  LevelBatch();
+  ~LevelBatch();
+  LevelBatch(const LevelBatch&) = delete;
+  LevelBatch& operator=(const LevelBatch&) = delete;
+
+  // The tool's attempts per row.
+  static constexpr int BuildPerFile = 100;
+
+  // Starts GenerateMaps on a new thread; false (and nothing happens) while a batch is running.
+  bool GenerateInThread(int buildCount);
+  // The batch on this thread (its rows on `jobs` worker threads). Two rows with one level id would write
+  // the same file names, so such a table throws std::invalid_argument before anything is written.
+  void GenerateMaps(int buildCount);
+  // Stops a running batch cooperatively (between attempts and between deals) and waits for it. Files
+  // already written stay.
+  void CloseThread();
+  // Waits for a batch started by GenerateInThread to end.
+  void Wait();
+
+  // "{seconds as #.##} {done}/{total}"
+  std::string ShowProcessText() const;
+  double TotalTime() const;
+
+  // The seed of a row's generators, from the batch's seed and the row's line.
+  static std::uint64_t RowSeed(std::uint64_t seed, int line);
+
+  // Draws the thumbnails of the given level files on `jobs` threads; returns how many failed (each one
+  // is reported).
+  int DrawThumbnails(const std::vector<std::filesystem::path>& levels, int jobs);
+
+  // Settings
+  std::vector<MainMapInfo> mapInfoList;
+  std::filesystem::path exportFolderPath;
+  int jobs = 1;
+  std::uint64_t seed = 0;
+  int testWinRateTime = 1000;
+
+  // Output. onReport is called from worker threads, one call at a time.
+  std::shared_ptr<ConcurrentQueue<std::filesystem::path>> drawList;
+  std::function<void(const std::string&)> onReport;
+
+  // Progress, readable from any thread
+  std::atomic<bool> isRunning{false};
+  std::atomic<int> totalBuildIndex{0};
+  std::atomic<int> totalBuildNb{0};
+  std::atomic<int> writtenNb{0};
+  std::atomic<int> failedRows{0};
+
+ private:
+  void Report(const std::string& text);
+
+  std::atomic<bool> stop{false};
+  std::thread thread;
+  std::mutex reportMutex;
+  std::chrono::steady_clock::time_point start{};
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,144 @@
+#pragma once
+// The level tool without a screen: it lays out candidate levels from one parameter set, measures their win
+// rate with the bot and writes the playable ones; it opens, tests, re-tests and saves level files on an edit
+// board. One instance belongs to one thread at a time; a batch gives each worker thread its own.
+#include <array>
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "board/BoardController.h"
+#include "board/Config.h"
+#include "board/Direction.h"
+#include "board/FixedList.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
+#include "data/MapData.h"
+#include "generator/ConcurrentQueue.h"
+#include "generator/GeneratorTypes.h"
+#include "generator/SpecialTileService.h"
+#include "generator/TestInfo.h"
+#include "solver/BotController.h"
+
+namespace Mahjong {
+
+class LevelCreator {
+ public:
+  LevelCreator();
+  LevelCreator(const LevelCreator&) = delete;
+  LevelCreator& operator=(const LevelCreator&) = delete;
+
+  // Layout generation
+  // Makes buildCount attempts with the settings below and writes every level whose win rate is above 0
+  // into exportFolderPath/lvId/. Settings that cannot make a level of the board of play throw
+  // std::invalid_argument before any attempt.
+  void GenerateCurrentMap(int buildCount);
+  // Copies the first length tiles into cachedData: faces 0, face up, no unwrap flags, with the attempt's
+  // fence side and the tool's play mode.
+  void CreateData(const FixedList<Tile*>& tiles, int length);
+  // Whether a normal tile at (x, y) on layer rests on the number of distinct tiles oddPriority asks for:
+  // 1 four, 2 two or three, 3 one.
+  static bool PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority);
+  // Throws std::invalid_argument naming the first setting that cannot make a level of the board of play.
+  void CheckSettings() const;
+
+  // Win-rate test
+  // Plays playCount games of the random player on the first length tiles of mapData, each on a deal that
+  // the smart player clears; the deals overwrite the faces in mapData. A level without a solvable deal in
+  // MaxDealGroups groups of DealGroup deals gives no win and clears lastTestSolvable.
+  TestInfo TestWinRate(MapData& mapData, int length, int playCount);
+  static constexpr int DealGroup = 300;
+  static constexpr int MaxDealGroups = 10;
+  bool lastTestSolvable = true;
+
+  // The edit board
+  // Opens a level file on the edit board (dealing faces with hasShuffle) and reads its description and
+  // list texts from its tiles. An empty path does nothing. Errors name the file.
+  void LoadDataFromFile(const std::filesystem::path& path, bool updateText, bool hasShuffle);
+  // The detail panel's text of the level on the edit board, into levelDetailText.
+  void UpdateLevelDetail();
+  // Writes the edit board as a level file; false with the error log "Số Tile Lẻ" when the tiles to pair
+  // (the fence aside) are odd in number.
+  bool SaveDataToFile(const std::filesystem::path& path);
+  // Tests the edit board's level with testWinRateTime games and returns the win rate (NaN for 0 games);
+  // with updateText aiResultText gets the result text.
+  float StartAITest(bool updateText);
+  // The three list texts of the edit board's tiles.
+  void GetInfoFromTileCollection();
+  // The text of the counts: "[" "{type}_{count}_{w}x{h};" ... "]" in first-met order, "" for none.
+  struct RawCount {
+    int type, widthInTiles, heightInTiles, count;
+  };
+  static std::string CreateSpecialTileRawInfo(const std::vector<RawCount>& counts);
+
+  // Folder tools (files directly in the folder, by name)
+  // Writes "data.csv" in folder: one line per level file with its lists and measured win rate.
+  std::filesystem::path ExportTable(const std::filesystem::path& folder);
+  // Re-tests every level file of folder in Collect mode and renames it (and its thumbnail) after the new
+  // rate in whole percent, truncated. Stops with an error on the first file it cannot handle.
+  // Returns each file's old and new path.
+  std::vector<std::pair<std::filesystem::path, std::filesystem::path>> RetestCollect(
+      const std::filesystem::path& folder);
+  // Deals faces into a level file as the board build does and saves it with them; throws when no deal
+  // within the build's budget is cleared by the smart player.
+  void Pregen(const std::filesystem::path& in, const std::filesystem::path& out);
+
+  // Settings of generation
+  int lvId = 0;
+  int width = 0;   // in tiles
+  int height = 0;  // in tiles
+  int totalLayer = 0;
+  int amount = 0;
+  float baseFill = 0;
+  float winRate = 0;
+  Symmetry symmetry = Symmetry::None;
+  int oddPriority = 0;
+  PlayMode playMode = PlayMode::Classic;
+  int coinReward = 0;
+  int moveLimit = 0;
+  int timeLimit = 0;
+  int star1 = 0, star2 = 0, star3 = 0;
+  int testWinRateTime = 1000;
+  std::filesystem::path exportFolderPath;
+  SpecialTileService specialTileService;
+  Direction fenceDoorDir = Direction::Bottom;
+
+  // Written level files, for the thumbnails; a batch shares one queue between its workers.
+  std::shared_ptr<ConcurrentQueue<std::filesystem::path>> drawList;
+  // A batch's cooperative stop, looked at between attempts and between deals.
+  const std::atomic<bool>* stopFlag = nullptr;
+  // After every attempt, and for every level that is not written because no deal solves it.
+  std::function<void()> onAttemptDone;
+  std::function<void(const std::string&)> onReport;
+  std::function<void(const std::filesystem::path&)> onWritten;
+
+  // State of generation and tests
+  std::array<int, Config::MaxLayer> layerInfo{};
+  MapData cachedData;
+  std::string aiResultText;
+  std::string levelDetailText;
+  TestInfo lastTestInfo;
+
+  // The edit board and the description of its level
+  BoardController editBoard{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};
+  PoolController editPool{false, false};
+  TileController editTiles{editBoard, editPool};
+  MapData editMap;
+  std::string objectiveRaw, blockerRaw, powerupRaw;
+
+ private:
+  struct Generation;
+  void RunAttempt(Generation& g);
+  bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
+
+  PoolController generatorPool{false, false};
+  BoardController winRateBoard{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};
+  PoolController winRatePool{false, false};
+  TileController winRateTiles{winRateBoard, winRatePool};
+  BotController bot;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,118 @@
+#pragma once
+// One row of the level parameter table, the special-tile records its list cells hold, and the table reader.
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/TileTypes.h"
+#include "generator/GeneratorTypes.h"
+
+namespace Mahjong {
+
+class SpecialTileService;
+
+struct ObjectiveData {
+  ObjectiveType type = ObjectiveType::PandaTile;
+  int width = 2;   // in nodes: 2 for a normal tile, 4 for a big one
+  int height = 2;  // in nodes
+  int maxAmount = 0;
+  int currentAmount = 0;  // still to place
+  bool isOk = false;      // nothing more of it to place
+
+  ObjectiveData() = default;
+  ObjectiveData(ObjectiveType type, int width, int height, int maxAmount);
+  void Refresh();
+};
+
+struct BlockerData {
+  BlockerType type = BlockerType::Hidden;
+  int maxAmount = 0;
+  int currentAmount = 0;
+
+  BlockerData() = default;
+  BlockerData(BlockerType type, int maxAmount);
+  void Refresh() { currentAmount = maxAmount; }
+};
+
+struct PowerupData {
+  PowerupType type = PowerupType::Lightning;
+  int maxAmount = 0;
+  int currentAmount = 0;
+
+  PowerupData() = default;
+  PowerupData(PowerupType type, int maxAmount);
+  void Refresh() { currentAmount = maxAmount; }
+};
+
+// A list text is "[" entries ";" "]": the first and last characters are dropped whatever they are; an
+// objective entry is type_amount_WxH (size in tiles), the others type_amount (a size part is ignored).
+// Numbers that do not parse are 0; an entry with too few parts throws std::invalid_argument naming it.
+std::vector<ObjectiveData> ParseObjectiveList(std::string_view raw);
+std::vector<BlockerData> ParseBlockerList(std::string_view raw);
+std::vector<PowerupData> ParsePowerupList(std::string_view raw);
+
+// Lenient cells: an integer (or a decimal number) with white space around, else 0.
+int ParseIntCell(std::string_view cell);
+float ParseFloatCell(std::string_view cell);
+
+struct MainMapInfo {
+  static constexpr int LvIdRowIdx = 0;
+  static constexpr int ModeRowIdx = 2;
+  static constexpr int ObjectiveRowIdx = 3;
+  static constexpr int WidthRowIdx = 6;
+  static constexpr int HeightRowIdx = 7;
+  static constexpr int LayerRowIdx = 8;
+  static constexpr int BlockerRowIdx = 9;
+  static constexpr int PowerupRowIdx = 10;
+  static constexpr int AmountRowIdx = 11;
+  static constexpr int WinRateRowIdx = 12;
+  static constexpr int SymmetryRowIdx = 13;
+  static constexpr int BaseFillRowIdx = 14;
+  static constexpr int OddPriorityRowIdx = 15;
+  static constexpr int Star1RowIdx = 16;
+  static constexpr int Star2RowIdx = 17;
+  static constexpr int Star3RowIdx = 18;
+  static constexpr int RewardRowIdx = 19;
+  static constexpr int CellCount = 20;
+
+  // Throws std::invalid_argument for fewer than 20 cells or a malformed list entry, naming the cell.
+  MainMapInfo(const std::vector<std::string>& cells, SpecialTileService& specialTileService);
+  MainMapInfo() = default;
+
+  int lvId = 0;
+  PlayMode mode = PlayMode::Classic;
+  std::vector<ObjectiveData> objectiveData;
+  int width = 0;
+  int height = 0;
+  int layer = 0;
+  std::vector<BlockerData> blockerData;
+  std::vector<PowerupData> powerupData;
+  int amount = 0;
+  float winRate = 0;
+  Symmetry symmetry = Symmetry::None;
+  float fillRate = 0;
+  int oddPriority = 0;
+  int star1 = 0;
+  int star2 = 0;
+  int star3 = 0;
+  int reward = 0;
+
+  int line = 0;  // the table line it came from (1 is the header), for messages
+};
+
+// A table that could not be read whole: the rows before the bad line were read.
+struct TableError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Reads the level parameter table into rows (replacing them): the header line is skipped, and so is every
+// line whose first cell is empty. On a bad line rows keeps what came before it and TableError names the
+// source, the line and the column (counted from 1).
+void ReadMapInfoTable(std::string_view text, std::string_view source, SpecialTileService& service,
+                      std::vector<MainMapInfo>& rows);
+void ReadMapInfoTable(const std::filesystem::path& path, SpecialTileService& service,
+                      std::vector<MainMapInfo>& rows);
+
+}  // namespace Mahjong

@@ -1,0 +1,261 @@
+// Batches end to end, the Collect re-test, thumbnails, and the real mahjong-gen program.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "GeneratorTestSupport.h"
+#include "generator/LevelBatch.h"
+#include "generator/LevelFiles.h"
+#include "generator/SpecialTileService.h"
+#include "generator/Thumbnail.h"
+#include "solver/BotController.h"
+
+namespace Mahjong::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const Table =
+    "id,name,mode,objectives,a,b,width,height,layers,blockers,powerups,amount,winrate,symmetry,fill,odd,s1,"
+    "s2,s3,reward\n"
+    "4,classic,0,,,,8,8,2,,,48,60,1,60,0,60,90,120,5\n"
+    "9,pandas,1,[0_4_1x1],,,8,8,3,[1_2_1x1],[0_2_1x1],64,50,1,60,2,60,90,120,5\n";
+
+class BatchTest : public ::testing::Test {
+ protected:
+  void SetUp() override { root = MakeTempFolder(); }
+  void TearDown() override { fs::remove_all(root); }
+
+  void Configure(LevelBatch& batch, const fs::path& out, int jobs) {
+    SpecialTileService service;
+    ReadMapInfoTable(Table, "table", service, batch.mapInfoList);
+    batch.exportFolderPath = out;
+    batch.jobs = jobs;
+    batch.seed = 5;
+    batch.testWinRateTime = 20;
+  }
+  std::vector<fs::path> Files(const fs::path& dir) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(dir))
+      if (e.is_regular_file()) files.push_back(fs::relative(e.path(), dir));
+    std::sort(files.begin(), files.end());
+    return files;
+  }
+
+  fs::path root;
+};
+
+TEST_F(BatchTest, WrittenLevelsLoadFitAndAreClearedAfterPregen) {
+  LevelBatch batch;
+  Configure(batch, root / "out", 2);
+  batch.GenerateMaps(25);
+  EXPECT_EQ(batch.totalBuildIndex, 50);
+  EXPECT_EQ(batch.totalBuildNb, 50);
+  const std::vector<fs::path> written = batch.drawList->Drain();
+  ASSERT_FALSE(written.empty());
+  EXPECT_EQ(int(written.size()), batch.writtenNb.load());
+  bool bothRows[2] = {false, false};
+  LevelCreator creator;
+  for (const fs::path& path : written) {
+    SCOPED_TRACE(path.string());
+    const MapData map = DataUtils::LoadMap(path);  // fits the board of play, or throws
+    const auto parts = NameParts(path);
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[1], std::to_string(map.mapId));
+    EXPECT_EQ(path.parent_path().filename().string(), parts[1]);
+    bothRows[map.mapId == 9] = true;
+    const auto toPair = std::count_if(map.tiles.begin(), map.tiles.end(), [](const TileData& t) {
+      return t.objectiveType != ObjectiveType::FenceTile;
+    });
+    EXPECT_EQ(toPair % 2, 0);
+    EXPECT_TRUE(
+        std::all_of(map.tiles.begin(), map.tiles.end(), [](const TileData& t) { return t.type == 0; }));
+
+    creator.Pregen(path, root / "dealt.bytes");
+    MapData dealt = DataUtils::LoadMap(root / "dealt.bytes");
+    BoardController board(20, 22, 6);
+    PoolController pool(false, false);
+    TileController tiles(board, pool);
+    tiles.Init(dealt, int(dealt.tiles.size()), false, false);
+    BotController bot;
+    EXPECT_TRUE(bot.PlaySmart(tiles));
+    tiles.Clear(true);
+  }
+  EXPECT_TRUE(bothRows[0] && bothRows[1]);
+
+  // Thumbnails: a 1024 × 1024 PNG beside each level file.
+  EXPECT_EQ(batch.DrawThumbnails({written.front()}, 1), 0);
+  const auto png = ReadAll(fs::path(written.front().string() + ".png"));
+  ASSERT_GT(png.size(), 24u);
+  EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
+  EXPECT_EQ((png[16] << 24 | png[17] << 16 | png[18] << 8 | png[19]), 1024);
+  EXPECT_EQ((png[20] << 24 | png[21] << 16 | png[22] << 8 | png[23]), 1024);
+}
+
+TEST_F(BatchTest, SameSeedSameBytesWhateverTheThreads) {
+  LevelBatch one, two;
+  Configure(one, root / "one", 1);
+  Configure(two, root / "two", 2);
+  one.GenerateMaps(10);
+  two.GenerateMaps(10);
+  const auto files = Files(root / "one");
+  ASSERT_FALSE(files.empty());
+  ASSERT_EQ(files, Files(root / "two"));
+  for (const fs::path& f : files) EXPECT_EQ(ReadAll(root / "one" / f), ReadAll(root / "two" / f)) << f;
+
+  // A slice of the table writes what the whole table wrote for those rows.
+  LevelBatch slice;
+  Configure(slice, root / "slice", 1);
+  slice.mapInfoList.erase(slice.mapInfoList.begin());
+  slice.GenerateMaps(10);
+  const auto sliceFiles = Files(root / "slice");
+  ASSERT_FALSE(sliceFiles.empty());
+  for (const fs::path& f : sliceFiles) EXPECT_EQ(ReadAll(root / "slice" / f), ReadAll(root / "one" / f)) << f;
+}
+
+TEST_F(BatchTest, SecondStartIsIgnoredAndStoppingKeepsTheFiles) {
+  LevelBatch batch;
+  Configure(batch, root / "out", 1);
+  batch.testWinRateTime = 1000;
+  ASSERT_TRUE(batch.GenerateInThread(1000));
+  EXPECT_FALSE(batch.GenerateInThread(1));
+  while (batch.writtenNb == 0 && batch.isRunning) std::this_thread::yield();
+  batch.CloseThread();
+  EXPECT_FALSE(batch.isRunning);
+  EXPECT_LT(batch.totalBuildIndex, 2000);
+  for (const fs::path& path : batch.drawList->Drain()) EXPECT_TRUE(fs::exists(path)) << path;
+}
+
+TEST_F(BatchTest, TwoRowsWithOneLevelIdAreRefused) {
+  LevelBatch batch;
+  Configure(batch, root / "out", 1);
+  batch.mapInfoList[1].lvId = batch.mapInfoList[0].lvId;
+  EXPECT_THROW(batch.GenerateMaps(1), std::invalid_argument);
+  EXPECT_FALSE(fs::exists(root / "out"));
+}
+
+TEST_F(BatchTest, CollectRetestRenamesByTruncatedRate) {
+  LevelBatch batch;
+  Configure(batch, root / "out", 1);
+  batch.mapInfoList.resize(1);
+  batch.GenerateMaps(3);
+  const fs::path dir = root / "out" / "4";
+  const auto before = LevelFilesIn(dir);
+  ASSERT_FALSE(before.empty());
+  batch.DrawThumbnails(before, 1);
+  LevelCreator creator;
+  const auto moved = creator.RetestCollect(dir);
+  ASSERT_EQ(moved.size(), before.size());
+  for (const auto& [from, to] : moved) {
+    const auto a = NameParts(from), b = NameParts(to);
+    EXPECT_EQ(a[1], b[1]);
+    EXPECT_EQ(a[2], b[2]);
+    EXPECT_EQ(DataUtils::LoadMap(to).playMode, PlayMode::Collect);
+    EXPECT_TRUE(fs::exists(to.string() + ".png"));
+  }
+}
+
+// Runs the real program; returns its exit code with its stdout and stderr.
+int RunGen(const std::string& args, std::string& out, std::string& err, const fs::path& scratch) {
+  const std::string command = std::string(MAHJONG_GEN) + " " + args + " >" + (scratch / "out.txt").string() +
+                              " 2>" + (scratch / "err.txt").string();
+  const int status = std::system(command.c_str());
+  auto read = [](const fs::path& p) {
+    std::ifstream in(p);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  out = read(scratch / "out.txt");
+  err = read(scratch / "err.txt");
+  return WEXITSTATUS(status);
+}
+
+TEST_F(BatchTest, SolveCommandPrintsResultAndTrace) {
+  // A panda under a tile: the match that frees it sets it off.
+  MapData map;
+  map.tiles = {
+      TileData(0, 0, 2, 2, 0, 0, ObjectiveType::PandaTile, BlockerType::None, PowerupType::None, true, 0),
+      TileData(0, 0, 2, 2, 1, 3, ObjectiveType::None, BlockerType::None, PowerupType::None, true, 0),
+      TileData(6, 0, 2, 2, 0, 3, ObjectiveType::None, BlockerType::None, PowerupType::None, true, 0)};
+  const fs::path level = root / "panda.bytes";
+  DataUtils::WriteToFile(level, DataUtils::SaveTiles(ExtraMapInfo{}, map.tiles));
+
+  std::string out, err;
+  ASSERT_EQ(RunGen("solve " + level.string() + " --trace --seed 1", out, err, root), 0) << err;
+  const bool firstOrder = out.find("(0,0,1) (6,0,0)") != std::string::npos;
+  EXPECT_EQ(out, std::string("result: cleared\nmoves: 1\nleft: 0\n1: ") +
+                     (firstOrder ? "(0,0,1) (6,0,0)" : "(6,0,0) (0,0,1)") + " match sd: (0,0,0)\n");
+
+  EXPECT_NE(RunGen("solve " + (root / "missing.bytes").string(), out, err, root), 0);
+  EXPECT_TRUE(out.empty());
+  EXPECT_NE(err.find("missing.bytes"), std::string::npos) << err;
+}
+
+TEST_F(BatchTest, InterruptedBatchKeepsWhatItWrote) {
+  std::ofstream(root / "t.csv") << Table;
+  const std::string out = (root / "out.txt").string();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    std::freopen(out.c_str(), "w", stdout);
+    std::freopen((root / "err.txt").c_str(), "w", stderr);
+    execl(MAHJONG_GEN, MAHJONG_GEN, "batch", (root / "t.csv").c_str(), "--out", (root / "gen").c_str(),
+          "--attempts", "100000", "--jobs", "2", "--seed", "3", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // Ctrl-C once the first level is there.
+  const fs::path first = root / "gen" / "4" / "map_4_0_";
+  auto written = [&] {
+    if (!fs::is_directory(first.parent_path())) return false;
+    return fs::directory_iterator(first.parent_path()) != fs::directory_iterator();
+  };
+  while (!written()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 130);
+  std::ifstream listed(out);
+  int count = 0;
+  for (std::string line; std::getline(listed, line); ++count)
+    EXPECT_NO_THROW(DataUtils::LoadMap(line)) << line;
+  EXPECT_GT(count, 0);
+}
+
+TEST_F(BatchTest, CheckCommandAndBadTables) {
+  MapData map;
+  map.tiles = {
+      TileData(0, 0, 2, 2, 0, 0, ObjectiveType::None, BlockerType::None, PowerupType::None, true, 0)};
+  DataUtils::WriteToFile(root / "odd.bytes", DataUtils::SaveTiles(ExtraMapInfo{}, map.tiles));
+  map.tiles.push_back(map.tiles[0]);
+  map.tiles[1].gridX = 4;
+  DataUtils::WriteToFile(root / "good.bytes", DataUtils::SaveTiles(ExtraMapInfo{}, map.tiles));
+  std::string out, err;
+  EXPECT_EQ(
+      RunGen("check " + (root / "good.bytes").string() + " " + (root / "odd.bytes").string(), out, err, root),
+      1);
+  EXPECT_NE(out.find("ok " + (root / "good.bytes").string() + ": 2 tiles\n"), std::string::npos) << out;
+  EXPECT_NE(out.find("bad " + (root / "odd.bytes").string() + ": "), std::string::npos) << out;
+
+  // The row before the bad line is still generated.
+  std::ofstream(root / "t.csv") << std::string(Table) << "5,short,0,,,,8,8\n";
+  EXPECT_EQ(RunGen("batch " + (root / "t.csv").string() + " --out " + (root / "gen").string() +
+                       " --attempts 3 --games 5 --jobs 2 --seed 1 --no-thumbnails",
+                   out, err, root),
+            1);
+  EXPECT_NE(err.find("line 4: the row has 8 cells, needs 20"), std::string::npos) << err;
+  EXPECT_TRUE(fs::exists(root / "gen" / "4"));
+}
+
+}  // namespace
+}  // namespace Mahjong::Testing
