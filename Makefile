@@ -25,8 +25,8 @@ test: build
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build build-bench -j $(JOBS)
-	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+	@cmake --build build-bench -j $(JOBS) --target benchmarks
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
 
 # The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
 example-levels: build
