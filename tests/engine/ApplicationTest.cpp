@@ -1,0 +1,255 @@
+// The frame loop, rendering and screenshots, headless.
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Headless.h"
+#include "engine/Assets.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
+#include "engine/Scene.h"
+#include "engine/Tween.h"
+#include "engine/ui/UICanvas.h"
+
+namespace Mahjong {
+namespace {
+
+using Testing::Headless;
+
+struct Pixel {
+  int r, g, b, a;
+};
+
+Pixel ReadPixel(SDL_Surface* surface, int x, int y) {
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+  const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+  Pixel pixel{p[0], p[1], p[2], p[3]};
+  SDL_FreeSurface(rgba);
+  return pixel;
+}
+
+// A solid square texture of `size` pixels.
+std::shared_ptr<Sprite> SolidSprite(Graphics& graphics, int size, Uint8 r, Uint8 g, Uint8 b,
+                                    float pixelsPerUnit) {
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
+  SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, r, g, b, 255));
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = graphics.CreateTexture(surface);
+  sprite->rect = {0, 0, size, size};
+  sprite->pixelsPerUnit = pixelsPerUnit;
+  SDL_FreeSurface(surface);
+  return sprite;
+}
+
+TEST_F(Headless, FixedFrameTimeDrivesUpdatesAndStopsAfterTheFrameCount) {
+  RunOptions options;
+  options.fixedDt = 0.25f;
+  options.frames = 4;
+  Application& a = Open(options);
+  std::vector<float> steps;
+  int quits = 0;
+  a.AddUpdate([&](float dt) { steps.push_back(dt); });
+  a.onQuit.Add([&] { ++quits; });
+  EXPECT_EQ(0, a.Run());
+  EXPECT_EQ((std::vector<float>{0.25f, 0.25f, 0.25f, 0.25f}), steps);
+  EXPECT_DOUBLE_EQ(1.0, a.Time());
+  EXPECT_EQ(4u, a.FrameCount());
+  EXPECT_EQ(1, quits);
+  a.Quit();
+  EXPECT_EQ(1, quits) << "the quit notification is raised once";
+}
+
+TEST_F(Headless, RealTimeFramesFollowTheClockAndAStallIsCapped) {
+  RunOptions options;
+  options.fixedDt = 0;
+  app = std::make_unique<Application>(options);
+  double now = 100;
+  app->SetClock([&] { return now; });
+  app->Step();
+  now += 0.02;
+  app->Step();
+  EXPECT_FLOAT_EQ(0.02f, app->DeltaTime());
+  now += 5;  // a debugger stop
+  app->Step();
+  EXPECT_FLOAT_EQ(0.1f, app->DeltaTime());
+}
+
+TEST_F(Headless, PauseAndQuitNotificationsFollowTheWindow) {
+  Application& a = Open();
+  std::vector<bool> pauses;
+  int quits = 0;
+  a.onPause.Add([&](bool paused) { pauses.push_back(paused); });
+  a.onQuit.Add([&] { ++quits; });
+  const auto windowEvent = [&](Uint8 kind) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    e.window.windowID = SDL_GetWindowID(a.Window());
+    SDL_PushEvent(&e);
+  };
+  a.Step();  // the window's own start-up events
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  a.Step();
+  windowEvent(SDL_WINDOWEVENT_HIDDEN);  // already paused: no second report
+  a.Step();
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  a.Step();
+  EXPECT_EQ((std::vector<bool>{true, false}), pauses);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  EXPECT_FALSE(a.Step());
+  EXPECT_EQ(1, quits);
+}
+
+TEST_F(Headless, RenderedSceneIsDrawnByOrderThenDepthAndSavedWithAlpha) {
+  RunOptions options;
+  options.width = 100;
+  options.height = 200;
+  Application& a = Open(options);
+  Camera& camera = a.MainCamera();
+  camera.position = {0, 0, -10};
+  camera.orthographicSize = 5;  // 20 pixels per unit
+  camera.backgroundColor = {0, 0, 0, 0};
+  Graphics& g = a.GetGraphics();
+  Scene& scene = a.GetScene();
+
+  // Two unit squares overlap at the centre; the nearer one (smaller z) is drawn over the other.
+  GameObject& far = scene.Create("far");
+  far.AddSpriteRenderer().sprite = SolidSprite(g, 20, 255, 0, 0, 20);
+  GameObject& near = scene.Create("near");
+  near.localPosition = {0.5f, 0, -1};
+  near.AddSpriteRenderer().sprite = SolidSprite(g, 20, 0, 255, 0, 20);
+  // A higher drawing order wins over depth; its tint halves the blue.
+  GameObject& top = scene.Create("top");
+  top.localPosition = {0, 3, 5};
+  top.AddSpriteRenderer().sprite = SolidSprite(g, 20, 0, 0, 255, 20);
+  top.GetSpriteRenderer()->sortingOrder = 1;
+  top.GetSpriteRenderer()->color = {1, 1, 1, 1};
+  GameObject& tinted = scene.Create("tinted");
+  tinted.localPosition = {-1.5f, -3, 0};
+  tinted.localScale = {2, 2, 1};
+  tinted.AddSpriteRenderer().sprite = SolidSprite(g, 20, 255, 255, 255, 20);
+  tinted.GetSpriteRenderer()->color = {1, 0.5f, 0, 1};
+
+  const auto shot = folder / "shots" / "scene.png";
+  a.RequestScreenshot(shot);
+  a.Step();
+  a.Step();  // a second frame draws the baked copies
+  a.RequestScreenshot(folder / "second.png");
+  a.Step();
+  for (const auto& file : {shot, folder / "second.png"}) {
+    SCOPED_TRACE(file.string());
+    SDL_Surface* image = IMG_Load(file.c_str());
+    ASSERT_NE(nullptr, image);
+    EXPECT_EQ(100, image->w);
+    EXPECT_EQ(200, image->h);
+    const Pixel red = ReadPixel(image, 45, 100), green = ReadPixel(image, 55, 100);
+    EXPECT_EQ(255, red.r);
+    EXPECT_EQ(0, red.g);
+    EXPECT_EQ(255, green.g) << "the nearer sprite covers the farther";
+    EXPECT_EQ(255, ReadPixel(image, 50, 40).b) << "world y up is screen y down";
+    const Pixel orange = ReadPixel(image, 30, 160);
+    EXPECT_EQ(255, orange.r);
+    EXPECT_NEAR(128, orange.g, 1);
+    EXPECT_EQ(0, orange.b);
+    EXPECT_EQ(0, ReadPixel(image, 5, 5).a) << "a transparent background stays transparent";
+    SDL_FreeSurface(image);
+  }
+}
+
+TEST_F(Headless, ScriptedInputTapsButtonsAndPressesKeys) {
+  const auto script = folder / "input.txt";
+  std::ofstream(script) << "# tap the button, then the back key\n"
+                           "wait 0.1\n"
+                           "tap 50 20\n"
+                           "frames 2\n"
+                           "key Escape\n"
+                           "wait 0.1\n"
+                           "quit\n";
+  RunOptions options;
+  options.width = 100;
+  options.height = 200;
+  options.inputFile = script.string();
+  Application& a = Open(options);
+  // At 100 x 200 the canvas (matching height) is 960 x 1920 units: 0.104 pixels per unit.
+  UIButton& button = a.Canvas().Root().Add<UIButton>("button");
+  button.anchorMin = button.anchorMax = {0.5f, 1};
+  button.pivot = {0.5f, 1};
+  button.sizeDelta = {300, 300};
+  int clicks = 0, backs = 0;
+  bool pointerOverUI = false;
+  button.onClick.Add([&] { ++clicks; });
+  a.AddUpdate([&](float) {
+    if (Input::BackKeyDown()) ++backs;
+    if (Input::GetMouseButtonDown()) pointerOverUI = Input::IsPointerOverUI(Input::MousePosition());
+  });
+  EXPECT_EQ(0, a.Run());
+  EXPECT_EQ(1, clicks);
+  EXPECT_EQ(1, backs);
+  EXPECT_TRUE(pointerOverUI);
+  EXPECT_NEAR(0.27, a.Time(), 0.1) << "the script quits after its waits";
+}
+
+TEST(InputScript, BadLinesNameTheLineAndTheProblem) {
+  struct Case {
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"wait 1\njump 3 4\n", "line 2: unknown command \"jump\""},
+      {"tap 10\n", "line 1: \"tap\" needs 2 number(s)"},
+      {"tap 1 2 3\n", "unexpected \"3\""},
+      {"key NoSuchKey\n", "unknown key \"NoSuchKey\""},
+      {"wait -1\n", "cannot be negative"},
+      {"screenshot\n", "\"screenshot\" needs an argument"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    try {
+      InputScript::Parse(c.text, "test.txt");
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(c.message)) << e.what();
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("test.txt")) << e.what();
+    }
+  }
+}
+
+TEST(SpriteAtlas, DescriptionsAreCheckedAgainstTheImage) {
+  auto texture = std::make_shared<Texture>(nullptr, 64, 32);
+  SpriteAtlas atlas;
+  ParseAtlasDescription(nlohmann::json::parse(R"({"pixelsPerUnit": 50, "sprites": [
+      {"name": "1_01", "x": 32, "y": 0, "w": 32, "h": 32},
+      {"name": "0_shadow", "x": 0, "y": 0, "w": 16, "h": 32, "pivotX": 0, "pivotY": 1},
+      {"name": "0_select", "x": 16, "y": 0, "w": 16, "h": 32}]})"),
+                        texture, "Tiles.atlas.json", atlas);
+  ASSERT_EQ(3, atlas.SpriteCount());
+  const auto sorted = atlas.SortedByName();
+  EXPECT_EQ("0_select", sorted[0]->name);
+  EXPECT_EQ("0_shadow", sorted[1]->name);
+  EXPECT_EQ("1_01", sorted[2]->name);
+  EXPECT_FLOAT_EQ(0.32f, atlas.GetSprite("0_shadow")->WorldSize().x);
+  EXPECT_FLOAT_EQ(1.f, atlas.GetSprite("0_shadow")->pivot.y);
+  EXPECT_EQ(nullptr, atlas.GetSprite("missing"));
+
+  const char* bad[] = {R"({"sprites": [{"name": "a", "x": 60, "y": 0, "w": 8, "h": 8}]})",
+                       R"({"sprites": [{"name": "a", "x": 0, "y": 0, "w": 8}]})", R"({"frames": []})",
+                       R"({"pixelsPerUnit": 0, "sprites": []})"};
+  for (const char* text : bad) {
+    SCOPED_TRACE(text);
+    SpriteAtlas broken;
+    try {
+      ParseAtlasDescription(nlohmann::json::parse(text), texture, "Tiles.atlas.json", broken);
+      ADD_FAILURE() << "accepted";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find("Tiles.atlas.json")) << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Mahjong
