@@ -20,6 +20,26 @@ std::uint32_t PackTint(const Color& c) {
          std::uint32_t(Color::Byte(c.b)) << 8 | Color::Byte(c.a);
 }
 
+bool IsOpaque(SDL_Surface* surface) {
+  if (!surface->format->Amask) return true;
+  if (SDL_MUSTLOCK(surface)) return false;
+  const SDL_PixelFormat* f = surface->format;
+  if (f->BytesPerPixel != 4) return false;
+  for (int y = 0; y < surface->h; ++y) {
+    const auto* row =
+        reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) + y * surface->pitch);
+    for (int x = 0; x < surface->w; ++x)
+      if ((row[x] & f->Amask) != f->Amask) return false;
+  }
+  return true;
+}
+
+// Opaque textures blend only when drawn translucent.
+void UseBlend(const Texture& texture, float alpha) {
+  if (texture.opaque)
+    SDL_SetTextureBlendMode(texture.handle, alpha < 1 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+}
+
 void ApplyTint(SDL_Texture* texture, const Color& tint) {
   SDL_SetTextureColorMod(texture, Color::Byte(tint.r), Color::Byte(tint.g), Color::Byte(tint.b));
   SDL_SetTextureAlphaMod(texture, Color::Byte(tint.a));
@@ -112,9 +132,11 @@ void Graphics::Clear(const Color& color) {
 std::shared_ptr<Texture> Graphics::CreateTexture(SDL_Surface* surface) {
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   if (!texture) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
-  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  return std::make_shared<Texture>(texture, surface->w, surface->h);
+  auto result = std::make_shared<Texture>(texture, surface->w, surface->h);
+  result->opaque = IsOpaque(surface);
+  SDL_SetTextureBlendMode(texture, result->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return result;
 }
 
 std::shared_ptr<Texture> Graphics::LoadTexture(const std::filesystem::path& path) {
@@ -151,10 +173,11 @@ const Texture* Graphics::Bake(const Sprite& sprite, int width, int height, const
   ApplyTint(source, tint);
   SDL_RenderCopy(renderer, source, &sprite.rect, nullptr);
   ApplyTint(source, Color::White());
-  SDL_SetTextureBlendMode(source, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureBlendMode(source, sprite.texture->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(renderer, previous);
-  SDL_SetTextureBlendMode(target, SDL_BLENDMODE_BLEND);
   entry.texture = std::make_unique<Texture>(target, width, height);
+  entry.texture->opaque = sprite.texture->opaque && tint.a >= 1;
+  SDL_SetTextureBlendMode(target, entry.texture->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return entry.texture.get();
 }
 
@@ -176,8 +199,11 @@ void Graphics::DrawSprite(const Sprite& sprite, const SpriteDraw& draw) {
   }
   SDL_Texture* texture = sprite.texture->handle;
   ApplyTint(texture, draw.tint);
+  // A turned opaque sprite has transparent corners around it.
+  UseBlend(*sprite.texture, draw.angle == 0 ? draw.tint.a : 0);
   SDL_RenderCopyExF(renderer, texture, &sprite.rect, &d, draw.angle, &draw.centre, draw.flip);
   ApplyTint(texture, Color::White());
+  UseBlend(*sprite.texture, 1);
 }
 
 void Graphics::FillRect(const SDL_FRect& rect, const Color& color) {
@@ -256,6 +282,43 @@ void Graphics::SaveScreenshot(const std::filesystem::path& path) {
   const bool saved = read && IMG_SavePNG(surface, path.c_str()) == 0;
   SDL_FreeSurface(surface);
   if (!saved) throw std::runtime_error("cannot save " + path.string() + ": " + SDL_GetError());
+}
+
+RenderTarget::RenderTarget(Graphics& g, int w, int h) : graphics(g), width(w), height(h) {
+  texture = SDL_CreateTexture(g.Renderer(), SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+  if (!texture) throw std::runtime_error(std::string("cannot create a render target: ") + SDL_GetError());
+  SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+}
+
+RenderTarget::~RenderTarget() {
+  if (active) End();
+  SDL_DestroyTexture(texture);
+}
+
+void RenderTarget::Begin() {
+  if (active) return;
+  previous = SDL_GetRenderTarget(graphics.Renderer());
+  SDL_SetRenderTarget(graphics.Renderer(), texture);
+  active = true;
+}
+
+void RenderTarget::End() {
+  if (!active) return;
+  SDL_SetRenderTarget(graphics.Renderer(), previous);
+  active = false;
+}
+
+void RenderTarget::SavePng(const std::filesystem::path& path) {
+  const bool wasActive = active;
+  Begin();
+  try {
+    graphics.SaveScreenshot(path);
+  } catch (...) {
+    if (!wasActive) End();
+    throw;
+  }
+  if (!wasActive) End();
 }
 
 }  // namespace Mahjong

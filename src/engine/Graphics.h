@@ -26,6 +26,9 @@ namespace Mahjong {
 struct Texture {
   SDL_Texture* handle = nullptr;
   int width = 0, height = 0;
+  // Every pixel is fully opaque: drawn without blending unless its tint is translucent, since
+  // blending is the software renderer's costliest per-pixel step.
+  bool opaque = false;
   Texture(SDL_Texture* texture, int w, int h) : handle(texture), width(w), height(h) {}
   ~Texture();
   Texture(const Texture&) = delete;
@@ -145,6 +148,31 @@ class Graphics {
   std::map<BakeKey, Baked> baked;
   std::map<TextKey, CachedText> texts;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+};
+
+// An offscreen image to draw into (thumbnails, blur passes): Begin sends drawing to it, End
+// returns to what was drawn to before. The texture keeps an alpha channel.
+class RenderTarget {
+ public:
+  RenderTarget(Graphics& graphics, int width, int height);
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  void Begin();
+  void End();
+  SDL_Texture* Handle() const { return texture; }
+  int Width() const { return width; }
+  int Height() const { return height; }
+  // Saves the target's pixels as PNG; throws naming the path.
+  void SavePng(const std::filesystem::path& path);
+
+ private:
+  Graphics& graphics;
+  SDL_Texture* texture = nullptr;
+  SDL_Texture* previous = nullptr;
+  int width, height;
+  bool active = false;
 };
 
 }  // namespace Mahjong

@@ -23,12 +23,18 @@ struct Pixel {
   int r, g, b, a;
 };
 
-Pixel ReadPixel(SDL_Surface* surface, int x, int y) {
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+// A saved image, as RGBA bytes.
+SDL_Surface* LoadRgba(const std::filesystem::path& file) {
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  return rgba;
+}
+
+Pixel ReadPixel(SDL_Surface* rgba, int x, int y) {
   const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
-  Pixel pixel{p[0], p[1], p[2], p[3]};
-  SDL_FreeSurface(rgba);
-  return pixel;
+  return {p[0], p[1], p[2], p[3]};
 }
 
 // A solid square texture of `size` pixels.
@@ -143,7 +149,7 @@ TEST_F(Headless, RenderedSceneIsDrawnByOrderThenDepthAndSavedWithAlpha) {
   a.Step();
   for (const auto& file : {shot, folder / "second.png"}) {
     SCOPED_TRACE(file.string());
-    SDL_Surface* image = IMG_Load(file.c_str());
+    SDL_Surface* image = LoadRgba(file);
     ASSERT_NE(nullptr, image);
     EXPECT_EQ(100, image->w);
     EXPECT_EQ(200, image->h);
@@ -249,6 +255,70 @@ TEST(SpriteAtlas, DescriptionsAreCheckedAgainstTheImage) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find("Tiles.atlas.json")) << e.what();
     }
   }
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+TEST_F(Headless, RenderTargetsHoldAnOffscreenDrawingForThumbnails) {
+  Application& a = Open();
+  Graphics& g = a.GetGraphics();
+  RenderTarget target(g, 64, 32);
+  Camera camera;
+  camera.SetScreenSize(64, 32);
+  camera.orthographicSize = 1;  // 16 pixels per unit
+  camera.position = {0, 0, -10};
+  Scene scene;
+  GameObject& tile = scene.Create("tile");
+  tile.AddSpriteRenderer().sprite = SolidSprite(g, 16, 10, 200, 30, 16);
+  target.Begin();
+  g.Clear({0, 0, 0, 0});
+  scene.Draw(g, camera);
+  target.End();
+  const auto file = folder / "thumb.png";
+  target.SavePng(file);
+  SDL_Surface* image = LoadRgba(file);
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(64, image->w);
+  const Pixel centre = ReadPixel(image, 32, 16), corner = ReadPixel(image, 2, 2);
+  EXPECT_EQ(200, centre.g);
+  EXPECT_EQ(255, centre.a);
+  EXPECT_EQ(0, corner.a);
+  SDL_FreeSurface(image);
+}
+
+// The game's program itself, run headless: the splash's "Loading" text is invisible during its
+// first second and shown once it has faded in.
+TEST(Splash, LoadingTextFadesIn) {
+  const auto folder = Testing::TemporaryFolder();
+  const auto run = [&](int frames) {
+    const auto shot = folder / ("splash" + std::to_string(frames) + ".png");
+    const std::string command =
+        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR=" + folder.string() +
+        " " MAHJONG_GAME_PROGRAM " --size 540x960 --fixed-dt 0.02 --frames " + std::to_string(frames) +
+        " --screenshot " + shot.string() + " >/dev/null 2>&1";
+    EXPECT_EQ(0, std::system(command.c_str())) << command;
+    return shot;
+  };
+  // The number of bright pixels in the band of the "Loading" text, near the bottom.
+  const auto brightInLoadingBand = [](const std::filesystem::path& file) {
+    SDL_Surface* image = LoadRgba(file);
+    if (!image) return -1;
+    int bright = 0;
+    for (int y = 740; y < 820; ++y)
+      for (int x = 150; x < 400; ++x) {
+        const Pixel p = ReadPixel(image, x, y);
+        if (p.r > 200 && p.g > 200 && p.b > 200) ++bright;
+      }
+    SDL_FreeSurface(image);
+    return bright;
+  };
+  EXPECT_EQ(0, brightInLoadingBand(run(25)));
+  EXPECT_GT(brightInLoadingBand(run(100)), 200);
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
