@@ -167,7 +167,6 @@ class Scene {
 
  private:
   friend class GameObject;
-  void DrawTexts(Graphics& graphics, const Camera& camera);
   std::unique_ptr<GameObject> root;
   std::uint64_t nextSerial = 0;
   bool hasDestroyed = false;

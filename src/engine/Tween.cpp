@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Camera.h"
 #include "engine/Scene.h"
 
 namespace Mahjong {
@@ -382,6 +383,13 @@ TweenPtr Tweens::Rotate(GameObject& o, float degrees, float duration) {
 TweenPtr Tweens::RotateY(GameObject& o, float degrees, float duration) {
   return Between<float>([&o] { return o.localRotationY; }, [&o](float v) { o.localRotationY = v; }, degrees,
                         duration, &o);
+}
+TweenPtr Tweens::Move(Camera& c, Vector3 to, float duration) {
+  return Between<Vector3>([&c] { return c.position; }, [&c](Vector3 v) { c.position = v; }, to, duration, &c);
+}
+TweenPtr Tweens::OrthoSize(Camera& c, float to, float duration) {
+  return Between<float>([&c] { return c.orthographicSize; }, [&c](float v) { c.orthographicSize = v; }, to, duration,
+                        &c);
 }
 TweenPtr Tweens::Color(SpriteRenderer& r, Mahjong::Color to, float duration) {
   return Between<Mahjong::Color>([&r] { return r.color; }, [&r](Mahjong::Color c) { r.color = c; }, to,

@@ -11,6 +11,7 @@
 
 namespace Mahjong {
 
+class Camera;
 class GameObject;
 struct SpriteRenderer;
 struct TextRenderer;
@@ -157,6 +158,9 @@ struct Tweens {
   static TweenPtr Scale(GameObject& object, float to, float duration);
   static TweenPtr Rotate(GameObject& object, float degrees, float duration);   // about the view axis
   static TweenPtr RotateY(GameObject& object, float degrees, float duration);  // about the vertical axis
+  // Camera tweens (framing); the camera is their target.
+  static TweenPtr Move(Camera& camera, Vector3 to, float duration);
+  static TweenPtr OrthoSize(Camera& camera, float to, float duration);
   // Renderer tweens; the renderer is their target.
   static TweenPtr Color(SpriteRenderer& renderer, Mahjong::Color to, float duration);
   static TweenPtr Fade(SpriteRenderer& renderer, float alpha, float duration);

@@ -6,6 +6,7 @@
 
 #include "Headless.h"
 #include "engine/Assets.h"
+#include "engine/Audio.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Input.h"
@@ -319,6 +320,71 @@ TEST(Splash, LoadingTextFadesIn) {
   EXPECT_EQ(0, brightInLoadingBand(run(25)));
   EXPECT_GT(brightInLoadingBand(run(100)), 200);
   std::filesystem::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+TEST_F(Headless, PostProcessingDrawsTheWorldAndTheInterfaceComesOnTop) {
+  RunOptions options;
+  options.width = 80;
+  options.height = 80;
+  Application& a = Open(options);
+  a.MainCamera().backgroundColor = {0, 0, 1, 1};
+  UIImage& badge = a.Canvas().Root().Add<UIImage>("badge");
+  badge.anchorMin = badge.anchorMax = badge.pivot = {0, 0};
+  badge.sizeDelta = {240, 240};  // 10 pixels at this size
+  badge.color = {1, 0, 0, 1};
+  int calls = 0;
+  // A blur pass as the game's would do it: halve into a target, then scale back to the window.
+  a.SetPostProcess([&](SDL_Texture* world) {
+    ++calls;
+    RenderTarget half(a.GetGraphics(), 40, 40);
+    half.Begin();
+    SDL_RenderCopy(a.GetGraphics().Renderer(), world, nullptr, nullptr);
+    half.End();
+    SDL_RenderCopy(a.GetGraphics().Renderer(), half.Handle(), nullptr, nullptr);
+  });
+  const auto file = folder / "post.png";
+  a.RequestScreenshot(file);
+  a.Step();
+  EXPECT_EQ(1, calls);
+  SDL_Surface* image = LoadRgba(file);
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(255, ReadPixel(image, 40, 40).b) << "the world came through the pass";
+  EXPECT_EQ(255, ReadPixel(image, 3, 76).r) << "the interface is drawn after it";
+  SDL_FreeSurface(image);
+}
+
+TEST_F(Headless, AudioGoesOnSilentlyWithoutClipsOrDevice) {
+  Application& a = Open();
+  Audio& audio = a.GetAudio();
+  EXPECT_EQ(nullptr, audio.LoadSound("Sounds/no_such_clip"));
+  EXPECT_EQ(nullptr, audio.LoadMusic("BGM/no_such_track"));
+  SoundClip silent;
+  EffectSource effects;
+  effects.PlayOneShot(silent);
+  effects.PlayOneShot(silent);
+  EXPECT_EQ(2, effects.PlayedCount()) << "overlapping one-shots are all started";
+  effects.enabled = false;
+  effects.PlayOneShot(silent);
+  EXPECT_EQ(2, effects.PlayedCount());
+  MusicSource music;
+  music.Play();
+  EXPECT_FALSE(music.IsPlaying()) << "no clip, no music";
+}
+
+TEST(Audio, NoDeviceMeansSilence) {
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  {
+    Audio audio;
+    EXPECT_FALSE(audio.HasDevice());
+  }
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "engine/Camera.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
 
@@ -171,6 +172,19 @@ TEST_F(TweenTest, KillStopsEveryTweenOfATargetAndTheSequencesHoldingThem) {
   EXPECT_EQ(1, Tweens::Kill(&a, true));
   EXPECT_FLOAT_EQ(-5, a.localPosition.x) << "completing jumps to the end";
   EXPECT_EQ(1, completions);
+}
+
+TEST_F(TweenTest, CameraFramingCanBeStoppedWhereItIs) {
+  Camera camera;
+  camera.position = {0, 0, -10};
+  camera.orthographicSize = 14;
+  Tweens::Move(camera, {10, 0, -10}, 1)->SetEase(Ease::Linear);
+  Tweens::OrthoSize(camera, 20, 1)->SetEase(Ease::Linear);
+  Run(0.5f);
+  EXPECT_EQ(2, Tweens::Kill(&camera));
+  Run(1);
+  EXPECT_NEAR(5, camera.position.x, 1e-3);
+  EXPECT_NEAR(17, camera.orthographicSize, 1e-3);
 }
 
 TEST_F(TweenTest, DestroyedObjectsStopTheirTweens) {
