@@ -163,6 +163,7 @@ void Application::PollEvents() {
   const float sy = windowH > 0 ? static_cast<float>(output.y) / windowH : 1.f;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    onEvent.Raise(e);
     switch (e.type) {
       case SDL_QUIT:
         Quit();
@@ -281,6 +282,7 @@ void Application::Draw() {
     scene->Draw(*graphics, camera);
   }
   canvas->Draw(*graphics);
+  onDrawn.Raise();
   if (frame) {
     for (const auto& path : screenshots) {
       graphics->SaveScreenshot(path);

@@ -82,6 +82,10 @@ class Application {
   // Raised once when the application quits (window closed, SIGTERM, Quit).
   Hooks<> onQuit;
   bool IsPaused() const { return paused; }
+  // Every SDL event, before the engine reads it (the level tool's panels take theirs here).
+  Hooks<const SDL_Event&> onEvent;
+  // Raised after the world and the interface are drawn, before the frame is shown (tool panels).
+  Hooks<> onDrawn;
 
   // ---- The world and the interface
   Scene& GetScene() const { return *scene; }

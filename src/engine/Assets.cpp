@@ -104,14 +104,15 @@ fs::path Assets::FontPath(std::string_view name) {
 }
 
 fs::path Assets::DefaultFont() {
-  std::error_code error;
-  const fs::path folder = Resources::Root() / "Fonts";
-  std::vector<fs::path> fonts;
-  for (const auto& entry : fs::directory_iterator(folder, error))
-    if (entry.path().extension() == ".ttf" || entry.path().extension() == ".otf")
-      fonts.push_back(entry.path());
-  if (!fonts.empty()) return *std::min_element(fonts.begin(), fonts.end());
-  return "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf";
+  // Looked up once: texts ask for it every frame.
+  static const fs::path font = [] {
+    for (const char* name : {"Interface.ttf", "NotoSans-Regular.ttf"}) {
+      const fs::path shipped = Resources::Root() / "Fonts" / name;
+      if (fs::exists(shipped)) return shipped;
+    }
+    return fs::path("/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf");
+  }();
+  return font;
 }
 
 void Assets::UnloadUnusedAssets() {

@@ -51,7 +51,8 @@ class Assets {
 
   // A font file: an absolute path as it stands, else a file under resources/Fonts/.
   static std::filesystem::path FontPath(std::string_view name);
-  // The interface font: the first .ttf under resources/Fonts/, else Noto Sans from Debian.
+  // The interface font: resources/Fonts/Interface.ttf, else resources/Fonts/NotoSans-Regular.ttf,
+  // else Noto Sans from Debian.
   static std::filesystem::path DefaultFont();
 
   // Drops loaded sprites and atlases that nothing else holds any more.

@@ -388,8 +388,8 @@ TweenPtr Tweens::Move(Camera& c, Vector3 to, float duration) {
   return Between<Vector3>([&c] { return c.position; }, [&c](Vector3 v) { c.position = v; }, to, duration, &c);
 }
 TweenPtr Tweens::OrthoSize(Camera& c, float to, float duration) {
-  return Between<float>([&c] { return c.orthographicSize; }, [&c](float v) { c.orthographicSize = v; }, to, duration,
-                        &c);
+  return Between<float>([&c] { return c.orthographicSize; }, [&c](float v) { c.orthographicSize = v; }, to,
+                        duration, &c);
 }
 TweenPtr Tweens::Color(SpriteRenderer& r, Mahjong::Color to, float duration) {
   return Between<Mahjong::Color>([&r] { return r.color; }, [&r](Mahjong::Color c) { r.color = c; }, to,

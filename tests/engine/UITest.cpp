@@ -68,6 +68,19 @@ TEST(UICanvas, AnchorsFollowTheCanvasAtThreeAspectRatios) {
   }
 }
 
+TEST(UICanvas, OffsetsMoveOneEdgeAndKeepTheOther) {
+  UICanvas canvas;
+  canvas.SetScreenSize(540, 960);
+  UIElement& bound = canvas.Root().Add<UIElement>("bound");
+  bound.Stretch();
+  bound.pivot = {0.3f, 0.8f};
+  bound.OffsetMax({-10, -120});
+  bound.OffsetMin({20, 150});  // above a banner 150 units high
+  ExpectRect({20, 150, 1080 - 30, 1920 - 270}, bound.WorldRect());
+  EXPECT_FLOAT_EQ(150, bound.OffsetMin().y);
+  EXPECT_FLOAT_EQ(-120, bound.OffsetMax().y);
+}
+
 TEST(UICanvas, MatchingTheWidthKeepsTheReferenceWidth) {
   UICanvas canvas;
   canvas.matchWidthOrHeight = 0;

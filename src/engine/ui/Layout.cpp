@@ -130,7 +130,10 @@ std::unique_ptr<UIElement> UILayout::Load(std::string_view name) {
   } catch (const json::parse_error& e) {
     throw std::runtime_error("layout \"" + std::string(name) + "\": " + e.what());
   }
-  auto root = Build(description, "\"" + std::string(name) + "\"");
+  // Built by appending: GCC 12 at -O3 misreads "\"" + std::string(...) as an overlapping copy.
+  std::string quoted(1, '"');
+  quoted.append(name).push_back('"');
+  auto root = Build(description, quoted);
   if (root->name.empty()) root->name = std::string(name);
   return root;
 }

@@ -28,6 +28,26 @@ void UIElement::Stretch() {
   sizeDelta = {0, 0};
 }
 
+Vector2 UIElement::OffsetMin() const {
+  return {anchoredPosition.x - sizeDelta.x * pivot.x, anchoredPosition.y - sizeDelta.y * pivot.y};
+}
+
+Vector2 UIElement::OffsetMax() const {
+  return {anchoredPosition.x + sizeDelta.x * (1 - pivot.x), anchoredPosition.y + sizeDelta.y * (1 - pivot.y)};
+}
+
+void UIElement::OffsetMin(Vector2 value) {
+  const Vector2 max = OffsetMax();
+  sizeDelta = {max.x - value.x, max.y - value.y};
+  anchoredPosition = {value.x + sizeDelta.x * pivot.x, value.y + sizeDelta.y * pivot.y};
+}
+
+void UIElement::OffsetMax(Vector2 value) {
+  const Vector2 min = OffsetMin();
+  sizeDelta = {value.x - min.x, value.y - min.y};
+  anchoredPosition = {min.x + sizeDelta.x * pivot.x, min.y + sizeDelta.y * pivot.y};
+}
+
 UIRect UIElement::LocalRect() const {
   const Vector2 size = Size();
   return {-pivot.x * size.x, -pivot.y * size.y, size.x, size.y};

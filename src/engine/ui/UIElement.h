@@ -61,6 +61,12 @@ class UIElement {
 
   // Anchors that fill the parent exactly.
   void Stretch();
+  // Margins from the anchors: the lower-left corner's offset from the lower-left anchor, and the
+  // upper-right corner's from the upper-right anchor. Setting one keeps the other corner in place.
+  Vector2 OffsetMin() const;
+  Vector2 OffsetMax() const;
+  void OffsetMin(Vector2 value);
+  void OffsetMax(Vector2 value);
   // Size in canvas units (before scale).
   Vector2 Size() const;
   void SetSize(Vector2 size);  // keeps the anchors; sets sizeDelta accordingly
