@@ -142,6 +142,14 @@ TEST_F(Headless, RenderedSceneIsDrawnByOrderThenDepthAndSavedWithAlpha) {
   tinted.AddSpriteRenderer().sprite = SolidSprite(g, 20, 255, 255, 255, 20);
   tinted.GetSpriteRenderer()->color = {1, 0.5f, 0, 1};
 
+  // World text, one unit high, centred on its object.
+  GameObject& label = scene.Create("label");
+  label.localPosition = {-1.5f, 1.5f, 0};
+  TextRenderer& text = label.AddTextRenderer();
+  text.text = "+5s";
+  text.fontSize = 1;
+  text.color = {1, 1, 0, 1};
+
   const auto shot = folder / "shots" / "scene.png";
   a.RequestScreenshot(shot);
   a.Step();
@@ -164,6 +172,13 @@ TEST_F(Headless, RenderedSceneIsDrawnByOrderThenDepthAndSavedWithAlpha) {
     EXPECT_NEAR(128, orange.g, 1);
     EXPECT_EQ(0, orange.b);
     EXPECT_EQ(0, ReadPixel(image, 5, 5).a) << "a transparent background stays transparent";
+    int yellow = 0;
+    for (int y = 50; y < 80; ++y)
+      for (int x = 5; x < 45; ++x) {
+        const Pixel p = ReadPixel(image, x, y);
+        if (p.r > 200 && p.g > 200 && p.b < 60 && p.a > 200) ++yellow;
+      }
+    EXPECT_GT(yellow, 20) << "the world text is drawn around its object";
     SDL_FreeSurface(image);
   }
 }
@@ -385,6 +400,40 @@ TEST(Audio, NoDeviceMeansSilence) {
   }
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+struct ConfigRecord {
+  int totalTileset = 0;
+  std::vector<std::string> bgmNames;
+};
+NLOHMANN_DEFINE_TYPE_NON_INTRUSIVE_WITH_DEFAULT(ConfigRecord, totalTileset, bgmNames)
+
+TEST_F(Headless, AssetsLoadDataObjectsAndNameWhatIsMissing) {
+  Assets& assets = Open().GetAssets();
+  const auto config = assets.LoadData<ConfigRecord>("Config/GameConfig");
+  EXPECT_EQ(6, config.totalTileset);
+  EXPECT_EQ("BGM_01_Classic", config.bgmNames.at(0));
+  EXPECT_TRUE(assets.LoadJson("Config/GameConfig").contains("mapInPack"));
+
+  const auto expectError = [](const std::function<void()>& load, const std::string& part) {
+    try {
+      load();
+      ADD_FAILURE() << "loaded";
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string::npos, std::string(e.what()).find(part)) << e.what();
+    }
+  };
+  expectError([&] { assets.LoadSprite("Backgrounds/NoSuchBackground"); }, "Backgrounds/NoSuchBackground");
+  expectError([&] { assets.LoadAtlas("Tilesets/Atlas_Tile_Nothing"); }, "Atlas_Tile_Nothing.atlas.json");
+  expectError([&] { assets.LoadJson("Config/Missing"); }, "Config/Missing");
+  expectError([&] { assets.LoadText("../secrets"); }, "invalid resource name");
+  EXPECT_EQ(0u, assets.LoadedCount());
 }
 
 }  // namespace

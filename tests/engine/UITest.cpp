@@ -251,6 +251,49 @@ TEST(UIScrollList, MakesOnlyTheCellsInViewAndScrollsToAnIndex) {
   EXPECT_FLOAT_EQ(200, list.Offset());
 }
 
+TEST(UIScrollList, ADragScrollsTheListAndCancelsTheButtonUnderIt) {
+  Input::Reset();
+  UICanvas canvas;
+  canvas.SetScreenSize(540, 960);  // half a pixel per unit
+  UIScrollList& list = canvas.Root().Add<UIScrollList>("packs");
+  list.sizeDelta = {600, 1000};
+  list.cellSize = {600, 250};
+  int clicks = 0;
+  list.SetCellFactory([&] {
+    auto cell = std::make_unique<UIButton>("cell");
+    cell->onClick.Add([&] { ++clicks; });
+    return cell;
+  });
+  list.SetItemCount(20);
+  const auto send = [&](Uint32 type, Vector2 canvasPoint) {
+    SDL_Event e{};
+    e.type = type;
+    e.button.button = SDL_BUTTON_LEFT;
+    const Vector2 p = canvas.CanvasToScreen(canvasPoint);
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<int>(p.x);
+      e.motion.y = static_cast<int>(960 - p.y);
+    } else {
+      e.button.x = static_cast<int>(p.x);
+      e.button.y = static_cast<int>(960 - p.y);
+    }
+    Input::BeginFrame();
+    Input::Handle(e, 540, 960);
+    canvas.ProcessInput();
+    canvas.Update(1.f / 60);
+  };
+  send(SDL_MOUSEBUTTONDOWN, {540, 900});
+  for (int y = 940; y <= 1300; y += 40) send(SDL_MOUSEMOTION, {540, static_cast<float>(y)});
+  send(SDL_MOUSEBUTTONUP, {540, 1300});
+  EXPECT_EQ(0, clicks) << "a drag is not a click";
+  EXPECT_NEAR(400, list.Offset(), 60) << "the content followed the finger up";
+  for (int i = 0; i < 120; ++i) canvas.Update(1.f / 60);
+  EXPECT_GE(list.Offset(), 400) << "it coasts on";
+  EXPECT_LE(list.Offset(), list.MaxOffset());
+  Tap(canvas, {540, 960});
+  EXPECT_EQ(1, clicks) << "a tap still clicks a cell";
+}
+
 TEST(UIPageView, SwipesTurnPagesAndSnap) {
   Tweens::KillAll();
   UICanvas canvas;
