@@ -115,6 +115,7 @@ Vector2Int Graphics::OutputSize() const {
 
 void Graphics::BeginFrame() {
   ++frame;
+  output = OutputSize();
   if (frame % 30 == 0) Evict();
 }
 
@@ -164,8 +165,14 @@ const Texture* Graphics::Bake(const Sprite& sprite, int width, int height, const
   SDL_Texture* target =
       SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
   if (!target) return nullptr;
+  // Switching targets drops the viewport and clip of the drawing in progress (a clipped list).
   SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+  SDL_Rect viewport, clip;
+  SDL_RenderGetViewport(renderer, &viewport);
+  SDL_RenderGetClipRect(renderer, &clip);
+  const bool clipped = SDL_RenderIsClipEnabled(renderer);
   SDL_SetRenderTarget(renderer, target);
+  SDL_RenderSetClipRect(renderer, nullptr);
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
   SDL_RenderClear(renderer);
   SDL_Texture* source = sprite.texture->handle;
@@ -175,6 +182,8 @@ const Texture* Graphics::Bake(const Sprite& sprite, int width, int height, const
   ApplyTint(source, Color::White());
   SDL_SetTextureBlendMode(source, sprite.texture->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderTarget(renderer, previous);
+  SDL_RenderSetViewport(renderer, &viewport);
+  SDL_RenderSetClipRect(renderer, clipped ? &clip : nullptr);
   entry.texture = std::make_unique<Texture>(target, width, height);
   entry.texture->opaque = sprite.texture->opaque && tint.a >= 1;
   SDL_SetTextureBlendMode(target, entry.texture->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -185,6 +194,13 @@ void Graphics::DrawSprite(const Sprite& sprite, const SpriteDraw& draw) {
   if (!sprite.texture || draw.tint.a <= 0) return;
   const SDL_FRect& d = draw.destination;
   if (d.w <= 0 || d.h <= 0) return;
+  // Off-screen sprites (tiles flying out to the sides) cost nothing; a turned one may reach as far
+  // as its diagonal.
+  Vector2Int area = output;
+  if (SDL_Texture* target = SDL_GetRenderTarget(renderer))
+    SDL_QueryTexture(target, nullptr, nullptr, &area.x, &area.y);
+  const float reach = draw.angle == 0 ? 0 : d.w + d.h;
+  if (d.x + d.w + reach < 0 || d.y + d.h + reach < 0 || d.x - reach > area.x || d.y - reach > area.y) return;
   if (baking && draw.angle == 0 && draw.flip == SDL_FLIP_NONE) {
     const int width = static_cast<int>(std::lround(d.w)), height = static_cast<int>(std::lround(d.h));
     const bool plain = width == sprite.rect.w && height == sprite.rect.h && draw.tint == Color::White();

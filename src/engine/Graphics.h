@@ -144,6 +144,7 @@ class Graphics {
 
   SDL_Renderer* renderer;
   std::uint64_t frame = 0;
+  Vector2Int output{1 << 14, 1 << 14};  // the drawing area of this frame, for culling
   bool baking = true;
   std::map<BakeKey, Baked> baked;
   std::map<TextKey, CachedText> texts;

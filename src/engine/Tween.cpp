@@ -296,12 +296,15 @@ void Tweens::Update(float deltaTime) {
 
 int Tweens::Kill(const void* target, bool complete) {
   int stopped = 0;
-  const auto running = Running();  // a completion callback may start new tweens
-  for (const TweenPtr& tween : running)
-    if (!tween->nested && tween->IsActive() && tween->TargetsAnyOf(target)) {
-      tween->Kill(complete);
-      ++stopped;
-    }
+  // By index: a completion callback may start new tweens (which are not stopped here).
+  auto& running = Running();
+  for (std::size_t i = 0, n = running.size(); i < n; ++i) {
+    Tween& tween = *running[i];
+    if (tween.nested || !tween.IsActive() || !tween.TargetsAnyOf(target)) continue;
+    const TweenPtr keep = running[i];
+    keep->Kill(complete);
+    ++stopped;
+  }
   return stopped;
 }
 

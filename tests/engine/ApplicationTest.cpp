@@ -13,6 +13,7 @@
 #include "engine/InputScript.h"
 #include "engine/Scene.h"
 #include "engine/Tween.h"
+#include "engine/ui/ScrollList.h"
 #include "engine/ui/UICanvas.h"
 
 namespace Mahjong {
@@ -304,6 +305,20 @@ TEST_F(Headless, RenderTargetsHoldAnOffscreenDrawingForThumbnails) {
   EXPECT_EQ(255, centre.a);
   EXPECT_EQ(0, corner.a);
   SDL_FreeSurface(image);
+
+  // A target wider than the window still gets what lies beyond the window's width.
+  RenderTarget wide(g, 1200, 32);
+  camera.SetScreenSize(1200, 32);
+  tile.localPosition = {35, 0, 0};  // 560 pixels right of the centre
+  wide.Begin();
+  g.Clear({0, 0, 0, 0});
+  scene.Draw(g, camera);
+  wide.End();
+  wide.SavePng(folder / "wide.png");
+  image = LoadRgba(folder / "wide.png");
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(200, ReadPixel(image, 1160, 16).g);
+  SDL_FreeSurface(image);
 }
 
 // The game's program itself, run headless: the splash's "Loading" text is invisible during its
@@ -434,6 +449,41 @@ TEST_F(Headless, AssetsLoadDataObjectsAndNameWhatIsMissing) {
   expectError([&] { assets.LoadJson("Config/Missing"); }, "Config/Missing");
   expectError([&] { assets.LoadText("../secrets"); }, "invalid resource name");
   EXPECT_EQ(0u, assets.LoadedCount());
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+// Cells of a scroll list are cut at its edges, also on frames that bake new copies of their sprites
+// and frames saved as screenshots.
+TEST_F(Headless, ScrollListsClipTheirCellsInScreenshots) {
+  RunOptions options;
+  options.width = 108;
+  options.height = 192;  // a tenth of the canvas
+  Application& a = Open(options);
+  a.MainCamera().backgroundColor = {0, 0, 0, 1};
+  auto sprite = SolidSprite(a.GetGraphics(), 8, 255, 255, 255, 100);
+  UIScrollList& list = a.Canvas().Root().Add<UIScrollList>("list");
+  list.sizeDelta = {1080, 600};
+  list.cellSize = {1080, 250};
+  list.SetCellFactory([&] {
+    auto cell = std::make_unique<UIImage>("cell");
+    cell->sprite = sprite;  // stretched: drawn from baked copies after the first frames
+    return cell;
+  });
+  list.SetItemCount(10);
+  for (int frame = 0; frame < 4; ++frame) {
+    if (frame == 1) a.RequestScreenshot(folder / "list.png");  // the frame that bakes
+    a.Step();
+  }
+  SDL_Surface* image = LoadRgba(folder / "list.png");
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(255, ReadPixel(image, 54, 70).r) << "a cell inside the list";
+  EXPECT_EQ(0, ReadPixel(image, 54, 130).r) << "the third cell is cut at the list's bottom edge";
+  SDL_FreeSurface(image);
 }
 
 }  // namespace
