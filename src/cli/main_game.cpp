@@ -75,7 +75,7 @@ void BuildSplash(Application& app) {
   loading.alignment = TextAlign::Left;
   loading.color = {1, 1, 1, 0};
   // Left-aligned in a box centred on the word alone, so the growing dots do not shift it.
-  loading.anchoredPosition.x = 150;
+  loading.anchoredPosition.x = 300 - 123;  // "Loading" is about 246 units wide at this size
 
   // After 1 s the text fades in over 0.3 s; from then on, every 0.3 s one more dot, up to four.
   auto fadeIn = UITweens::Fade(loading, 1, 0.3f);

@@ -58,9 +58,11 @@ enum class LoopType { Restart, Yoyo };
 class Tween : public std::enable_shared_from_this<Tween> {
  public:
   // ---- Settings (chainable; set them before the first update)
+  // The default ease is OutQuad; a sequence ignores its own ease (its children have theirs).
   Tween& SetEase(Ease value);
   Tween& SetDelay(float seconds);
-  // `count` plays in all (-1: forever); Yoyo plays every second one backwards.
+  // `count` plays in all (-1: forever); Yoyo plays every second one backwards. A sequence always
+  // restarts its children (Yoyo is read as Restart there).
   Tween& SetLoops(int count, LoopType type = LoopType::Restart);
   Tween& SetTarget(const void* value);
   Tween& OnComplete(std::function<void()> callback);
