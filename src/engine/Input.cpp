@@ -18,7 +18,10 @@ struct State {
   bool mouseHeld = false, mouseDown = false, mouseUp = false, back = false;
   std::string typed;
   std::function<bool(Vector2)> overUI;
-  int nextFinger = 1;
+  // A release that comes in the frame of its press waits for the next frame, so that every reader
+  // sees the touch begin (touchpad taps send both at once).
+  std::vector<SDL_Event> deferred;
+  int width = 1, height = 1;
 };
 
 State& S() {
@@ -100,6 +103,8 @@ void Input::SetPointerOverUITest(std::function<bool(Vector2)> test) {
 
 void Input::BeginFrame() {
   State& s = S();
+  std::vector<SDL_Event> deferred;
+  deferred.swap(s.deferred);
   std::erase_if(s.touches, [](const Touch& t) {
     return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
   });
@@ -112,10 +117,17 @@ void Input::BeginFrame() {
   s.wheel = {};
   s.mouseDown = s.mouseUp = s.back = false;
   s.typed.clear();
+  for (const SDL_Event& e : deferred) Handle(e, s.width, s.height);
 }
 
 void Input::Handle(const SDL_Event& e, int width, int height) {
   State& s = S();
+  s.width = width;
+  s.height = height;
+  const auto beganThisFrame = [&](int fingerId) {
+    const Touch* t = FindTouch(fingerId);
+    return t && t->phase == TouchPhase::Began;
+  };
   const auto flip = [&](float x, float y) { return Vector2{x, static_cast<float>(height) - y}; };
   switch (e.type) {
     case SDL_MOUSEBUTTONDOWN:
@@ -126,6 +138,10 @@ void Input::Handle(const SDL_Event& e, int width, int height) {
       break;
     case SDL_MOUSEBUTTONUP:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+      if (beganThisFrame(MouseFinger)) {
+        s.deferred.push_back(e);
+        break;
+      }
       s.mouse = flip(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
       s.mouseHeld = false;
       s.mouseUp = true;
@@ -159,7 +175,9 @@ void Input::Handle(const SDL_Event& e, int width, int height) {
           s.mouseHeld = s.mouseDown = true;
         }
       } else if (id > 0) {
-        if (e.type == SDL_FINGERMOTION) {
+        if (e.type == SDL_FINGERUP && beganThisFrame(id)) {
+          s.deferred.push_back(e);
+        } else if (e.type == SDL_FINGERMOTION) {
           MoveTo(id, at);
           s.mouse = at;
         } else {

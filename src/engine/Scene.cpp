@@ -104,10 +104,14 @@ void GameObject::SetParent(GameObject* newParent, bool worldPositionStays) {
     Position(worldPosition);
     localRotation = worldRotation - parent->Rotation();
     const Vector3 parentScale = parent->LossyScale();
-    const auto divide = [](float a, float b) { return std::abs(b) > 1e-12f ? a / b : a; };
-    localScale = {divide(worldScale.x, parentScale.x), divide(worldScale.y, parentScale.y),
-                  divide(worldScale.z, parentScale.z)};
-    localRotationY = 0;
+    const auto divide = [](float a, float b, float fallback) {
+      return std::abs(b) > 1e-6f ? a / b : fallback;
+    };
+    // The turn about the vertical axis stays; it is part of the world scale measured above.
+    const float turn = std::cos(localRotationY * Radians);
+    localScale = {divide(worldScale.x, parentScale.x * turn, localScale.x),
+                  divide(worldScale.y, parentScale.y, localScale.y),
+                  divide(worldScale.z, parentScale.z, localScale.z)};
   }
 }
 
@@ -292,7 +296,9 @@ void Scene::Draw(Graphics& graphics, const Camera& camera) {
       const Vector2 size = sprite.WorldSize();
       const float w = size.x * std::abs(scale.x) * ppu, h = size.y * std::abs(scale.y) * ppu;
       SpriteDraw draw;
-      const float px = sprite.pivot.x * w, py = (1 - sprite.pivot.y) * h;
+      // A mirrored sprite turns about its mirrored pivot.
+      const float px = (scale.x < 0 ? 1 - sprite.pivot.x : sprite.pivot.x) * w;
+      const float py = (scale.y < 0 ? sprite.pivot.y : 1 - sprite.pivot.y) * h;
       draw.destination = {screen.x - px, screenHeight - screen.y - py, w, h};
       draw.centre = {px, py};
       draw.angle = -o.Rotation();

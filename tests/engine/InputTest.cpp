@@ -68,12 +68,25 @@ TEST(Input, TheMouseIsTheFirstTouchWithPhases) {
   Input::BeginFrame();
   EXPECT_EQ(0, Input::TouchCount());
 
-  // A press and release within one frame is still seen as a touch that began and ended.
+  // A press and release within one frame (a touchpad tap) begins in that frame and ends in the
+  // next, so that every reader sees it begin.
   Send(Mouse(SDL_MOUSEBUTTONDOWN, 5, 5));
   Send(Mouse(SDL_MOUSEBUTTONUP, 5, 5));
   ASSERT_EQ(1, Input::TouchCount());
-  EXPECT_EQ(TouchPhase::Ended, Input::GetTouch(0).phase);
+  EXPECT_EQ(TouchPhase::Began, Input::GetTouch(0).phase);
   EXPECT_TRUE(Input::GetMouseButtonDown());
+  Input::BeginFrame();
+  ASSERT_EQ(1, Input::TouchCount());
+  EXPECT_EQ(TouchPhase::Ended, Input::GetTouch(0).phase);
+  EXPECT_TRUE(Input::GetMouseButtonUp());
+  Input::BeginFrame();
+  EXPECT_EQ(0, Input::TouchCount());
+
+  Send(Finger(SDL_FINGERDOWN, 5, 0.5f, 0.5f));
+  Send(Finger(SDL_FINGERUP, 5, 0.5f, 0.5f));
+  EXPECT_EQ(TouchPhase::Began, Input::GetTouch(0).phase);
+  Input::BeginFrame();
+  EXPECT_EQ(TouchPhase::Ended, Input::GetTouch(0).phase);
 }
 
 TEST(Input, RealTouchesKeepTheirOwnIdentity) {

@@ -45,6 +45,9 @@ TEST(Scene, ChildrenFollowTheirParentsTransform) {
   // A half turn about the vertical axis mirrors; a quarter turn makes the object edge-on.
   child.localRotationY = 180;
   EXPECT_NEAR(-4, child.LossyScale().x, 1e-4);
+  child.SetParent(nullptr);
+  EXPECT_NEAR(-4, child.LossyScale().x, 1e-4) << "re-parenting keeps a flip";
+  EXPECT_FLOAT_EQ(180, child.localRotationY);
   child.localRotationY = 90;
   EXPECT_NEAR(0, child.LossyScale().x, 1e-4);
 }
