@@ -2,8 +2,9 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean
+.PHONY: all deps configure build run test bench tsan fuzz clean assets
 
 all: build
 
@@ -26,6 +27,25 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do echo "== $$b"; $$b; done
+
+# The threaded tests (board building on a worker thread, routines) under ThreadSanitizer.
+tsan: deps
+	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
+	@cmake --build build-tsan -j $(JOBS) --target test_solver test_engine_core
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
+
+# libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).
+fuzz: deps
+	@bash scripts/install-deps.sh clang libclang-rt-14-dev
+	@cmake -S . -B build-fuzz -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_FUZZ=ON -DMAHJONG_SANITIZE=address,undefined >/dev/null
+	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
+
+# Regenerates resources/ art and sound from assets-src/ (installs its own tools first).
+assets:
+	@bash assets-src/build.sh
 
 clean:
 	rm -rf $(BUILD) build-bench build-tsan build-fuzz

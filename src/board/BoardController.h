@@ -22,7 +22,8 @@ class BoardController {
 
   // None outside the board.
   Node* FindNodeAt(int x, int y) {
-    return static_cast<unsigned>(x) < static_cast<unsigned>(width) && static_cast<unsigned>(y) < static_cast<unsigned>(height)
+    return static_cast<unsigned>(x) < static_cast<unsigned>(width) &&
+                   static_cast<unsigned>(y) < static_cast<unsigned>(height)
                ? &nodes[size_t(x + y * width)]
                : nullptr;
   }

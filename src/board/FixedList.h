@@ -22,11 +22,7 @@ class FixedList {
       return *this;
     }
     Slot& operator=(const Slot& other) { return *this = static_cast<const T&>(other); }
-    const T& operator->() const
-      requires std::is_pointer_v<T>
-    {
-      return list->Get(index);
-    }
+    const T& operator->() const requires std::is_pointer_v<T> { return list->Get(index); }
 
    private:
     friend class FixedList;
@@ -42,7 +38,8 @@ class FixedList {
 
   // Fails with "Out of bound" at or beyond the count.
   const T& Get(int i) const {
-    if (static_cast<unsigned>(i) >= static_cast<unsigned>(currentIndex)) throw std::out_of_range("Out of bound");
+    if (static_cast<unsigned>(i) >= static_cast<unsigned>(currentIndex))
+      throw std::out_of_range("Out of bound");
     return array[static_cast<size_t>(i)];
   }
   // Fails with "Out of bound: <i>" at or beyond the count; nothing changes then.
@@ -103,7 +100,8 @@ class FixedList {
     if (other.currentIndex > MaxLength())
       throw std::out_of_range("FixedList::Copy of " + std::to_string(other.currentIndex) +
                               " elements into a capacity of " + std::to_string(MaxLength()));
-    for (int i = 0; i < MaxLength(); ++i) array[size_t(i)] = i < other.currentIndex ? other.array[size_t(i)] : T{};
+    for (int i = 0; i < MaxLength(); ++i)
+      array[size_t(i)] = i < other.currentIndex ? other.array[size_t(i)] : T{};
     currentIndex = other.currentIndex;
   }
 

@@ -12,13 +12,13 @@ Node::Node(int, int horizontal, int vertical, int totalLayer) : gridX(horizontal
   layerCount = totalLayer;
 }
 
-void Node::Clear() { occupation.fill(nullptr); }
+void Node::Clear() {
+  occupation.fill(nullptr);
+}
 
-void Node::SetOccupied(int layer, Tile* tile) {
-  if (static_cast<unsigned>(layer) >= static_cast<unsigned>(layerCount))
-    throw std::out_of_range("layer " + std::to_string(layer) + " is outside the board at node (" +
-                            std::to_string(gridX) + ", " + std::to_string(gridY) + ")");
-  occupation[size_t(layer)] = tile;
+void Node::ThrowLayer(int layer) const {
+  throw std::out_of_range("layer " + std::to_string(layer) + " is outside the board at node (" +
+                          std::to_string(gridX) + ", " + std::to_string(gridY) + ")");
 }
 
 }  // namespace Mahjong

@@ -20,10 +20,14 @@ class Node {
   void Clear();
   // None when layer is at or above the number of layers (or below 0).
   Tile* GetOccupied(int layer) const {
-    return static_cast<unsigned>(layer) < static_cast<unsigned>(layerCount) ? occupation[size_t(layer)] : nullptr;
+    return static_cast<unsigned>(layer) < static_cast<unsigned>(layerCount) ? occupation[size_t(layer)]
+                                                                            : nullptr;
   }
   // Throws when layer is outside the node's layers: a tile that does not fit the board is the caller's fault.
-  void SetOccupied(int layer, Tile* tile);
+  void SetOccupied(int layer, Tile* tile) {
+    if (static_cast<unsigned>(layer) >= static_cast<unsigned>(layerCount)) ThrowLayer(layer);
+    occupation[size_t(layer)] = tile;
+  }
   bool IsOccupied(int layer) const { return GetOccupied(layer) != nullptr; }
   // None at the board's edge.
   Node* GetNeighbor(Direction direction) const { return neighbors[size_t(direction)]; }
@@ -36,6 +40,7 @@ class Node {
   std::array<Tile*, MaxLayers> occupation{};
 
  private:
+  [[noreturn]] void ThrowLayer(int layer) const;
   int layerCount;
 };
 

@@ -31,7 +31,8 @@ Tile* PoolController::GetTile(int gridX, int gridY, int layer, int width, int he
     availableTileStack.pop_back();
     tile->pooled = false;
   }
-  tile->Refresh(gridX, gridY, layer, width, height, type, objective, blocker, powerup, useView, isUp, unblockFlags);
+  tile->Refresh(gridX, gridY, layer, width, height, type, objective, blocker, powerup, useView, isUp,
+                unblockFlags);
   return tile;
 }
 

@@ -37,7 +37,7 @@ class SmallList {
   T* Data() { return count > N ? spill.data() : inlineItems.data(); }
   const T* Data() const { return count > N ? spill.data() : inlineItems.data(); }
 
-  std::array<T, N> inlineItems{};
+  std::array<T, N> inlineItems;  // slots past the count are never read, so they need no zeroing
   std::vector<T> spill;
   int count = 0;
 };

@@ -13,6 +13,7 @@ void Tile::Refresh(int x, int y, int l, int w, int h, int tileType, ObjectiveTyp
                    PowerupType pType, bool canUseView, bool up, int flagForUnlock) {
   useView = canUseView;
   isBlock = false;
+  affectedMark = 0;  // marks belong to the controller the tile now joins
   Refresh();
   unblockFlag = flagForUnlock;
   width = w;
@@ -139,12 +140,35 @@ bool Tile::IsBlockAbove() const {
   return false;
 }
 
-bool Tile::IsBlockLeft() const { return SideBlocked(Direction::Left); }
-bool Tile::IsBlockRight() const { return SideBlocked(Direction::Right); }
-bool Tile::IsBlockTop() const { return SideBlocked(Direction::Top); }
-bool Tile::IsBlockBottom() const { return SideBlocked(Direction::Bottom); }
+bool Tile::IsBlockLeft() const {
+  return SideBlocked(Direction::Left);
+}
+bool Tile::IsBlockRight() const {
+  return SideBlocked(Direction::Right);
+}
+bool Tile::IsBlockTop() const {
+  return SideBlocked(Direction::Top);
+}
+bool Tile::IsBlockBottom() const {
+  return SideBlocked(Direction::Bottom);
+}
 
 bool Tile::CheckBlock() {
+  if (width == 2 && height == 2 && layer == 1 && nodes[0] && nodes[1] && nodes[2] && nodes[3] &&
+      blockerType != BlockerType::NormalWrap && blockerType != BlockerType::UpgradedWrap) {
+    // The plain rule on a normal tile, unrolled: block checks run after every removal of every play.
+    const size_t above = size_t(gridL + 1), own = size_t(gridL);
+    auto occupied = [](const Node* n, size_t l) { return l < size_t(n->LayerCount()) && n->occupation[l]; };
+    if (occupied(nodes[0], above) || occupied(nodes[1], above) || occupied(nodes[2], above) ||
+        occupied(nodes[3], above))
+      return isBlock = true;
+    auto side = [&](const Node* a, const Node* b, Direction d) {
+      const Node* na = a->GetNeighbor(d);
+      const Node* nb = b->GetNeighbor(d);
+      return (na && occupied(na, own)) || (nb && occupied(nb, own));
+    };
+    return isBlock = side(nodes[0], nodes[2], Direction::Left) && side(nodes[1], nodes[3], Direction::Right);
+  }
   isBlock = IsBlockAbove();
   if (isBlock) return true;
   switch (blockerType) {
@@ -193,7 +217,9 @@ bool Tile::CanMatchWith(const Tile& other) const {
   if (!isUp || powerupType != PowerupType::None || other.powerupType != PowerupType::None) return false;
   if (blockerType == BlockerType::Frozen || other.blockerType == BlockerType::Frozen)
     return blockerType == BlockerType::Frozen && other.blockerType == BlockerType::Frozen;
-  auto special = [](ObjectiveType t) { return t != ObjectiveType::None && t != ObjectiveType::CharmeleonTile; };
+  auto special = [](ObjectiveType t) {
+    return t != ObjectiveType::None && t != ObjectiveType::CharmeleonTile;
+  };
   if (special(objectiveType) || special(other.objectiveType))
     return objectiveType == other.objectiveType && TileUtils::IsSpecifiedType(objectiveType);
   return TileUtils::CheckNormalMatch(other.type, type);
@@ -275,7 +301,9 @@ bool Tile::Contains(Vector3 point) const {
   return art.x - hw <= point.x && point.x <= art.x + hw && art.y - hh <= point.y && point.y <= art.y + hh;
 }
 
-Vector3 Tile::Pos() const { return view ? view->Position() : Vector3{}; }
+Vector3 Tile::Pos() const {
+  return view ? view->Position() : Vector3{};
+}
 void Tile::Pos(Vector3 position) {
   if (view) view->SetPosition(position);
 }
@@ -287,6 +315,8 @@ std::string Tile::Log() const {
          ToString(powerupType);
 }
 
-std::string Tile::DebugLog() const { return Log() + (view ? " view" : " no view"); }
+std::string Tile::DebugLog() const {
+  return Log() + (view ? " view" : " no view");
+}
 
 }  // namespace Mahjong

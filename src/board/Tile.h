@@ -115,11 +115,14 @@ class Tile {
 
  private:
   friend class PoolController;
+  friend class TileController;
   bool SideBlocked(Direction side) const;
 
   bool isBlock = false;
   bool isUp = true;
   bool pooled = false;  // waiting in a pool (the pool's guard against doubles)
+  unsigned affectedMark =
+      0;  // the removal that last collected this tile (the controller's guard against doubles)
   std::unique_ptr<TileView> view;
 };
 

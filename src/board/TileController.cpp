@@ -1,13 +1,13 @@
 #include "board/TileController.h"
 
-#include <climits>
 #include <spdlog/spdlog.h>
+#include <climits>
 #include <stdexcept>
 #include <string>
 
 #include "board/Config.h"
-#include "board/TileUtils.h"
 #include "board/Extensions.h"
+#include "board/TileUtils.h"
 #include "board/Utils.h"
 #include "data/MapData.h"
 
@@ -18,7 +18,9 @@ namespace {
 // A pair of tiles touches at most 2 × (16 side nodes + 16 nodes beneath).
 constexpr int MaxAffected = 64;
 
-bool IsWrapped(BlockerType b) { return b == BlockerType::NormalWrap || b == BlockerType::UpgradedWrap; }
+bool IsWrapped(BlockerType b) {
+  return b == BlockerType::NormalWrap || b == BlockerType::UpgradedWrap;
+}
 
 bool IsPlain(const Tile& t) {
   return t.objectiveType == ObjectiveType::None && t.blockerType == BlockerType::None &&
@@ -39,8 +41,8 @@ TileController::TileController(BoardController& boardController, PoolController&
 
 void TileController::Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo) {
   if (length < 0 || length > int(mapData.tiles.size()))
-    throw std::invalid_argument("TileController::Init: " + std::to_string(length) + " tiles asked of a level of " +
-                                std::to_string(mapData.tiles.size()));
+    throw std::invalid_argument("TileController::Init: " + std::to_string(length) +
+                                " tiles asked of a level of " + std::to_string(mapData.tiles.size()));
   useViewTile = canUseViewTile;
   isSupportUndo = usingUndo;
   canSeeFreeTile = false;
@@ -71,34 +73,34 @@ void TileController::CheckFits(const TileData& d, int index) const {
   else if (d.gridL < 0 || d.gridL + layers > board.layer)
     problem = "a layer outside the board";
   if (problem)
-    throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " + std::to_string(d.width) +
-                                "x" + std::to_string(d.height) + ") has " + problem + " of " +
-                                std::to_string(board.width) + "x" + std::to_string(board.height) + "x" +
-                                std::to_string(board.layer));
+    throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " +
+                                std::to_string(d.width) + "x" + std::to_string(d.height) + ") has " +
+                                problem + " of " + std::to_string(board.width) + "x" +
+                                std::to_string(board.height) + "x" + std::to_string(board.layer));
 }
 
 void TileController::CreateTiles(const TileData* tileDatas, int length) {
   if (length > tiles.MaxLength())
-    throw std::invalid_argument("a board holds at most " + std::to_string(tiles.MaxLength()) + " tiles, not " +
-                                std::to_string(length));
+    throw std::invalid_argument("a board holds at most " + std::to_string(tiles.MaxLength()) +
+                                " tiles, not " + std::to_string(length));
   for (int i = 0; i < length; ++i) CheckFits(tileDatas[i], i);
 
   fence = nullptr;
   isFenceOpen = true;
   objectiveTileNb = 0;
+  hasFlipTiles = false;
   maxLayer = INT_MIN;
   // Slots beyond the count are already empty: Clear and Remove wipe what they free.
   for (int i = 0; i < length; ++i) {
     const TileData& d = tileDatas[i];
-    const int layers = d.objectiveType == ObjectiveType::FenceTile ? Config::FenceLayer : Config::NormalLayer;
-    for (int j = 0; j < layers; ++j) {
-      if (!board.IsAvailableAt(d.gridX, d.gridY, d.gridL + j, d.width, d.height)) {
-        Clear(true);
-        throw std::invalid_argument("tile " + std::to_string(i) + " (" + d.Log() + ") lies on another tile");
-      }
+    Tile* tile;
+    try {
+      tile = AddTile(d.gridX, d.gridY, d.gridL, d.width, d.height, d.type, d.objectiveType, d.blockerType,
+                     d.powerupType, d.isUp, d.unblockFlag);
+    } catch (const std::invalid_argument&) {
+      Clear(true);
+      throw std::invalid_argument("tile " + std::to_string(i) + " (" + d.Log() + ") lies on another tile");
     }
-    Tile* tile = AddTile(d.gridX, d.gridY, d.gridL, d.width, d.height, d.type, d.objectiveType, d.blockerType,
-                         d.powerupType, d.isUp, d.unblockFlag);
     if (tile->objectiveType == ObjectiveType::FenceTile) {
       fence = tile;
       isFenceOpen = false;
@@ -113,30 +115,73 @@ void TileController::CreateTiles(const TileData* tileDatas, int length) {
 Tile* TileController::AddTile(int gridX, int gridY, int layer, int tileWidth, int tileHeight, int type,
                               ObjectiveType specialType, BlockerType blockerType, PowerupType powerupType,
                               bool isUp, int unblockFlag) {
-  Tile* tile = pool.GetTile(gridX, gridY, layer, tileWidth, tileHeight, type, specialType, blockerType, powerupType,
-                            useViewTile, isUp, unblockFlag);
-  tiles.Add(tile);
-  HandleNodesAndTile(tile, true);
+  Tile* tile = pool.GetTile(gridX, gridY, layer, tileWidth, tileHeight, type, specialType, blockerType,
+                            powerupType, useViewTile, isUp, unblockFlag);
+  Place(tile);
   return tile;
 }
 
 Tile* TileController::AddFence(int gridX, int gridY, int layer, int tileWidth, int tileHeight) {
   Tile* tile = pool.GetTile(gridX, gridY, layer, tileWidth, tileHeight, 0, ObjectiveType::FenceTile,
                             BlockerType::None, PowerupType::None, false, true, 0);
-  tiles.Add(tile);
-  HandleNodesAndTile(tile, true);
+  Place(tile);
   return tile;
 }
 
+void TileController::Place(Tile* tile) {
+  if (tile->blockerType == BlockerType::Flip) hasFlipTiles = true;
+  try {
+    HandleNodesAndTile(tile, true);
+  } catch (...) {
+    pool.Release(tile);  // a refused tile goes back to the pool, and the board is as it was
+    throw;
+  }
+  tiles.Add(tile);
+}
+
 void TileController::HandleNodesAndTile(Tile* tile, bool isConnecting) {
-  for (int r = 0; r < tile->height; ++r) {
-    for (int c = 0; c < tile->width; ++c) {
-      Node* node = board.FindNodeAt(tile->gridX + c, tile->gridY + r);
-      if (!node)
-        throw std::out_of_range("tile " + tile->Log() + " leaves the board at node (" +
-                                std::to_string(tile->gridX + c) + ", " + std::to_string(tile->gridY + r) + ")");
-      for (int j = 0; j < tile->layer; ++j) node->SetOccupied(tile->gridL + j, isConnecting ? tile : nullptr);
-      if (isConnecting) tile->AddNode(node, r * tile->width + c);
+  const int x0 = tile->gridX, y0 = tile->gridY, w = tile->width, h = tile->height;
+  if (x0 < 0 || y0 < 0 || x0 + w > board.width || y0 + h > board.height || w * h > int(tile->nodes.size()) ||
+      tile->gridL < 0 || tile->gridL + tile->layer > board.layer)
+    throw std::out_of_range("tile " + tile->Log() + " does not fit the board");
+  Node* const base = board.nodes.data();
+  const int l0 = tile->gridL, l1 = tile->gridL + tile->layer;
+  if (w == 2 && h == 2 && tile->layer == 1) {
+    // The common normal tile, unrolled: the solver and the dealer place and lift these all the time.
+    Node* n[4] = {base + y0 * board.width + x0, nullptr, nullptr, nullptr};
+    n[1] = n[0] + 1;
+    n[2] = n[0] + board.width;
+    n[3] = n[2] + 1;
+    const size_t l = size_t(l0);
+    if (isConnecting) {
+      for (Node* node : n)
+        if (node->occupation[l] && node->occupation[l] != tile)
+          throw std::invalid_argument("tile " + tile->Log() + " lies on another tile");
+      for (int i = 0; i < 4; ++i) {
+        n[i]->occupation[l] = tile;
+        tile->nodes[size_t(i)] = n[i];
+      }
+    } else {
+      for (Node* node : n) node->occupation[l] = nullptr;
+    }
+    return;
+  }
+  if (isConnecting) {
+    // A node holds one tile per layer: a tile placed over another is refused before anything changes.
+    for (int r = 0; r < h; ++r)
+      for (int c = 0; c < w; ++c) {
+        const Node& node = base[(y0 + r) * board.width + x0 + c];
+        for (int l = l0; l < l1; ++l)
+          if (node.occupation[size_t(l)] && node.occupation[size_t(l)] != tile)
+            throw std::invalid_argument("tile " + tile->Log() + " lies on another tile");
+      }
+  }
+  Tile* const occupant = isConnecting ? tile : nullptr;
+  for (int r = 0; r < h; ++r) {
+    for (int c = 0; c < w; ++c) {
+      Node* node = base + (y0 + r) * board.width + x0 + c;
+      for (int l = l0; l < l1; ++l) node->occupation[size_t(l)] = occupant;
+      if (isConnecting) tile->nodes[size_t(r * w + c)] = node;
     }
   }
 }
@@ -217,7 +262,8 @@ Vector3Int TileController::GetEmptyPosNear(int gridX, int gridY) const {
   return {0, 0, 0};
 }
 
-void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMostY, float& bottomMostY) const {
+void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMostY,
+                              float& bottomMostY) const {
   leftMostX = bottomMostY = 2147483648.0f;
   rightMostX = topMostY = -2147483648.0f;
   for (const Tile* t : tiles)
@@ -228,14 +274,34 @@ void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMos
 // Play
 
 void TileController::AddAffected(Tile* t) {
-  if (t && !t->isMarkedForDestroy && !affected.Contains(t)) affected.Add(t);
+  if (t && !t->isMarkedForDestroy && t->affectedMark != removal) {
+    t->affectedMark = removal;
+    affected.Add(t);
+  }
 }
 
 void TileController::GetAffectTilesFrom(Tile* t, AffectedTilesInfo& report) {
   const int start = affected.Count();
-  NodeList related;
-  t->GetRelatedNodes(related, false);
-  for (Node* node : related) AddAffected(node->GetOccupied(t->gridL));
+  if (t->width == 2 && t->height == 2) {
+    // The neighbours of a normal tile in the order of Tile::GetRelatedNodes, without building the list.
+    const int l = t->gridL;
+    auto look = [this, l](const Node* node, Direction side) {
+      if (const Node* n = node->GetNeighbor(side)) AddAffected(n->GetOccupied(l));
+    };
+    Node* const* n = t->nodes.data();
+    look(n[0], Direction::Left);
+    look(n[0], Direction::Bottom);
+    look(n[1], Direction::Bottom);
+    look(n[1], Direction::Right);
+    look(n[2], Direction::Left);
+    look(n[2], Direction::Top);
+    look(n[3], Direction::Top);
+    look(n[3], Direction::Right);
+  } else {
+    NodeList related;
+    t->GetRelatedNodes(related, false);
+    for (Node* node : related) AddAffected(node->GetOccupied(t->gridL));
+  }
 
   if (t->objectiveType == ObjectiveType::CharmeleonTile) {
     // The shuffle covers the tiles of the pair's other tile too, which reorders how they are reported.
@@ -264,6 +330,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
   }
 
   affected.Clear();
+  ++removal;
   AffectedTilesInfo report;
   GetAffectTilesFrom(tile1, report);
   if (tile2) GetAffectTilesFrom(tile2, report);
@@ -317,7 +384,8 @@ std::optional<AffectedTilesInfo> TileController::RemoveFrozen(Tile* tile1, Tile*
   tile1->RemoveFrozen();
   tile2->RemoveFrozen();
   auto mayLeave = [](const Tile* t) {
-    return TileUtils::IsSelfDestructiveType(t->objectiveType) || t->objectiveType == ObjectiveType::OstrichTile;
+    return TileUtils::IsSelfDestructiveType(t->objectiveType) ||
+           t->objectiveType == ObjectiveType::OstrichTile;
   };
   if (!mayLeave(tile1) && !mayLeave(tile2)) return std::nullopt;
   AffectedTilesInfo report;
@@ -364,6 +432,7 @@ void TileController::CheckAllTiles() {
 }
 
 void TileController::Flip(bool hasAnim) {
+  if (!hasFlipTiles) return;
   for (Tile* t : tiles)
     if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
 }

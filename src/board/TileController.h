@@ -35,8 +35,9 @@ class TileController {
   // Expects an empty board. Every description must fit the board (sizes, nodes and layers); otherwise
   // nothing is built and an error names the first tile that does not fit.
   void CreateTiles(const TileData* tileDatas, int length);
-  Tile* AddTile(int gridX, int gridY, int layer, int tileWidth, int tileHeight, int type, ObjectiveType specialType,
-                BlockerType blockerType, PowerupType powerupType, bool isUp, int unblockFlag);
+  Tile* AddTile(int gridX, int gridY, int layer, int tileWidth, int tileHeight, int type,
+                ObjectiveType specialType, BlockerType blockerType, PowerupType powerupType, bool isUp,
+                int unblockFlag);
   // A fence for the generator's layout pass: it does not become the board's fence.
   Tile* AddFence(int gridX, int gridY, int layer, int tileWidth, int tileHeight);
   void HandleNodesAndTile(Tile* tile, bool isConnecting);
@@ -80,7 +81,8 @@ class TileController {
   void DebugLog();
 
   // Help: suggestions and undo
-  // Pairs that can be matched now, best first (max(PowerUpHintNb, PowerUpMatchNb) entries; point 0 ends them).
+  // Pairs that can be matched now, best first (max(PowerUpHintNb, PowerUpMatchNb) entries; point 0 ends
+  // them).
   Suggestions FindSuggestTilesForPowerup();
   void AddUndoData(Tile* t1, Tile* t2);
   // Puts the last removed tiles back; false with an empty stack.
@@ -108,15 +110,20 @@ class TileController {
   bool isFenceOpen = true;
   bool isSupportUndo = false;
   int maxLayer = 0;
+  // Some tile on the board was made with the Flip blocker (Flip has nothing to do otherwise).
+  bool hasFlipTiles = false;
 
  private:
   void CheckFits(const TileData& d, int index) const;
+  // Puts a new tile on its nodes and at the end of the list.
+  void Place(Tile* tile);
   void GetAffectTilesFrom(Tile* t, AffectedTilesInfo& report);
   void AddAffected(Tile* t);
 
   bool canSeeFreeTile = false;
   std::shared_ptr<UndoDataStack> removeTiles;
   FixedList<Tile*> affected;  // tiles touched by the current removal
+  unsigned removal = 0;       // counts removals, to mark the tiles collected by the current one
 };
 
 }  // namespace Mahjong

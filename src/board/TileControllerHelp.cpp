@@ -3,8 +3,8 @@
 #include <array>
 
 #include "board/Config.h"
-#include "board/TileUtils.h"
 #include "board/TileController.h"
+#include "board/TileUtils.h"
 
 namespace Mahjong {
 
@@ -16,7 +16,30 @@ bool IsCandidate(const Tile& t) {
   return t.objectiveType == ObjectiveType::None || TileUtils::IsSpecifiedType(t.objectiveType);
 }
 
-bool CountsForPoint(const Tile* t) { return t && !t->isMarkedForDestroy && t->objectiveType != ObjectiveType::None; }
+bool CountsForPoint(const Tile* t) {
+  return t && !t->isMarkedForDestroy && t->objectiveType != ObjectiveType::None;
+}
+
+// Objective tiles on the nodes around t on its layer, counted per node: the nodes of
+// Tile::GetRelatedNodes, which are exactly the outside neighbours of the tile's edge slots.
+int ObjectiveNeighbours(const Tile& t) {
+  const int l = t.gridL, w = t.width, h = t.height;
+  int count = 0;
+  auto look = [&](int slot, Direction side) {
+    const Node* node = t.nodes[size_t(slot)];
+    const Node* n = node ? node->GetNeighbor(side) : nullptr;
+    if (n && CountsForPoint(n->GetOccupied(l))) ++count;
+  };
+  for (int r = 0; r < h; ++r) {
+    look(r * w, Direction::Left);
+    look(r * w + w - 1, Direction::Right);
+  }
+  for (int c = 0; c < w; ++c) {
+    look(c, Direction::Bottom);
+    look((h - 1) * w + c, Direction::Top);
+  }
+  return count;
+}
 
 // Candidates are face up, carry no blocker and no power-up and are plain or of a kind that pairs with its
 // own kind, so for them the pair rule is equality of this key. Faces beyond the table use the full rule.
@@ -60,10 +83,7 @@ Suggestions TileController::FindSuggestTilesForPowerup() {
     if (!IsCandidate(*t)) continue;
     int point = 1;
     if (objectiveTileNb > 0) {
-      NodeList related;
-      t->GetRelatedNodes(related, false);
-      for (const Node* node : related)
-        if (CountsForPoint(node->GetOccupied(t->gridL))) ++point;
+      point += ObjectiveNeighbours(*t);
       if (t->gridL > 0)
         for (int s = 0; s < t->nodeLength; ++s)
           if (const Node* node = t->nodes[size_t(s)]; node && CountsForPoint(node->GetOccupied(t->gridL - 1)))
@@ -137,7 +157,8 @@ bool TileController::Undo(std::vector<Tile*>& undoTiles) {
     Tile* tile = AddTile(d.gridX, d.gridY, d.gridL, d.width, d.height, d.type, d.objectiveType, d.blockerType,
                          d.powerupType, d.isUp, d.unblockFlag);
     undoTiles.push_back(tile);
-    if (d.objectiveType != ObjectiveType::None && d.objectiveType != ObjectiveType::FenceTile) ++objectiveTileNb;
+    if (d.objectiveType != ObjectiveType::None && d.objectiveType != ObjectiveType::FenceTile)
+      ++objectiveTileNb;
   }
   CheckAllTiles();
   return true;

@@ -22,8 +22,8 @@ TileData::TileData(int x, int y, int w, int h, int l, int t, ObjectiveType sT, B
   Refresh(x, y, w, h, l, t, sT, bT, pT, up, block);
 }
 
-void TileData::Refresh(int x, int y, int w, int h, int l, int t, ObjectiveType sT, BlockerType bT, PowerupType pT,
-                       bool up, int block) {
+void TileData::Refresh(int x, int y, int w, int h, int l, int t, ObjectiveType sT, BlockerType bT,
+                       PowerupType pT, bool up, int block) {
   gridX = x;
   gridY = y;
   width = w;

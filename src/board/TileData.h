@@ -27,8 +27,8 @@ struct TileData {
   // A live tile's description.
   explicit TileData(const Tile& tile);
   // Note the order: size before layer (x, y, w, h, l), unlike Tile::Refresh.
-  TileData(int x, int y, int w, int h, int l, int t, ObjectiveType sT, BlockerType bT, PowerupType pT, bool isUp,
-           int block);
+  TileData(int x, int y, int w, int h, int l, int t, ObjectiveType sT, BlockerType bT, PowerupType pT,
+           bool isUp, int block);
   void Refresh(int x, int y, int w, int h, int l, int t, ObjectiveType sT, BlockerType bT, PowerupType pT,
                bool isUp, int block);
 

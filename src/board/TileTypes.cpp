@@ -16,14 +16,15 @@ std::string NameOf(const std::string_view (&names)[N], int value) {
 }  // namespace
 
 std::string ToString(ObjectiveType value) {
-  static constexpr std::string_view names[] = {"None",        "PandaTile",    "RabbitTile",  "MonkeyTile",
-                                               "CharmeleonTile", "LionTile",  "OstrichTile", "ElephantTile",
-                                               "PenguinTile", "BeaverTile",   "FenceTile"};
+  static constexpr std::string_view names[] = {"None",           "PandaTile",  "RabbitTile",  "MonkeyTile",
+                                               "CharmeleonTile", "LionTile",   "OstrichTile", "ElephantTile",
+                                               "PenguinTile",    "BeaverTile", "FenceTile"};
   return NameOf(names, int(value));
 }
 
 std::string ToString(BlockerType value) {
-  static constexpr std::string_view names[] = {"None", "Hidden", "Frozen", "NormalWrap", "UpgradedWrap", "Flip"};
+  static constexpr std::string_view names[] = {"None",       "Hidden",       "Frozen",
+                                               "NormalWrap", "UpgradedWrap", "Flip"};
   return NameOf(names, int(value));
 }
 

@@ -45,7 +45,8 @@ inline constexpr int ObjectiveTypeMin = -1, ObjectiveTypeMax = 9;
 inline constexpr int BlockerTypeMin = -1, BlockerTypeMax = 4;
 inline constexpr int PowerupTypeMin = -1, PowerupTypeMax = 3;
 
-// Enumeration names as logs print them ("PandaTile", "None"); a value outside the enumeration prints its number.
+// Enumeration names as logs print them ("PandaTile", "None"); a value outside the enumeration prints its
+// number.
 std::string ToString(ObjectiveType value);
 std::string ToString(BlockerType value);
 std::string ToString(PowerupType value);

@@ -1,5 +1,8 @@
 #pragma once
 // Groups of objective kinds used by the rules, the tile controller and the level generator.
+#include <atomic>
+
+#include "board/Config.h"
 #include "board/TileTypes.h"
 
 namespace Mahjong {
@@ -7,7 +10,8 @@ namespace Mahjong {
 struct TileUtils {
   // Pair among their own kind, whatever the faces.
   static constexpr bool IsSpecifiedType(ObjectiveType t) {
-    return t == ObjectiveType::RabbitTile || t == ObjectiveType::ElephantTile || t == ObjectiveType::BeaverTile;
+    return t == ObjectiveType::RabbitTile || t == ObjectiveType::ElephantTile ||
+           t == ObjectiveType::BeaverTile;
   }
   // Leave the board by themselves once free, face up and without blocker.
   static constexpr bool IsSelfDestructiveType(ObjectiveType t) {
@@ -15,14 +19,19 @@ struct TileUtils {
            t == ObjectiveType::PenguinTile;
   }
   static constexpr bool IsBuildingFromBaseType(ObjectiveType t) {
-    return t == ObjectiveType::PandaTile || t == ObjectiveType::RabbitTile || t == ObjectiveType::MonkeyTile ||
-           t == ObjectiveType::LionTile || t == ObjectiveType::ElephantTile || t == ObjectiveType::PenguinTile ||
+    return t == ObjectiveType::PandaTile || t == ObjectiveType::RabbitTile ||
+           t == ObjectiveType::MonkeyTile || t == ObjectiveType::LionTile ||
+           t == ObjectiveType::ElephantTile || t == ObjectiveType::PenguinTile ||
            t == ObjectiveType::BeaverTile;
   }
   static constexpr bool IsBuildingFromTopType(ObjectiveType t) { return t == ObjectiveType::CharmeleonTile; }
   static constexpr bool IsBuildingFromMidType(ObjectiveType t) { return t == ObjectiveType::OstrichTile; }
 
   static constexpr bool CheckNormalMatch(int type1, int type2) { return type1 == type2; }
+
+  // Faces of the current skin; loading a skin sets it. Boards dealt before any skin exists (headless
+  // tools, tests) deal from the dealer's full range of faces.
+  static inline std::atomic<int> MaxNormalTile{Config::MaxTileType};
 };
 
 }  // namespace Mahjong

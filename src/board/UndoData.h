@@ -12,7 +12,7 @@ namespace Mahjong {
 class Tile;
 
 struct UndoData {
-  std::vector<TileData> data;                   // in the order given
+  std::vector<TileData> data;                      // in the order given
   std::optional<std::array<TileData, 2>> replace;  // [former place, new place] of a shuffled tile
 
   UndoData() = default;

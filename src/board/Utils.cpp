@@ -8,9 +8,13 @@
 
 namespace Mahjong {
 
-float Utils::GetTilePosX(int gridX, float width) { return (width - 1) * 0.5f + gridX * Config::NodeWidth; }
+float Utils::GetTilePosX(int gridX, float width) {
+  return (width - 1) * 0.5f + gridX * Config::NodeWidth;
+}
 
-float Utils::GetTilePosY(int gridY, float height) { return (height - 1) * 0.5f + gridY * Config::NodeHeight; }
+float Utils::GetTilePosY(int gridY, float height) {
+  return (height - 1) * 0.5f + gridY * Config::NodeHeight;
+}
 
 Vector3 Utils::GetLayerOffset(int gridL) {
   return {Config::TileLayerOffsetX * gridL, Config::TileLayerOffsetY * gridL, 0};

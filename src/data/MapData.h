@@ -1,5 +1,7 @@
 #pragma once
 // The level description handed between loading, generation, play and the saved game.
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "board/Direction.h"
@@ -7,6 +9,10 @@
 #include "board/TileTypes.h"
 
 namespace Mahjong {
+
+// Whether a loaded level must fit the board of play. The level tool opens broken files for repair
+// with None; everything that plays a level uses Play.
+enum class BoardCheck { Play, None };
 
 struct MapData {
   int moveLimit = 0;
@@ -19,6 +25,35 @@ struct MapData {
   Direction fenceDir = Direction::Left;
   PlayMode playMode = PlayMode::Classic;
   std::vector<TileData> tiles;  // ordered by layer ascending once loaded
+
+  // The one-line JSON form (saved game, level export): keys in field order, enumerations as numbers.
+  std::string ToJson() const;
+  // Reads the JSON form. Unknown keys are ignored, missing ones keep their zero values; a value of the
+  // wrong kind or range is an error naming source and key. With BoardCheck::Play the level must also
+  // fit the board (CheckBoard).
+  static MapData FromJson(std::string_view text, std::string_view source,
+                          BoardCheck check = BoardCheck::Play);
+
+  // Throws unless every tile fits the board of play: 2 or 4 nodes wide and high, inside 20 × 22 nodes,
+  // layers 0 … 5 (the fence covers two), kinds inside their enumerations, no two tiles on one node and
+  // layer; the fence side and play mode must be known too. The error names source and the first bad tile
+  // (its index in tiles, which is layer order for a loaded level, and its place, size and kinds).
+  void CheckBoard(std::string_view source) const;
+
+  friend bool operator==(const MapData&, const MapData&) = default;
+};
+
+// The level fields handed to the level-file writer beside the tiles.
+struct ExtraMapInfo {
+  int mapId = 0;
+  int moveLimit = 0;
+  int timeLimit = 0;
+  int reward = 0;
+  int star1 = 0;
+  int star2 = 0;
+  int star3 = 0;
+  PlayMode playMode = PlayMode::Classic;
+  Direction fenceDir = Direction::Left;
 };
 
 }  // namespace Mahjong

@@ -27,7 +27,8 @@ fs::path FindRoot() {
   }
   const fs::path program = ProgramFolder();
   if (!program.empty()) {
-    for (const fs::path& candidate : {program / "resources", program / ".." / "share" / "mahjong" / "resources"})
+    for (const fs::path& candidate :
+         {program / "resources", program / ".." / "share" / "mahjong" / "resources"})
       if (fs::is_directory(candidate / "Config")) return fs::weakly_canonical(candidate);
   }
 #ifdef MAHJONG_SOURCE_RESOURCES
@@ -38,9 +39,21 @@ fs::path FindRoot() {
 
 }  // namespace
 
+namespace {
+fs::path& OverrideRoot() {
+  static fs::path root;
+  return root;
+}
+}  // namespace
+
 const fs::path& Resources::Root() {
+  if (!OverrideRoot().empty()) return OverrideRoot();
   static const fs::path root = FindRoot();
   return root;
+}
+
+void Resources::UseRoot(const fs::path& root) {
+  OverrideRoot() = root;
 }
 
 fs::path Resources::PathOf(std::string_view name, std::string_view extension) {
@@ -58,7 +71,14 @@ std::string Resources::ReadText(std::string_view name, std::string_view extensio
   if (!in) throw std::runtime_error("missing resource \"" + std::string(name) + "\" (" + path.string() + ")");
   std::ostringstream text;
   text << in.rdbuf();
+  if (in.bad())
+    throw std::runtime_error("cannot read resource \"" + std::string(name) + "\" (" + path.string() + ")");
   return text.str();
+}
+
+std::vector<std::uint8_t> Resources::ReadBytes(std::string_view name, std::string_view extension) {
+  const std::string text = ReadText(name, extension);
+  return std::vector<std::uint8_t>(text.begin(), text.end());
 }
 
 }  // namespace Mahjong

@@ -1,8 +1,10 @@
 #pragma once
 // Maps resource names ("Config/GameConfig", "Packs/1/3") to files under the read-only resources/ folder.
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Mahjong {
 
@@ -10,6 +12,9 @@ struct Resources {
   // The resources folder: $MAHJONG_RESOURCES when set, else resources/ next to the program (or in
   // ../share/mahjong/), else the source tree's. Throws when none exists.
   static const std::filesystem::path& Root();
+  // Points every later read at another resources folder (tests, a tool working on a copy); an empty
+  // path returns to the usual search.
+  static void UseRoot(const std::filesystem::path& root);
 
   // The file of a resource name with the given extension (".json", ".bytes", ".txt", ".png").
   // Names are relative and may not climb out of the folder: such a name is refused with an error.
@@ -17,6 +22,8 @@ struct Resources {
 
   // Reads a resource file whole; a missing file is an error that names the resource and the path.
   static std::string ReadText(std::string_view name, std::string_view extension);
+  // The same for a binary resource (".bytes").
+  static std::vector<std::uint8_t> ReadBytes(std::string_view name, std::string_view extension = ".bytes");
 };
 
 }  // namespace Mahjong

@@ -86,6 +86,7 @@ Application::Application(const RunOptions& o) : options(o) {
   scene = std::make_unique<Scene>();
   canvas = std::make_unique<UICanvas>();
   audio = std::make_unique<Audio>();
+  scheduler = std::make_unique<Scheduler>();
   const Vector2Int size = graphics->OutputSize();
   MainCamera().SetScreenSize(size.x, size.y);
   canvas->SetScreenSize(size.x, size.y);
@@ -97,6 +98,7 @@ Application::Application(const RunOptions& o) : options(o) {
 }
 
 Application::~Application() {
+  scheduler.reset();  // routines may hold scene objects and tweens
   Tweens::KillAll();
   Input::SetPointerOverUITest(nullptr);
   canvas.reset();
@@ -246,6 +248,7 @@ bool Application::Step() {
 
   canvas->ProcessInput();
   updates.Raise(deltaTime);
+  scheduler->Step(deltaTime);
   scene->Update(deltaTime);
   canvas->Update(deltaTime);
   Tweens::Update(deltaTime);

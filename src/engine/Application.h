@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/Hooks.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
 #include "engine/core/Vector.h"
 
 namespace CLI {
@@ -71,21 +72,24 @@ class Application {
   // A clock in seconds for real-time frames (tests inject a fake one).
   void SetClock(std::function<double()> clock);
 
-  // ---- Per-frame calls, in the order added, after input and before tweens and drawing.
-  // The frame-routine scheduler of engine/core plugs in here.
-  Hooks<float>::Handle AddUpdate(std::function<void(float)> update) { return updates.Add(std::move(update)); }
-  void RemoveUpdate(Hooks<float>::Handle handle) { updates.Remove(handle); }
+  // ---- Per-frame calls, in the order added, after input; then the frame routines and delayed
+  // calls of Routines(), the scene's behaviours, the interface, the tweens, and drawing.
+  Event<float>::Handle AddUpdate(std::function<void(float)> update) { return updates.Add(std::move(update)); }
+  void RemoveUpdate(Event<float>::Handle handle) { updates.Remove(handle); }
 
   // Raised with true when the application goes to the background (window hidden or minimised,
   // focus lost, the platform's background event) and with false when it comes back.
-  Hooks<bool> onPause;
+  Event<bool> onPause;
   // Raised once when the application quits (window closed, SIGTERM, Quit).
-  Hooks<> onQuit;
+  Event<> onQuit;
   bool IsPaused() const { return paused; }
   // Every SDL event, before the engine reads it (the level tool's panels take theirs here).
-  Hooks<const SDL_Event&> onEvent;
+  Event<const SDL_Event&> onEvent;
   // Raised after the world and the interface are drawn, before the frame is shown (tool panels).
-  Hooks<> onDrawn;
+  Event<> onDrawn;
+
+  // Frame routines and delayed calls, stepped once per frame with the frame's time.
+  Scheduler& Routines() const { return *scheduler; }
 
   // ---- The world and the interface
   Scene& GetScene() const { return *scene; }
@@ -119,7 +123,8 @@ class Application {
   std::unique_ptr<UICanvas> canvas;
   std::unique_ptr<Audio> audio;
   std::unique_ptr<InputScript> script;
-  Hooks<float> updates;
+  std::unique_ptr<Scheduler> scheduler;
+  Event<float> updates;
   std::function<double()> clock;
   std::function<void(SDL_Texture*)> postProcess;
   SDL_Texture* worldTarget = nullptr;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "data/DataUtils.h"
 #include "data/Resources.h"
 #include "engine/Scene.h"
-#include "engine/core/Files.h"
 
 namespace Mahjong {
 
@@ -13,6 +13,11 @@ namespace fs = std::filesystem;
 
 namespace {
 Assets* current = nullptr;
+
+std::string ReadWhole(const fs::path& path) {
+  const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+  return {bytes.begin(), bytes.end()};
+}
 
 nlohmann::json ParseJson(const std::string& text, std::string_view what) {
   try {
@@ -47,7 +52,7 @@ std::shared_ptr<Sprite> Assets::LoadSprite(std::string_view name) {
   sprite->rect = {0, 0, sprite->texture->width, sprite->texture->height};
   const fs::path settings = Resources::PathOf(name, ".sprite.json");
   if (fs::exists(settings)) {
-    const nlohmann::json json = ParseJson(Files::Read(settings), "sprite settings " + settings.string());
+    const nlohmann::json json = ParseJson(ReadWhole(settings), "sprite settings " + settings.string());
     sprite->pixelsPerUnit = json.value("pixelsPerUnit", 100.f);
     sprite->pivot = {json.value("pivotX", 0.5f), json.value("pivotY", 0.5f)};
     if (!(sprite->pixelsPerUnit > 0))
@@ -63,7 +68,7 @@ std::shared_ptr<SpriteAtlas> Assets::LoadAtlas(std::string_view name) {
   const fs::path description = Resources::PathOf(name, ".atlas.json");
   if (!fs::exists(description))
     throw std::runtime_error("missing atlas \"" + std::string(name) + "\" (" + description.string() + ")");
-  const nlohmann::json json = ParseJson(Files::Read(description), "atlas " + description.string());
+  const nlohmann::json json = ParseJson(ReadWhole(description), "atlas " + description.string());
   auto atlas = std::make_shared<SpriteAtlas>();
   atlas->name = std::string(name);
   ParseAtlasDescription(json, graphics.LoadTexture(Resources::PathOf(name, ".png")), description.string(),

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/core/Files.h"
+#include "data/DataUtils.h"
 
 namespace Mahjong {
 
@@ -88,7 +88,8 @@ InputScript InputScript::Parse(std::string_view text, const std::string& source)
 }
 
 InputScript InputScript::Load(const std::filesystem::path& path) {
-  return Parse(Files::Read(path), path.string());
+  const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+  return Parse(std::string(bytes.begin(), bytes.end()), path.string());
 }
 
 void InputScript::Step(float now, const Actions& actions) {

@@ -6,7 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "engine/core/Files.h"
+#include "data/DataFolder.h"
+#include "data/DataUtils.h"
 
 namespace Mahjong {
 
@@ -29,13 +30,12 @@ json& Values() {
   loaded = json::object();
   if (!fs::exists(path)) return *loaded;
   try {
-    json parsed = json::parse(Files::Read(path));
+    const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+    json parsed = json::parse(bytes.begin(), bytes.end());
     if (!parsed.is_object()) throw std::runtime_error("the file does not hold a JSON object");
     loaded = std::move(parsed);
   } catch (const std::exception& e) {
-    const fs::path aside = path.string() + ".damaged";
-    std::error_code error;
-    fs::rename(path, aside, error);
+    const fs::path aside = DataUtils::KeepAside(path);
     spdlog::error("preferences {} are damaged ({}); kept as {} and starting empty", path.string(), e.what(),
                   aside.string());
   }
@@ -43,7 +43,10 @@ json& Values() {
 }
 
 void Save() {
-  Files::WriteAtomic(Preferences::FilePath(), Values().dump() + "\n");
+  const fs::path path = Preferences::FilePath();
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  DataUtils::SaveFile(path, Values().dump() + "\n");
 }
 
 const json* Find(std::string_view key) {
@@ -55,7 +58,7 @@ const json* Find(std::string_view key) {
 }  // namespace
 
 fs::path Preferences::FilePath() {
-  return Files::PersistentDataPath() / "prefs.json";
+  return DataFolder::Persistent() / "prefs.json";
 }
 
 void Preferences::Reload() {

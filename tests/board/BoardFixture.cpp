@@ -6,13 +6,17 @@
 
 namespace Mahjong::testing {
 
-TileData T(int x, int y, int l, int type, O o, B b, P p, bool up) { return TileData(x, y, 2, 2, l, type, o, b, p, up, 0); }
+TileData T(int x, int y, int l, int type, O o, B b, P p, bool up) {
+  return TileData(x, y, 2, 2, l, type, o, b, p, up, 0);
+}
 
-TileData Fence(int x, int y, int l) { return TileData(x, y, 4, 4, l, 0, O::FenceTile, B::None, P::None, true, 0); }
+TileData Fence(int x, int y, int l) {
+  return TileData(x, y, 4, 4, l, 0, O::FenceTile, B::None, P::None, true, 0);
+}
 
 void RecordingView::RefreshTransform(const Tile& tile) {
-  position = {Utils::GetTilePosX(tile.gridX, float(tile.width)), Utils::GetTilePosY(tile.gridY, float(tile.height)),
-              -float(tile.gridL)};
+  position = {Utils::GetTilePosX(tile.gridX, float(tile.width)),
+              Utils::GetTilePosY(tile.gridY, float(tile.height)), -float(tile.gridL)};
   artOffset = Utils::GetLayerOffset(tile.gridL);
 }
 
@@ -24,7 +28,8 @@ void RecordingView::Unwrap(BlockerType, BlockDirection side, bool) {
   log->push_back(std::string("Unwrap ") + name);
 }
 
-TestBoard::TestBoard(const std::vector<TileData>& tiles, PlayMode mode, Direction fenceDir, bool undo, bool views)
+TestBoard::TestBoard(const std::vector<TileData>& tiles, PlayMode mode, Direction fenceDir, bool undo,
+                     bool views)
     : pool(views, false) {
   if (views) pool.viewFactory = [this] { return std::make_unique<RecordingView>(&viewLog); };
   MapData map;

@@ -19,7 +19,8 @@ TEST(Grid, FindNodeAtAndNeighbours) {
     int x, y;
     int index;  // -1: none
   };
-  const Case cases[] = {{-1, 0, -1}, {20, 0, -1}, {0, 22, -1}, {0, -1, -1}, {19, 21, 439}, {0, 0, 0}, {3, 2, 43}};
+  const Case cases[] = {{-1, 0, -1},   {20, 0, -1}, {0, 22, -1}, {0, -1, -1},
+                        {19, 21, 439}, {0, 0, 0},   {3, 2, 43}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
     const Node* node = board.FindNodeAt(c.x, c.y);
@@ -61,7 +62,8 @@ TEST(Grid, OccupationAndAvailability) {
   EXPECT_FALSE(board.HasBaseAt(-1, 4, 2, 2, 2));
   board.Clear();
   EXPECT_TRUE(board.IsAvailableAt(4, 4, 2, 2, 2));
-  EXPECT_EQ(board.FindNodeAt(0, 0)->GetNeighbor(Direction::Right), board.FindNodeAt(1, 0)) << "links survive Clear";
+  EXPECT_EQ(board.FindNodeAt(0, 0)->GetNeighbor(Direction::Right), board.FindNodeAt(1, 0))
+      << "links survive Clear";
 }
 
 TEST(Geometry, PositionsAndNearestNode) {

@@ -70,6 +70,26 @@ TEST_F(Headless, FixedFrameTimeDrivesUpdatesAndStopsAfterTheFrameCount) {
   EXPECT_EQ(1, quits) << "the quit notification is raised once";
 }
 
+Routine Blink(std::vector<std::string>& log, Application& a) {
+  log.push_back("start at " + std::to_string(a.FrameCount()));
+  co_await WaitSeconds(0.5f);
+  log.push_back("after 0.5 s at " + std::to_string(a.FrameCount()));
+  co_await NextFrame();
+  log.push_back("next frame " + std::to_string(a.FrameCount()));
+}
+
+TEST_F(Headless, FrameRoutinesAndDelayedCallsRunOnTheLoopsClock) {
+  RunOptions options;
+  options.fixedDt = 0.25f;
+  Application& a = Open(options);
+  std::vector<std::string> log;
+  a.Routines().Start(Blink(log, a));
+  a.Routines().Delay(0.75f, [&] { log.push_back("delayed at " + std::to_string(a.FrameCount())); });
+  for (int i = 0; i < 5; ++i) a.Step();
+  EXPECT_EQ((std::vector<std::string>{"start at 0", "after 0.5 s at 1", "delayed at 2", "next frame 2"}),
+            log);
+}
+
 TEST_F(Headless, RealTimeFramesFollowTheClockAndAStallIsCapped) {
   RunOptions options;
   options.fixedDt = 0;
@@ -483,6 +503,45 @@ TEST_F(Headless, ScrollListsClipTheirCellsInScreenshots) {
   ASSERT_NE(nullptr, image);
   EXPECT_EQ(255, ReadPixel(image, 54, 70).r) << "a cell inside the list";
   EXPECT_EQ(0, ReadPixel(image, 54, 130).r) << "the third cell is cut at the list's bottom edge";
+  SDL_FreeSurface(image);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+// Every shipped tile set's atlas reads, and draws: its marker and shadow sort before the faces.
+TEST_F(Headless, ShippedTileAtlasesLoadAndDraw) {
+  RunOptions options;
+  options.width = 200;
+  options.height = 200;
+  Application& a = Open(options);
+  for (int set = 0; set < 6; ++set) {
+    SCOPED_TRACE(set);
+    const std::string name = a.GetAssets().LoadJson("Tilesets/" + std::to_string(set)).at("name");
+    const auto atlas = a.GetAssets().LoadAtlas("Tilesets/Atlas_Tile_" + name);
+    const auto sorted = atlas->SortedByName();
+    ASSERT_GE(sorted.size(), 3u);
+    EXPECT_EQ("0_select", sorted[0]->name);
+    EXPECT_EQ("0_shadow", sorted[1]->name);
+    EXPECT_NE(nullptr, a.GetAssets().LoadSprite("Tilesets/Atlas_Tile_" + name, "0_select"));
+  }
+  // A face drawn at the centre at tile scale covers the centre pixel.
+  Camera& camera = a.MainCamera();
+  camera.orthographicSize = 2;
+  camera.backgroundColor = {0, 0, 0, 0};
+  GameObject& tile = a.GetScene().Create("tile");
+  tile.localScale = {2, 2, 1};
+  const auto faces = a.GetAssets().LoadAtlas("Tilesets/Atlas_Tile_Classic")->SortedByName();
+  tile.AddSpriteRenderer().sprite = faces[2];
+  a.RequestScreenshot(folder / "face.png");
+  a.Step();
+  SDL_Surface* image = LoadRgba(folder / "face.png");
+  ASSERT_NE(nullptr, image);
+  EXPECT_EQ(255, ReadPixel(image, 100, 100).a);
+  EXPECT_EQ(0, ReadPixel(image, 2, 2).a);
   SDL_FreeSurface(image);
 }
 

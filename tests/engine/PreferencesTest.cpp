@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "Headless.h"
+#include "data/DataUtils.h"
 #include "engine/Preferences.h"
-#include "engine/core/Files.h"
 
 namespace Mahjong {
 namespace {
@@ -63,30 +63,14 @@ TEST_F(PreferencesTest, ADamagedFileIsKeptAsideAndPreferencesStartEmpty) {
     std::ofstream(folder / "prefs.json") << content;
     Preferences::Reload();
     EXPECT_FALSE(Preferences::HasKey("isFirstOpenKey"));
-    ASSERT_TRUE(fs::exists(folder / "prefs.json.damaged"));
-    EXPECT_EQ(content, Files::Read(folder / "prefs.json.damaged"));
+    ASSERT_TRUE(fs::exists(folder / "prefs.json.damaged-1"));
+    const auto kept = DataUtils::LoadFile(folder / "prefs.json.damaged-1");
+    EXPECT_EQ(content, std::string(kept.begin(), kept.end()));
     Preferences::SetInt("GotGift", 1);
     Preferences::Reload();
     EXPECT_EQ(1, Preferences::GetInt("GotGift"));
-    fs::remove(folder / "prefs.json.damaged");
+    fs::remove(folder / "prefs.json.damaged-1");
   }
-}
-
-TEST(Files, AtomicWritesReplaceWholeFilesAndNameFailures) {
-  const fs::path folder = Testing::TemporaryFolder();
-  const fs::path file = folder / "dat" / "data";
-  Files::WriteAtomic(file, "first");
-  Files::WriteAtomic(file, "second");
-  EXPECT_EQ("second", Files::Read(file));
-  try {
-    Files::WriteAtomic(folder / "dat", "a folder is not a file");
-    ADD_FAILURE() << "accepted";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string::npos, std::string(e.what()).find((folder / "dat").string())) << e.what();
-  }
-  EXPECT_EQ("second", Files::Read(file));
-  EXPECT_THROW(Files::Read(folder / "missing"), std::runtime_error);
-  fs::remove_all(folder);
 }
 
 }  // namespace

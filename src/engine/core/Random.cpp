@@ -13,7 +13,9 @@ std::uint64_t SplitMix64(std::uint64_t& x) {
   return z ^ (z >> 31);
 }
 
-std::uint64_t Rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+std::uint64_t Rotl(std::uint64_t x, int k) {
+  return (x << k) | (x >> (64 - k));
+}
 
 }  // namespace
 
@@ -22,7 +24,9 @@ Random::Random() {
   Seed((std::uint64_t(device()) << 32) ^ device());
 }
 
-Random::Random(std::uint64_t seed) { Seed(seed); }
+Random::Random(std::uint64_t seed) {
+  Seed(seed);
+}
 
 void Random::Seed(std::uint64_t seed) {
   for (auto& word : s) word = SplitMix64(seed);
@@ -57,8 +61,12 @@ int Random::Next(int n) {
   return static_cast<int>(m >> 32);
 }
 
-int Random::Next(int a, int b) { return b <= a ? a : a + Next(b - a); }
+int Random::Next(int a, int b) {
+  return b <= a ? a : a + Next(b - a);
+}
 
-double Random::NextDouble() { return double(NextUInt64() >> 11) * 0x1.0p-53; }
+double Random::NextDouble() {
+  return double(NextUInt64() >> 11) * 0x1.0p-53;
+}
 
 }  // namespace Mahjong

@@ -8,7 +8,7 @@ namespace Mahjong {
 
 class Random {
  public:
-  Random();                            // seeded from the system
+  Random();  // seeded from the system
   explicit Random(std::uint64_t seed);
 
   void Seed(std::uint64_t seed);

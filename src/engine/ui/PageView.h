@@ -14,7 +14,7 @@ class UIPageView : public UIElement {
   float snapTime = 0.25f;
   // The share of the view's width a swipe must cover to turn the page.
   float turnThreshold = 0.2f;
-  Hooks<int> onPageChanged;
+  Event<int> onPageChanged;
 
   UIElement& AddPage(std::unique_ptr<UIElement> page);
   int PageCount() const { return ChildCount(); }

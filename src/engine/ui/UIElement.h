@@ -8,8 +8,8 @@
 
 #include "engine/Color.h"
 #include "engine/Graphics.h"
-#include "engine/Hooks.h"
 #include "engine/Tween.h"
+#include "engine/core/Event.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {
@@ -168,7 +168,7 @@ class UIText : public UIElement {
 class UIButton : public UIImage {
  public:
   explicit UIButton(std::string elementName = {});
-  Hooks<> onClick;
+  Event<> onClick;
   bool IsPressed() const { return pressed; }
   void Draw(const UIDrawContext& context) override;
   void OnPointerDown(const PointerEvent&) override;

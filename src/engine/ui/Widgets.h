@@ -21,7 +21,7 @@ class UISafeArea : public UIElement {
 class UIToggle : public UIElement {
  public:
   explicit UIToggle(std::string elementName = {});
-  Hooks<bool> onValueChanged;
+  Event<bool> onValueChanged;
   Color onColor{0.30f, 0.69f, 0.31f, 1}, offColor{0.55f, 0.55f, 0.58f, 1}, knobColor{1, 1, 1, 1};
 
   bool IsOn() const { return isOn; }
@@ -46,7 +46,7 @@ class UIInputField : public UIImage {
   UIText& TextComponent() { return *label; }
   std::string placeholder;
   int characterLimit = 0;  // 0: no limit
-  Hooks<const std::string&> onValueChanged, onEndEdit;
+  Event<const std::string&> onValueChanged, onEndEdit;
 
   const std::string& Text() const { return text; }
   void SetText(std::string value);  // without reporting

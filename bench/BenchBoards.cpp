@@ -1,0 +1,29 @@
+#include "BenchBoards.h"
+
+#include "board/Extensions.h"
+
+namespace Mahjong::bench {
+
+std::vector<TileData> Board144(unsigned seed, bool rabbits) {
+  struct Layer {
+    int x0, y0, columns, rows;
+  };
+  const Layer layers[] = {{0, 0, 10, 8}, {2, 2, 8, 5}, {4, 4, 6, 3}, {7, 5, 3, 2}};
+  std::vector<TileData> tiles;
+  for (int l = 0; l < 4; ++l)
+    for (int r = 0; r < layers[l].rows; ++r)
+      for (int c = 0; c < layers[l].columns; ++c)
+        tiles.emplace_back(layers[l].x0 + 2 * c, layers[l].y0 + 2 * r, 2, 2, l, 0, ObjectiveType::None,
+                           BlockerType::None, PowerupType::None, true, 0);
+  std::vector<int> faces;
+  for (int i = 0; i < int(tiles.size()); ++i) faces.push_back(i / 4);
+  Random random(seed);
+  for (int n = int(faces.size()); n > 1; --n) std::swap(faces[size_t(random.Next(n))], faces[size_t(n - 1)]);
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    tiles[i].type = faces[i];
+    if (rabbits && faces[i] == 0) tiles[i].objectiveType = ObjectiveType::RabbitTile;
+  }
+  return tiles;
+}
+
+}  // namespace Mahjong::bench

@@ -1,0 +1,69 @@
+// The solver on the fixed 144-tile, 4-layer board: a whole smart play, a whole random play, and solvable
+// deals (a tested deal, then a smart play of the whole board, repeated until it clears).
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "BenchBoards.h"
+#include "board/Utils.h"
+#include "solver/BotController.h"
+#include "solver/ShuffleUtils.h"
+
+namespace Mahjong::bench {
+namespace {
+
+struct Solver : BenchBoard {
+  // Deals until the smart play clears the board; the board is then built again, ready to play.
+  int DealSolvable() {
+    for (int deals = 1;; ++deals) {
+      ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()));
+      controller.Init(tiles.data(), int(tiles.size()));
+      const bool cleared = bot.PlaySmart(controller);
+      controller.Clear(true);
+      if (cleared) return deals;
+    }
+  }
+  BotController bot;
+};
+
+// Times only the play; the board is rebuilt between plays.
+template <typename Play>
+void TimePlays(benchmark::State& state, Solver& s, Play play) {
+  for (auto _ : state) {
+    s.Build();
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(play());
+    state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+  }
+}
+
+void BM_PlaySmart(benchmark::State& state) {
+  Utils::Rand().Seed(1);
+  Solver s;
+  s.DealSolvable();
+  TimePlays(state, s, [&] { return s.bot.PlaySmart(s.controller); });
+}
+BENCHMARK(BM_PlaySmart)->UseManualTime();
+
+void BM_PlayDump(benchmark::State& state) {
+  Utils::Rand().Seed(1);
+  Solver s;
+  s.DealSolvable();
+  TimePlays(state, s, [&] { return s.bot.PlayDump(s.controller); });
+}
+BENCHMARK(BM_PlayDump)->UseManualTime();
+
+void BM_SolvableDeal(benchmark::State& state) {
+  Utils::Rand().Seed(1);
+  Solver s;
+  std::int64_t deals = 0;
+  for (auto _ : state) deals += s.DealSolvable();
+  state.SetItemsProcessed(state.iterations());
+  state.counters["deals_per_solvable"] = double(deals) / double(state.iterations());
+}
+BENCHMARK(BM_SolvableDeal);
+
+}  // namespace
+}  // namespace Mahjong::bench
+
+BENCHMARK_MAIN();

@@ -1,0 +1,31 @@
+#pragma once
+// The progress store: per pack, which levels were won, with how many stars and how often. Every change
+// is written to the data folder at once ("pList" and "p{packId}").
+#include <filesystem>
+
+#include "data/ProgressRecords.h"
+
+namespace Mahjong {
+
+struct Database {
+  // Once only: creates the data folder if missing and loads the pack list. Later calls do nothing.
+  static void Init();
+  // Reads "pList" into the packs (empty when the file does not exist).
+  static void LoadPackList();
+  // Makes packId the loaded pack and returns the highest level id it records, 0 when none.
+  static int LoadMapDataOfPack(int packId);
+  // The pack's record, or null.
+  static const PackData* GetPackData(int packId);
+  // The record of mapId in the loaded pack, or null (also before any pack is loaded).
+  static const LevelData* GetMapData(int mapId);
+  // Records a win of mapId in packId with currentStar stars and writes both files.
+  static void SaveMapData(int packId, int mapId, int currentStar);
+  static std::filesystem::path GetLevelPath(int packId);
+  static std::filesystem::path GetPackListPath();
+
+  // Forgets everything loaded and returns to the uninitialised state (after the data folder was wiped,
+  // or between tests).
+  static void Close();
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,154 @@
+// The whole-file helpers: every write goes through a temporary file in the same folder, flushed to disk
+// before it is renamed over the old file.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "data/DataUtils.h"
+
+namespace Mahjong {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void FailErrno(const std::string& what, const fs::path& path, int error) {
+  throw std::system_error(error, std::generic_category(), what + " " + path.string());
+}
+
+// Closes the descriptor on every path out.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+  int Release() {
+    const int f = fd;
+    fd = -1;
+    return f;
+  }
+};
+
+std::atomic<unsigned> tempCounter{0};
+
+// The temporary file of a write to folder/name: ".{name}.tmp{pid}-{n}".
+fs::path TempPath(const fs::path& path) {
+  const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  return folder / ("." + path.filename().string() + ".tmp" + std::to_string(::getpid()) + "-" +
+                   std::to_string(tempCounter.fetch_add(1)));
+}
+
+// The writer's pid in a temporary file's name, or 0 when the name is not one of ours.
+long TempOwner(const std::string& name) {
+  const size_t tmp = name.rfind(".tmp");
+  if (name.size() < 2 || name[0] != '.' || tmp == std::string::npos || tmp == 0) return 0;
+  const size_t dash = name.find('-', tmp);
+  if (dash == std::string::npos || dash == tmp + 4 || dash + 1 == name.size()) return 0;
+  for (size_t i = tmp + 4; i < name.size(); ++i)
+    if (i != dash && (name[i] < '0' || name[i] > '9')) return 0;
+  if (dash - (tmp + 4) > 9) return 0;
+  return std::stol(name.substr(tmp + 4, dash - tmp - 4));
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> DataUtils::LoadFile(const fs::path& path) {
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) FailErrno("cannot open", path, errno);
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) FailErrno("cannot read", path, errno);
+  if (!S_ISREG(info.st_mode)) throw std::runtime_error("not a regular file: " + path.string());
+  if (info.st_size > INT_MAX)
+    throw std::runtime_error("file too large to load (over 2 GiB): " + path.string());
+  std::vector<std::uint8_t> bytes(static_cast<size_t>(info.st_size));
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) FailErrno("cannot read", path, errno);
+    if (n == 0) break;  // the file shrank while we read it: keep what is there
+    done += size_t(n);
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void DataUtils::WriteToFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+  const fs::path temp = TempPath(path);
+  Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
+  if (file.fd < 0) FailErrno("cannot create", temp, errno);
+  auto fail = [&](const char* what) {
+    const int error = errno;
+    ::close(file.Release());
+    ::unlink(temp.c_str());
+    FailErrno(what, path, error);
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(file.fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) fail("cannot write");
+    done += size_t(n);
+  }
+  if (::fsync(file.fd) != 0) fail("cannot flush");
+  if (::close(file.Release()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    FailErrno("cannot close", path, error);
+  }
+  if (::rename(temp.c_str(), path.c_str()) != 0) {
+    const int error = errno;
+    ::unlink(temp.c_str());
+    FailErrno("cannot replace", path, error);
+  }
+}
+
+void DataUtils::SaveFile(const fs::path& path, std::string_view text) {
+  WriteToFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+int DataUtils::RemoveLeftoverTemps(const fs::path& folder) {
+  int removed = 0;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(folder, error)) {
+    const long owner = TempOwner(entry.path().filename().string());
+    // A live writer (this process or another one sharing the folder) keeps its file.
+    if (owner <= 0 || ::kill(pid_t(owner), 0) == 0 || errno != ESRCH) continue;
+    if (fs::remove(entry.path(), error)) ++removed;
+  }
+  return removed;
+}
+
+fs::path DataUtils::KeepAside(const fs::path& path) {
+  for (int n = 1;; ++n) {
+    fs::path aside = path;
+    aside += ".damaged-" + std::to_string(n);
+    std::error_code error;
+    if (fs::exists(aside, error) || error) {
+      if (n >= 1000)
+        throw std::runtime_error("no free name to keep the damaged file " + path.string() + " aside");
+      continue;
+    }
+    // link + unlink never replaces an existing file, unlike rename.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path.c_str()) != 0) FailErrno("cannot keep aside", path, errno);
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno != EPERM && errno != EOPNOTSUPP) FailErrno("cannot keep aside", path, errno);
+    // A file system without hard links: the name was checked free just above.
+    if (::rename(path.c_str(), aside.c_str()) != 0) FailErrno("cannot keep aside", path, errno);
+    return aside;
+  }
+}
+
+}  // namespace Mahjong

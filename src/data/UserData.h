@@ -1,0 +1,71 @@
+#pragma once
+// The player's settings and counters: the uData record and the UserData object that loads and saves it
+// as one line of JSON in the data folder's "data" file.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace Mahjong {
+
+// 100-nanosecond ticks since 0001-01-01 00:00 of the local time now.
+std::int64_t LocalNowTicks();
+
+struct uData {
+  // A new record holds false, 0 and empty except where noted; Reset gives the first-start values.
+  bool hasSound = false;
+  int currentSkin = 0;
+  int rateCount = 0;
+  bool isShowingRate = false;
+  bool isRated = false;
+  int playCount = 0;
+  int localRating = 0;
+  bool isTutorial1 = false;
+  int rateBtnPress = 0;
+  std::string bgmName;  // a null in the file reads as empty
+  int openGameCount = 0;
+  bool doShowRate = false;
+  int sessionCount = 0;
+  int currentPackPlaying = 0;
+  int currentMapPlaying = 0;
+  bool isDaily = false;
+  std::int64_t _LastDailyPlay = -1;  // -1: no daily challenge started yet
+  bool isMoveCamera = false;
+  bool isShowFreeTiles = true;
+
+  // Reading while the field is -1 first stores the current local time.
+  std::int64_t LastDailyPlay();
+  void LastDailyPlay(std::int64_t value) { _LastDailyPlay = value; }
+
+  // Every field with a default gets it; doShowRate and sessionCount stay.
+  void Reset();
+
+  // The stored form: one compact JSON object, keys in field order, then "LastDailyPlay" (read through
+  // the property, so a -1 becomes the time of saving).
+  std::string ToJson();
+  // Applies the keys of one line in file order over a new record. Anything but a JSON object, or a known
+  // key with a value of the wrong kind, is an error naming source and key; unknown keys are ignored.
+  static uData FromJson(std::string_view line, std::string_view source);
+
+  // The clock behind LastDailyPlay; tests replace it.
+  static inline std::function<std::int64_t()> localNow = LocalNowTicks;
+
+  friend bool operator==(const uData&, const uData&) = default;
+};
+
+class UserData {
+ public:
+  static constexpr std::string_view DefaultBgName = "BGM_01_Classic";
+
+  // Reads the first line of "data". A missing file gives Reset's values; a damaged one also logs an
+  // error and is kept aside (renamed). An empty music name becomes DefaultBgName.
+  void Load();
+  // Replaces "data" atomically with the stored form and a line break; creates the data folder if needed.
+  void Save();
+  static std::filesystem::path Path();
+
+  ::Mahjong::uData uData;
+};
+
+}  // namespace Mahjong

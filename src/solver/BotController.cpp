@@ -1,0 +1,304 @@
+#include "solver/BotController.h"
+
+#include <array>
+
+#include "board/Config.h"
+#include "board/TileUtils.h"
+
+namespace Mahjong {
+
+BotController::BotController() : availableTiles(Config::MaxTiles) {
+  pairing.resize(Config::MaxTiles);
+}
+
+void BotController::Collect(const TileController& tileController, bool lastFirst) {
+  // The list has room for every tile of the largest board, so the candidates are written unchecked.
+  const FixedList<Tile*>& tiles = tileController.GetTiles();
+  const int n = tiles.Count();
+  Tile* const* t = tiles.Data();
+  Tile** out = availableTiles.Data();
+  int count = 0;
+  if (lastFirst) {
+    for (int i = n - 1; i >= 0; --i)
+      if (t[i]->CanChoose()) out[count++] = t[i];
+  } else {
+    for (int i = 0; i < n; ++i)
+      if (t[i]->CanChoose()) out[count++] = t[i];
+  }
+  availableTiles.currentIndex = count;
+}
+
+namespace {
+
+// Dense pairing keys for the per-key tables of a move: faces below FaceKeys, then the kinds that pair among
+// themselves. Candidates with other keys send the move to the full pair scan.
+constexpr int FaceKeys = 100;
+constexpr int DenseKeys = FaceKeys + 10;
+
+bool FitsTables(int key) {
+  return key == -1 || (key >= 0 && key < FaceKeys) || (key <= -3 && key >= -11);
+}
+
+}  // namespace
+
+// The pair rule for choosable tiles (face up) as keys: CanMatch(a, b) holds exactly when neither key is -1
+// and either both are frozen or neither is and the keys are equal.
+void BotController::Prepare(const TileController& tileController) {
+  const bool fenced = tileController.fence != nullptr;
+  objectives = blockers = frozens = 0;
+  keysFit = true;
+  for (int i = 0; i < availableTiles.Count(); ++i) {
+    const Tile& t = *availableTiles.Data()[i];
+    Pairing& p = pairing[size_t(i)];
+    if (t.objectiveType == ObjectiveType::None && t.blockerType == BlockerType::None &&
+        t.powerupType == PowerupType::None) {
+      // Most candidates are plain: they pair by face.
+      p = {t.type, false, false, false};
+      keysFit = keysFit && t.type >= 0 && t.type < FaceKeys;
+      continue;
+    }
+    p.frozen = t.blockerType == BlockerType::Frozen;
+    p.objective = t.objectiveType != ObjectiveType::None;
+    p.blocker = t.blockerType != BlockerType::None;
+    if (t.powerupType != PowerupType::None || (fenced && t.objectiveType == ObjectiveType::OstrichTile))
+      p.key = -1;
+    else if (p.frozen)
+      p.key = 0;
+    else if (t.objectiveType != ObjectiveType::None && t.objectiveType != ObjectiveType::CharmeleonTile)
+      p.key = TileUtils::IsSpecifiedType(t.objectiveType) ? -2 - int(t.objectiveType) : -1;
+    else
+      p.key = t.type < 0 ? t.type - 100 : t.type;
+    if (p.key == -1) {
+      p.frozen = false;
+      continue;
+    }
+    if (p.frozen) {
+      ++frozens;
+    } else {
+      objectives += p.objective;
+      blockers += p.blocker;
+    }
+    keysFit = keysFit && FitsTables(p.key);
+  }
+}
+
+namespace {
+
+inline bool Pairs(int ka, bool fa, int kb, bool fb) {
+  if (ka == -1 || kb == -1) return false;
+  if (fa || fb) return fa && fb;
+  return ka == kb;
+}
+
+}  // namespace
+
+bool BotController::PlaySmart(TileController& tileController) {
+  for (;;) {
+    availableTiles.Clear();
+    if (tileController.IsWin()) return true;
+    Collect(tileController, true);
+    if (!FindMatchedTiles(tileController, false)) return false;
+  }
+}
+
+bool BotController::PlayDump(TileController& tileController, int& move) {
+  move = 0;
+  for (;;) {
+    ++move;
+    availableTiles.Clear();
+    if (tileController.IsWin()) return true;
+    Collect(tileController, false);
+    if (!FindMatchedTiles(tileController, true)) {
+      move = -1;
+      return false;
+    }
+  }
+}
+
+bool BotController::PlayDump(TileController& tileController) {
+  int move;
+  return PlayDump(tileController, move);
+}
+
+bool BotController::FindSmart(TileController& tileController, Tile*& tile1, Tile*& tile2) {
+  Collect(tileController, true);
+  return FindMatchedTiles(tileController, tile1, tile2);
+}
+
+bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, Tile*& t2) {
+  Prepare(tileController);
+  const int n = availableTiles.Count();
+  for (int i = 0; i < n; ++i)
+    for (int j = i + 1; j < n; ++j)
+      if (Pairs(pairing[size_t(i)].key, pairing[size_t(i)].frozen, pairing[size_t(j)].key,
+                pairing[size_t(j)].frozen)) {
+        t1 = availableTiles.Data()[i];
+        t2 = availableTiles.Data()[j];
+        return true;
+      }
+  t1 = t2 = nullptr;
+  return false;
+}
+
+// Picks the move of the full pair scan without scanning every pair: per key, the nearest or the last partner
+// of each candidate. Same pairs as the scan in FindMoveByScan, in the same order.
+bool BotController::FindMove(int& moveA, int& moveB) const {
+  const int n = availableTiles.Count();
+  auto dense = [this](int i) {
+    const int key = pairing[size_t(i)].key;
+    if (key >= 0 && key < FaceKeys) return key;
+    if (key <= -3 && key >= -11) return FaceKeys + (-2 - key);  // -2 - objective
+    return -1;
+  };
+  std::array<int, DenseKeys> last, lastObjective;
+  // 1. The first objective pair in scan order: the smallest i with a partner, its nearest partner.
+  int immediateA = -1, immediateB = -1;
+  if (objectives > 0) {
+    last.fill(-1);
+    lastObjective.fill(-1);
+  }
+  for (int i = objectives > 0 ? n - 1 : -1; i >= 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || p.frozen) continue;
+    const int k = dense(i);
+    const int j = p.objective ? last[size_t(k)] : lastObjective[size_t(k)];
+    if (j >= 0) immediateA = i, immediateB = j;  // a smaller i replaces it
+    last[size_t(k)] = i;
+    if (p.objective) lastObjective[size_t(k)] = i;
+  }
+  if (immediateA >= 0) {
+    moveA = immediateA, moveB = immediateB;
+    return true;
+  }
+  // 2. The last blocked pair: the later of the last two frozen tiles and the last pair with a blocker.
+  int blockedA = -1, blockedB = -1;
+  int frozen2 = -1, frozen1 = -1;
+  for (int i = frozens >= 2 ? n - 1 : -1; i >= 0 && frozen2 < 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || !p.frozen) continue;
+    if (frozen1 < 0)
+      frozen1 = i;
+    else
+      frozen2 = i;
+  }
+  std::array<int, DenseKeys>& lastAny = last;
+  std::array<int, DenseKeys>& lastBlocker = lastObjective;
+  if (blockers > 0) {
+    lastAny.fill(-1);
+    lastBlocker.fill(-1);
+  }
+  for (int i = blockers > 0 ? n - 1 : -1; i >= 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || p.frozen || p.objective) continue;
+    const int k = dense(i);
+    const int j = p.blocker ? lastAny[size_t(k)] : lastBlocker[size_t(k)];
+    if (j >= 0) {
+      blockedA = i, blockedB = j;
+      break;
+    }
+    if (lastAny[size_t(k)] < 0) lastAny[size_t(k)] = i;
+    if (p.blocker && lastBlocker[size_t(k)] < 0) lastBlocker[size_t(k)] = i;
+  }
+  if (frozen2 >= 0 && (frozen2 > blockedA || (frozen2 == blockedA && frozen1 > blockedB)))
+    blockedA = frozen2, blockedB = frozen1;
+  if (blockedA >= 0) {
+    moveA = blockedA, moveB = blockedB;
+    return true;
+  }
+  // 3. The last plain pair.
+  lastAny.fill(-1);
+  for (int i = n - 1; i >= 0; --i) {
+    const Pairing& p = pairing[size_t(i)];
+    if (p.key == -1 || p.frozen || p.objective || p.blocker) continue;
+    const int k = dense(i);
+    if (lastAny[size_t(k)] >= 0) {
+      moveA = i, moveB = lastAny[size_t(k)];
+      return true;
+    }
+    lastAny[size_t(k)] = i;
+  }
+  return false;
+}
+
+// Every pair (a, b), a before b: an objective pair at once (the first found); else the last frozen or
+// blocker pair; else the last plain pair.
+bool BotController::FindMoveByScan(int& moveA, int& moveB) const {
+  const int n = availableTiles.Count();
+  int blockedA = -1, blockedB = -1, plainA = -1, plainB = -1;
+  for (int i = 0; i < n; ++i) {
+    const Pairing a = pairing[size_t(i)];
+    if (a.key == -1) continue;
+    for (int j = i + 1; j < n; ++j) {
+      const Pairing& b = pairing[size_t(j)];
+      if (!Pairs(a.key, a.frozen, b.key, b.frozen)) continue;
+      if (a.frozen && b.frozen) {
+        blockedA = i, blockedB = j;
+      } else if (a.objective || b.objective) {
+        moveA = i, moveB = j;
+        return true;
+      } else if (!a.blocker && !b.blocker) {
+        plainA = i, plainB = j;
+      } else {
+        blockedA = i, blockedB = j;
+      }
+    }
+  }
+  if (blockedA >= 0) {
+    moveA = blockedA, moveB = blockedB;
+    return true;
+  }
+  if (plainA >= 0) {
+    moveA = plainA, moveB = plainB;
+    return true;
+  }
+  return false;
+}
+
+bool BotController::FindMatchedTiles(TileController& tileController, bool isDump) {
+  if (isDump) availableTiles.Shuffle();
+  Prepare(tileController);
+  int moveA = -1, moveB = -1;
+  const bool found = keysFit ? FindMove(moveA, moveB) : FindMoveByScan(moveA, moveB);
+  if (!found) return false;
+
+  Tile* a = availableTiles.Data()[moveA];
+  Tile* b = availableTiles.Data()[moveB];
+  BotMove trace;
+  BotMove* traced = nullptr;
+  if (onMove) {
+    trace.a = {a->gridX, a->gridY, a->gridL};
+    trace.b = {b->gridX, b->gridY, b->gridL};
+    traced = &trace;
+  }
+  if (a->blockerType == BlockerType::Frozen && b->blockerType == BlockerType::Frozen) {
+    trace.thaw = true;
+    // A thaw is a move of its own: no flip follows it.
+    if (auto report = tileController.RemoveFrozen(a, b)) PlayOut(tileController, *report, traced);
+  } else {
+    trace.thaw = false;
+    const AffectedTilesInfo report = tileController.Remove(a, b, true);
+    PlayOut(tileController, report, traced);
+    tileController.Flip(true);
+  }
+  if (traced) onMove(trace);
+  return true;
+}
+
+void BotController::HandleAfftected(TileController& tileController, const AffectedTilesInfo& info, Tile*,
+                                    Tile*) {
+  PlayOut(tileController, info, nullptr);
+}
+
+void BotController::PlayOut(TileController& tileController, const AffectedTilesInfo& info, BotMove* trace) {
+  // Each self-destruction is played out completely, with the chain it sets off, before the next.
+  for (Tile* t : info.selfDestructiveTiles) {
+    if (trace) trace->selfDestructed.push_back({t->gridX, t->gridY, t->gridL});
+    const AffectedTilesInfo chain = tileController.Remove(t, nullptr, true);
+    PlayOut(tileController, chain, trace);
+  }
+  for (const CharmeleonInfo& c : info.charmeleonTiles)
+    if (c.next)
+      c.next->Refresh(c.next->type, ObjectiveType::CharmeleonTile, c.next->blockerType, c.next->powerupType);
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,213 @@
+#include "solver/GameUtils.h"
+
+#include <spdlog/spdlog.h>
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+#include "board/Utils.h"
+#include "solver/BotController.h"
+#include "solver/ShuffleUtils.h"
+
+namespace Mahjong {
+
+int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, BoardController*,
+                          PoolController* poolController, bool shuffling) {
+  int deals = 0;
+  BotController bot;
+  // The pool of play makes views; test boards are built without them. Its former setting comes back after.
+  const bool hadViews = poolController && poolController->withView;
+  if (shuffling) {
+    const int n = int(mapData.tiles.size());
+    if (poolController) poolController->withView = false;
+    for (int i = 0;; ++i) {
+      ShuffleUtils::ShuffleTileType(bot, tileController, mapData.tiles.data(), n);
+      ++deals;
+      tileController.Init(mapData, n, false, false);
+      if (i >= MaxSafeCheck) break;
+      if (bot.PlaySmart(tileController)) break;
+      tileController.Clear(true);
+    }
+  }
+  tileController.Clear(true);
+  if (poolController) {
+    poolController->EmptyPool();
+    poolController->withView = hadViews;
+  }
+  return deals;
+}
+
+void GameUtils::GenMapSync(MapData& mapData, TileController& tileController, BoardController* boardController,
+                           PoolController* poolController, bool shuffling, bool isShowFreeTile) {
+  GenMapCore(mapData, tileController, boardController, poolController, shuffling);
+  tileController.Init(mapData, int(mapData.tiles.size()), true, true);
+  tileController.SetupData(true, tileController.RemoveTilesShared());
+  if (isShowFreeTile) tileController.ShowFreeTile();
+}
+
+Routine GameUtils::GenMapAsync(MapData& mapData, TileController& tileController, BoardController*,
+                               PoolController* poolController, bool shuffling) {
+  // Cleared with release order after the worker's last write, read with acquire order once per frame: when
+  // it drops, everything the worker wrote is visible here.
+  std::atomic<bool> running{true};
+  std::exception_ptr error;
+  {
+    std::jthread worker([&] {
+      try {
+        GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      running.store(false, std::memory_order_release);
+    });
+    co_await WaitUntil([&running] { return !running.load(std::memory_order_acquire); });
+  }
+  if (error) std::rethrow_exception(error);
+  tileController.Init(mapData, int(mapData.tiles.size()), true, true);
+  tileController.SetupData(true, tileController.RemoveTilesShared());
+  tileController.ShowFreeTile();
+  for (Tile* t : tileController.GetTiles()) t->Hide();
+}
+
+namespace {
+
+// The faces on the board, handed out two at a time until a type's count runs out. Types keep the order
+// in which they first appear on the board.
+struct Supply {
+  std::vector<std::pair<int, int>> maxCount;  // type, tiles showing it
+  std::vector<int> currentCount;              // per entry of maxCount
+  std::vector<int> available;                 // indexes into maxCount
+
+  void Count(const FixedList<Tile*>& tiles) {
+    for (const Tile* t : tiles) {
+      auto it =
+          std::find_if(maxCount.begin(), maxCount.end(), [t](const auto& e) { return e.first == t->type; });
+      if (it == maxCount.end())
+        maxCount.emplace_back(t->type, 1);
+      else
+        ++it->second;
+    }
+  }
+  void Reset() {
+    available.clear();
+    currentCount.clear();
+    for (size_t i = 0; i < maxCount.size(); ++i) {
+      available.push_back(int(i));
+      currentCount.push_back(maxCount[i].second);
+    }
+  }
+  int Next() {
+    // The counts include every dealt tile's own face, so the supply cannot run dry before the deal ends.
+    if (available.empty()) return maxCount.empty() ? 0 : maxCount.front().first;
+    const int i = Utils::Rand().Next(int(available.size()));
+    const int entry = available[size_t(i)];
+    if ((currentCount[size_t(entry)] -= 2) == 0) available.erase(available.begin() + i);
+    return maxCount[size_t(entry)].first;
+  }
+};
+
+bool IsFlipTile(const TileData& d) {
+  return d.blockerType == BlockerType::Flip;
+}
+
+// The descriptions that rebuild into the board as the player saw it: a build turns every free Flip tile
+// over once, so a free Flip tile is stored with the other side up.
+void Snapshot(const FixedList<Tile*>& tiles, std::vector<TileData>& out) {
+  out.resize(size_t(tiles.Count()));
+  for (int i = 0; i < tiles.Count(); ++i) {
+    const Tile& t = *tiles.Data()[i];
+    TileData& d = out[size_t(i)];
+    d = TileData(t);
+    if (t.blockerType == BlockerType::Flip && !t.IsBlock()) d.isUp = !d.isUp;
+  }
+}
+
+}  // namespace
+
+int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
+  int safeCheck = MaxSafeCheck;
+  int deals = 0;
+  const bool canSeeFreeTile = tileController.CanSeeFreeTile();
+  auto undo = std::make_shared<UndoDataStack>(tileController.RemoveTiles());
+  BotController bot;
+
+  const int length = tileController.GetTiles().Count();
+  Supply supply;
+  supply.Count(tileController.GetTiles());
+  std::vector<TileData>& tileDatas = mapData.tiles;
+  Snapshot(tileController.GetTiles(), tileDatas);
+  // The sides the player sees, to store the moved board right if the highest tile has to move.
+  std::vector<bool> shown(static_cast<size_t>(length), false);
+  for (int i = 0; i < length; ++i) shown[size_t(i)] = tileController.GetTiles().Data()[i]->IsUp();
+
+  auto redeal = [&] {
+    supply.Reset();
+    ShuffleUtils::ShuffleTileType(
+        bot, tileController, tileDatas.data(), length, [&supply] { return supply.Next(); },
+        [&supply](ShuffleUtils::Groups&, int) { supply.Reset(); });
+  };
+  auto test = [&] {
+    do {
+      tileController.Clear(true);
+      redeal();
+      ++deals;
+      tileController.Init(mapData, length, false, false);
+      --safeCheck;
+    } while (safeCheck > 0 && !bot.PlaySmart(tileController));
+  };
+  test();
+
+  if (safeCheck == 0 && GetTotalColumn(tileDatas) <= 9) {
+    // No deal clears this small board: move its highest tile to the ground. The last test board has been
+    // played, so the move is made on the snapshot, where that tile still stands at its former place.
+    const Tile* highest = tileController.GetHighestTile();
+    if (highest) {
+      tileController.Clear(true);
+      tileController.Init(mapData, length, false, false);
+      highest = tileController.GetHighestTile();
+      const Vector3Int p = tileController.GetEmptyPosNear(highest->gridX, highest->gridY);
+      if (!undo->Empty()) undo->Peek().AddReplace(*highest, p);
+      for (int i = 0; i < length; ++i) {
+        TileData& d = tileDatas[size_t(i)];
+        if (d.gridX == highest->gridX && d.gridY == highest->gridY && d.gridL == highest->gridL) {
+          d.gridX = p.x;
+          d.gridY = p.y;
+          d.gridL = 0;
+        }
+      }
+      // Snapshot again: which Flip tiles are free has changed with the move.
+      for (int i = 0; i < length; ++i) tileDatas[size_t(i)].isUp = shown[size_t(i)];
+      tileController.Clear(true);
+      tileController.Init(tileDatas.data(), length);
+      for (int i = 0; i < length; ++i) {
+        TileData& d = tileDatas[size_t(i)];
+        const Tile* t = tileController.GetTiles().Data()[i];
+        d.isUp = IsFlipTile(d) && !t->IsBlock() ? !shown[size_t(i)] : shown[size_t(i)];
+      }
+      safeCheck = MaxSafeCheck;
+      test();
+      spdlog::info("Can't resolve this for the first try");
+    }
+  }
+
+  tileController.Clear(true);
+  tileController.Init(mapData, length, true, true);
+  tileController.SetupData(canSeeFreeTile, std::move(undo));
+  return deals;
+}
+
+Routine GameUtils::Shuffle(MapData& mapData, TileController& tileController, BoardController*) {
+  co_await NextFrame();
+  (void)ShuffleNow(mapData, tileController);
+}
+
+int GameUtils::GetTotalColumn(const std::vector<TileData>& tiles) {
+  std::unordered_set<int> stacks;
+  for (const TileData& d : tiles) stacks.insert(d.gridX + 1000 * d.gridY);
+  return int(stacks.size());
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,50 @@
+#pragma once
+// Deals face types to a layout in pairs, bottom layers first, group by group, so that every face occurs an
+// even number of times. The tested forms make each group solvable on its own by the smart bot before going
+// on. Only tiles without objective and chameleons are dealt; the deal writes the descriptions' types in
+// place.
+//
+// The group lists belong to the calling thread: threads may deal at once, one deal at a time per thread.
+#include <array>
+#include <functional>
+
+#include "board/FixedList.h"
+#include "board/TileData.h"
+
+namespace Mahjong {
+
+class BotController;
+class TileController;
+
+struct ShuffleUtils {
+  static constexpr int GroupCount = 6;
+  using Groups = std::array<FixedList<TileData*>, GroupCount>;
+  using GetType = std::function<int()>;
+  // Called after group g failed its test and is about to be dealt again.
+  using ResetGetType = std::function<void(Groups& groups, int g)>;
+
+  // Empties every group and the backup list.
+  static void Clear();
+
+  // Quick deal: each pair's type uniform over the current skin's faces. No test.
+  static void ShuffleTileType(TileData* tiles, int total);
+  // Quick deal with the caller's type source (called once per pair).
+  static void ShuffleTileType(TileData* tiles, int total, const GetType& getType);
+  // Tested deal with a random palette of at most Config::MaxTileType faces.
+  static void ShuffleTileType(BotController& botController, TileController& tileController,
+                              TileData* tileData, int total);
+  static void ShuffleTileType1(BotController& botController, TileController& tileController,
+                               TileData* tileData, int total, const ResetGetType& resetGetType);
+  // Tested deal with the caller's type source and reset callback.
+  static void ShuffleTileType(BotController& botController, TileController& tileController,
+                              TileData* tileData, int total, const GetType& getType,
+                              const ResetGetType& resetGetType);
+
+  // The groups of the deal in progress on this thread (group 0 first); for tests.
+  static Groups& tileDataLists();
+
+  // A group that fails its test is dealt again; past this many failures in one deal, groups pass untested.
+  static constexpr int FailureBudget = 100;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,65 @@
+// The solver's hot loop allocates nothing: a whole smart play and random play of a dealt board, and every
+// removal inside them, run on storage made when the board was built.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "BoardFixture.h"
+#include "board/Utils.h"
+#include "solver/BotController.h"
+#include "solver/ShuffleUtils.h"
+
+namespace {
+std::atomic<long> allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+  std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+  std::free(p);
+}
+
+namespace Mahjong::testing {
+namespace {
+
+TEST(SolverAllocations, NoneDuringAPlay) {
+  // Two layers with hidden, wrapped, flip and frozen tiles, rabbits and a chameleon among plain ones.
+  std::vector<TileData> tiles;
+  const B blockers[] = {B::None, B::None, B::Hidden, B::NormalWrap, B::Flip, B::None, B::Frozen, B::None};
+  int k = 0;
+  for (int y = 0; y < 16; y += 2)
+    for (int x = 0; x < 16; x += 2, ++k)
+      tiles.push_back(T(x, y, 0, 0, k % 11 == 0 ? O::RabbitTile : O::None, blockers[k % 8]));
+  for (int y = 1; y < 13; y += 4)
+    for (int x = 1; x < 13; x += 4)
+      tiles.push_back(T(x, y, 1, 0, x == 5 && y == 5 ? O::CharmeleonTile : O::None));
+  if (tiles.size() % 2) tiles.pop_back();
+  BoardController board(20, 22, 6);
+  PoolController pool(false, false);
+  TileController controller(board, pool);
+  BotController bot;
+  Utils::Rand().Seed(4);
+  ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()));
+
+  for (int round = 0; round < 20; ++round) {
+    controller.Clear(true);
+    controller.Init(tiles.data(), int(tiles.size()));
+    const long before = allocations.load();
+    if (round % 2)
+      bot.PlayDump(controller);
+    else
+      bot.PlaySmart(controller);
+    EXPECT_EQ(allocations.load() - before, 0) << "round " << round;
+  }
+}
+
+}  // namespace
+}  // namespace Mahjong::testing

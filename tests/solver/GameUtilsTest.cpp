@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <thread>
+
+#include "BoardFixture.h"
+#include "board/Utils.h"
+#include "solver/BotController.h"
+#include "solver/GameUtils.h"
+
+namespace Mahjong::testing {
+namespace {
+
+// A small pyramid: 12 tiles on layer 0, 4 on layer 1, with faces dealt so the bot clears it.
+MapData Pyramid() {
+  MapData map;
+  for (int y = 0; y < 3; ++y)
+    for (int x = 0; x < 4; ++x) map.tiles.push_back(T(4 + 2 * x, 4 + 2 * y, 0, (x + 4 * y) / 2));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 2; ++x) map.tiles.push_back(T(6 + 2 * x, 5 + 2 * y, 1, 10 + y));
+  return map;
+}
+
+// Two tiles, one on the other: no deal makes it solvable.
+MapData Tower() {
+  MapData map;
+  map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1)};
+  return map;
+}
+
+bool SolvableAsDealt(const MapData& map) {
+  BoardController board(20, 22, 6);
+  PoolController pool(false, false);
+  TileController controller(board, pool);
+  controller.Init(map, int(map.tiles.size()), false, false);
+  BotController bot;
+  return bot.PlaySmart(controller);
+}
+
+struct PlayBoard {
+  std::vector<std::string> log;
+  BoardController board{20, 22, 6};
+  PoolController pool{true, false};
+  TileController controller{board, pool};
+  PlayBoard() {
+    pool.viewFactory = [this] { return std::make_unique<RecordingView>(&log); };
+  }
+};
+
+TEST(Build, WithoutShufflingTheStoredFacesStay) {
+  PlayBoard p;
+  MapData map = Pyramid();
+  const MapData before = map;
+  EXPECT_EQ(GameUtils::GenMapCore(map, p.controller, &p.board, &p.pool, false), 0);
+  EXPECT_EQ(map.tiles, before.tiles);
+  EXPECT_EQ(p.controller.GetTiles().Count(), 0);
+  EXPECT_TRUE(p.pool.withView);
+}
+
+TEST(Build, ShufflingDealsUntilSolvableOrGivesUpAfter501) {
+  Utils::Rand().Seed(5);
+  PlayBoard p;
+  MapData map = Pyramid();
+  const int deals = GameUtils::GenMapCore(map, p.controller, &p.board, &p.pool, true);
+  EXPECT_GE(deals, 1);
+  EXPECT_LE(deals, 501);
+  EXPECT_TRUE(SolvableAsDealt(map));
+  EXPECT_EQ(p.pool.OwnedCount(), 0) << "test tiles without views are destroyed";
+  EXPECT_TRUE(p.pool.withView) << "views come back on";
+
+  MapData tower = Tower();
+  EXPECT_EQ(GameUtils::GenMapCore(tower, p.controller, &p.board, &p.pool, true), 501);
+  EXPECT_EQ(tower.tiles[0].type, tower.tiles[1].type) << "the last deal stays";
+}
+
+TEST(Build, SyncBuildHasViewsUndoAndTheFreeTileDisplay) {
+  PlayBoard p;
+  MapData map = Pyramid();
+  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, true);
+  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
+  EXPECT_TRUE(p.controller.CanSeeFreeTile());
+  EXPECT_TRUE(p.controller.isSupportUndo);
+  for (Tile* t : p.controller.GetTiles()) EXPECT_TRUE(t->HasView());
+}
+
+TEST(Build, AsyncBuildTouchesNothingOnTheMainSideUntilTheWorkerIsDone) {
+  PlayBoard p;
+  const std::thread::id mainThread = std::this_thread::get_id();
+  bool viewsOnMainThread = true;
+  p.pool.viewFactory = [&] {
+    viewsOnMainThread = viewsOnMainThread && std::this_thread::get_id() == mainThread;
+    return std::make_unique<RecordingView>(&p.log);
+  };
+  MapData map = Pyramid();
+  Scheduler scheduler;
+  const auto id = scheduler.Start(GameUtils::GenMapAsync(map, p.controller, &p.board, &p.pool, true));
+  int frames = 0;
+  while (scheduler.IsRunning(id) && frames < 10000) {
+    scheduler.Step(1.0f / 60);
+    ++frames;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_FALSE(scheduler.IsRunning(id));
+  EXPECT_GE(frames, 1) << "the main side waited at least one frame";
+  EXPECT_TRUE(viewsOnMainThread);
+  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
+  EXPECT_TRUE(SolvableAsDealt(map));
+  EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Hide"), 16) << "hidden for the falling-in animation";
+}
+
+TEST(Build, AsyncBuildErrorComesOutOfTheRoutine) {
+  PlayBoard p;
+  MapData map;
+  map.tiles = {T(19, 0, 0, 1), T(0, 0, 0, 1)};  // the first tile leaves the board
+  Scheduler scheduler;
+  std::exception_ptr error;
+  scheduler.Start(GameUtils::GenMapAsync(map, p.controller, &p.board, &p.pool, true),
+                  [&](std::exception_ptr e) { error = e; });
+  for (int i = 0; i < 10000 && !error; ++i) {
+    scheduler.Step(0.016f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ASSERT_TRUE(error);
+  EXPECT_THROW(std::rethrow_exception(error), std::invalid_argument);
+}
+
+std::map<int, int> Faces(const TileController& c) {
+  std::map<int, int> faces;
+  for (const Tile* t : c.GetTiles()) ++faces[t->type];
+  return faces;
+}
+
+TEST(Redeal, KeepsPlacesKindsAndShownSides) {
+  Utils::Rand().Seed(9);
+  PlayBoard p;
+  MapData map = Pyramid();
+  map.tiles[0].blockerType = B::Flip;  // free corner
+  map.tiles[5].blockerType = B::Flip;  // blocked in the middle
+  map.tiles[13].blockerType = B::NormalWrap;
+  map.tiles[13].unblockFlag = 1;
+  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+  p.controller.CanSeeFreeTile(false);
+  struct Seen {
+    TileData data;
+    bool up;
+  };
+  std::map<std::tuple<int, int, int>, Seen> before;
+  for (const Tile* t : p.controller.GetTiles())
+    before[{t->gridX, t->gridY, t->gridL}] = {TileData(*t), t->IsUp()};
+  const auto facesBefore = Faces(p.controller);
+
+  GameUtils::ShuffleNow(map, p.controller);
+  ASSERT_EQ(p.controller.GetTiles().Count(), 16);
+  for (const Tile* t : p.controller.GetTiles()) {
+    const auto it = before.find({t->gridX, t->gridY, t->gridL});
+    ASSERT_NE(it, before.end());
+    const TileData& d = it->second.data;
+    EXPECT_EQ(t->objectiveType, d.objectiveType);
+    EXPECT_EQ(t->blockerType, d.blockerType);
+    EXPECT_EQ(t->powerupType, d.powerupType);
+    EXPECT_EQ(t->unblockFlag, d.unblockFlag);
+    EXPECT_EQ(t->IsUp(), it->second.up) << t->Log();
+    EXPECT_TRUE(t->HasView());
+  }
+  EXPECT_EQ(Faces(p.controller), facesBefore);
+  EXPECT_FALSE(p.controller.CanSeeFreeTile()) << "the display keeps its state";
+  EXPECT_TRUE(SolvableAsDealt(map));
+}
+
+TEST(Redeal, ObjectivesKeepTheirFaces) {
+  PlayBoard p;
+  MapData map = Pyramid();
+  map.tiles[12].objectiveType = O::RabbitTile;
+  map.tiles[15].objectiveType = O::RabbitTile;
+  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+  GameUtils::ShuffleNow(map, p.controller);
+  EXPECT_EQ(p.controller.FindTileAt(6, 5, 1)->type, 10);
+  EXPECT_EQ(p.controller.FindTileAt(8, 7, 1)->type, 11);
+  EXPECT_EQ(p.controller.FindTileAt(8, 7, 1)->objectiveType, O::RabbitTile);
+}
+
+TEST(Redeal, SmallStuckBoardMovesItsHighestTileAndUndoPutsItBack) {
+  // A tower of two, and one pair already matched: the top tile covers its only partner whatever the deal.
+  PlayBoard p;
+  MapData map;
+  map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1), T(16, 16, 0, 3), T(0, 16, 0, 3)};
+  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+  p.controller.Remove(p.controller.FindTileAt(16, 16, 0), p.controller.FindTileAt(0, 16, 0), true);
+  ASSERT_EQ(p.controller.RemoveTiles().Count(), 1);
+
+  const int deals = GameUtils::ShuffleNow(map, p.controller);
+  EXPECT_GT(deals, 500) << "500 deals, then the move, then more";
+  ASSERT_EQ(p.controller.GetTiles().Count(), 2);
+  EXPECT_EQ(p.controller.FindTileAt(4, 4, 1), nullptr) << "the highest tile left its place";
+  EXPECT_NE(p.controller.FindTileAt(4, 6, 0), nullptr) << "the nearest free spot on the ground, upwards";
+  EXPECT_TRUE(SolvableAsDealt(map));
+  ASSERT_TRUE(p.controller.RemoveTiles().Peek().replace.has_value());
+
+  std::vector<Tile*> restored;
+  ASSERT_TRUE(p.controller.Undo(restored));
+  EXPECT_NE(p.controller.FindTileAt(4, 4, 1), nullptr) << "undo moves it back";
+  EXPECT_EQ(p.controller.FindTileAt(4, 6, 0), nullptr);
+  EXPECT_EQ(restored.size(), 2u);
+}
+
+TEST(Redeal, LargeStuckBoardMovesNothing) {
+  PlayBoard p;
+  MapData map;
+  for (int i = 0; i < 5; ++i) {
+    map.tiles.push_back(T(4 * i, 0, 0, i));
+    map.tiles.push_back(T(4 * i, 0, 1, i));
+  }
+  map.tiles.push_back(T(0, 10, 0, 9));
+  map.tiles.push_back(T(4, 10, 0, 9));
+  map.tiles.push_back(T(8, 10, 0, 8));
+  map.tiles.push_back(T(12, 10, 0, 8));
+  map.tiles.push_back(T(16, 10, 0, 7));
+  map.tiles.push_back(T(0, 14, 0, 7));
+  ASSERT_GT(GameUtils::GetTotalColumn(map.tiles), 9);
+  // Stacks of two faces that only each other could match: every deal leaves some stack stuck unless the
+  // lower tiles get partners elsewhere; the board may or may not be solvable, but nothing ever moves.
+  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+  const int deals = GameUtils::ShuffleNow(map, p.controller);
+  EXPECT_LE(deals, 500);
+  for (const TileData& d : map.tiles) EXPECT_TRUE(d.gridL == 0 || d.gridX % 4 == 0);
+  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
+}
+
+TEST(Redeal, TotalColumns) {
+  EXPECT_EQ(GameUtils::GetTotalColumn({T(0, 0, 0), T(0, 0, 1), T(2, 0, 0), T(0, 2, 0)}), 3);
+  EXPECT_EQ(GameUtils::GetTotalColumn({}), 0);
+}
+
+TEST(Redeal, RoutineWaitsAFrameFirst) {
+  PlayBoard p;
+  MapData map = Pyramid();
+  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+  Scheduler scheduler;
+  const auto id = scheduler.Start(GameUtils::Shuffle(map, p.controller, &p.board));
+  EXPECT_TRUE(scheduler.IsRunning(id));
+  scheduler.Step(0.016f);
+  EXPECT_FALSE(scheduler.IsRunning(id));
+  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
+}
+
+}  // namespace
+}  // namespace Mahjong::testing
