@@ -134,10 +134,7 @@ TEST_F(Headless, PauseAndQuitNotificationsFollowTheWindow) {
 }
 
 TEST_F(Headless, RenderedSceneIsDrawnByOrderThenDepthAndSavedWithAlpha) {
-  RunOptions options;
-  options.width = 100;
-  options.height = 200;
-  Application& a = Open(options);
+  Application& a = OpenSized(100, 200);
   Camera& camera = a.MainCamera();
   camera.position = {0, 0, -10};
   camera.orthographicSize = 5;  // 20 pixels per unit
@@ -294,12 +291,6 @@ TEST(SpriteAtlas, DescriptionsAreCheckedAgainstTheImage) {
   }
 }
 
-}  // namespace
-}  // namespace Mahjong
-
-namespace Mahjong {
-namespace {
-
 TEST_F(Headless, RenderTargetsHoldAnOffscreenDrawingForThumbnails) {
   Application& a = Open();
   Graphics& g = a.GetGraphics();
@@ -372,17 +363,8 @@ TEST(Splash, LoadingTextFadesIn) {
   std::filesystem::remove_all(folder);
 }
 
-}  // namespace
-}  // namespace Mahjong
-
-namespace Mahjong {
-namespace {
-
 TEST_F(Headless, PostProcessingDrawsTheWorldAndTheInterfaceComesOnTop) {
-  RunOptions options;
-  options.width = 80;
-  options.height = 80;
-  Application& a = Open(options);
+  Application& a = OpenSized(80, 80);
   a.MainCamera().backgroundColor = {0, 0, 1, 1};
   UIImage& badge = a.Canvas().Root().Add<UIImage>("badge");
   badge.anchorMin = badge.anchorMax = badge.pivot = {0, 0};
@@ -437,12 +419,6 @@ TEST(Audio, NoDeviceMeansSilence) {
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-}  // namespace
-}  // namespace Mahjong
-
-namespace Mahjong {
-namespace {
-
 struct ConfigRecord {
   int totalTileset = 0;
   std::vector<std::string> bgmNames;
@@ -471,19 +447,10 @@ TEST_F(Headless, AssetsLoadDataObjectsAndNameWhatIsMissing) {
   EXPECT_EQ(0u, assets.LoadedCount());
 }
 
-}  // namespace
-}  // namespace Mahjong
-
-namespace Mahjong {
-namespace {
-
 // Cells of a scroll list are cut at its edges, also on frames that bake new copies of their sprites
 // and frames saved as screenshots.
 TEST_F(Headless, ScrollListsClipTheirCellsInScreenshots) {
-  RunOptions options;
-  options.width = 108;
-  options.height = 192;  // a tenth of the canvas
-  Application& a = Open(options);
+  Application& a = OpenSized(108, 192);  // a tenth of the canvas
   a.MainCamera().backgroundColor = {0, 0, 0, 1};
   auto sprite = SolidSprite(a.GetGraphics(), 8, 255, 255, 255, 100);
   UIScrollList& list = a.Canvas().Root().Add<UIScrollList>("list");
@@ -506,18 +473,9 @@ TEST_F(Headless, ScrollListsClipTheirCellsInScreenshots) {
   SDL_FreeSurface(image);
 }
 
-}  // namespace
-}  // namespace Mahjong
-
-namespace Mahjong {
-namespace {
-
 // Every shipped tile set's atlas reads, and draws: its marker and shadow sort before the faces.
 TEST_F(Headless, ShippedTileAtlasesLoadAndDraw) {
-  RunOptions options;
-  options.width = 200;
-  options.height = 200;
-  Application& a = Open(options);
+  Application& a = OpenSized(200, 200);
   for (int set = 0; set < 6; ++set) {
     SCOPED_TRACE(set);
     const std::string name = a.GetAssets().LoadJson("Tilesets/" + std::to_string(set)).at("name");

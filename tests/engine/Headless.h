@@ -35,6 +35,12 @@ class Headless : public ::testing::Test {
     app = std::make_unique<Application>(options);
     return *app;
   }
+  Application& OpenSized(int width, int height) {
+    RunOptions options;
+    options.width = width;
+    options.height = height;
+    return Open(options);
+  }
   std::filesystem::path folder;
   std::unique_ptr<Application> app;
 };
