@@ -176,7 +176,7 @@ double PeakMegabytes() {
 }
 
 void GameLikeFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
   RunOptions options;
   options.width = static_cast<int>(state.range(0));

@@ -62,7 +62,11 @@ Application::Application(const RunOptions& o) : options(o) {
   headless = HeadlessDriver();
   if (!options.inputFile.empty())
     script = std::make_unique<InputScript>(InputScript::Load(options.inputFile));
-  if (headless) SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  if (headless) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The software renderer's frame goes straight to the window's memory, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
   // The mouse is the first touch, and touches are read as touches: no synthetic copies either way.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
