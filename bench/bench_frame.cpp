@@ -13,7 +13,8 @@
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/Scene.h"
-#include "engine/Tween.h"
+#include "engine/SceneTweens.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIElement.h"
 
@@ -96,7 +97,7 @@ void BuildScene(Application& app) {
         SpriteRenderer& face = art.AddSpriteRenderer();
         face.sprite = sprites[n % 36];
         if (layer < 3 && n % 3 != 0) face.color = {0.62f, 0.62f, 0.66f, 1};  // blocked tiles
-        if (n % 36 == 5) Tweens::Rotate(art, 20, 0.1f)->SetLoops(-1, LoopType::Yoyo);
+        if (n % 36 == 5) SceneTweens::Rotate(art, 20, 0.1f)->SetLoops(-1, LoopType::Yoyo);
       }
 
   // The HUD: header and footer bars, buttons with captions, the clock, the star bar.

@@ -9,7 +9,7 @@
 #include "data/Resources.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIElement.h"
 

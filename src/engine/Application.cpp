@@ -18,7 +18,7 @@
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Scene.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/UICanvas.h"
 
 namespace Mahjong {

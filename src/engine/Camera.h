@@ -1,7 +1,7 @@
 #pragma once
 // The orthographic camera that looks at the world's x/y plane. Screen positions are pixels with the
 // origin at the bottom-left corner and y growing upwards; world y grows upwards too.
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {

@@ -17,7 +17,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {

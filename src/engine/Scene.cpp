@@ -8,7 +8,7 @@
 
 #include "engine/Assets.h"
 #include "engine/Camera.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 
 namespace Mahjong {
 

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "engine/Color.h"
 #include "engine/Graphics.h"
+#include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {

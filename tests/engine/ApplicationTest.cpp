@@ -12,7 +12,7 @@
 #include "engine/Input.h"
 #include "engine/InputScript.h"
 #include "engine/Scene.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/UICanvas.h"
 

@@ -5,7 +5,8 @@
 
 #include "engine/Camera.h"
 #include "engine/Scene.h"
-#include "engine/Tween.h"
+#include "engine/SceneTweens.h"
+#include "engine/core/Tween.h"
 
 namespace Mahjong {
 namespace {
@@ -67,7 +68,7 @@ TEST_F(TweenTest, ValuesAtChosenTimesWithDelayAndCompletion) {
 TEST_F(TweenTest, ATweenStartsFromTheValueItFindsWhenItBegins) {
   Scene scene;
   GameObject& o = scene.Create("o");
-  auto move = Tweens::MoveX(o, 10, 1);
+  auto move = SceneTweens::MoveX(o, 10, 1);
   move->SetEase(Ease::Linear).SetDelay(1);
   Run(0.5f);
   o.localPosition.x = 4;  // moved by someone else before the tween begins
@@ -83,9 +84,9 @@ TEST_F(TweenTest, SequencesAppendJoinInsertIntervalsAndCallbacks) {
   // The floating gain text: scale up in t/2, then rise in t/2 while a fade starts t/10 into it.
   const float t = 0.6f;
   auto sequence = Tweens::Sequence();
-  sequence->Append(Tweens::Scale(o, 1.32f, t * 0.5f)->SetEase(Ease::Linear))
-      .Append(Tweens::MoveY(o, 1.8f, t * 0.5f)->SetEase(Ease::Linear))
-      .Insert(t * 0.5f + t * 0.1f, Tweens::Fade(r, 0, t * 0.4f)->SetEase(Ease::Linear))
+  sequence->Append(SceneTweens::Scale(o, 1.32f, t * 0.5f)->SetEase(Ease::Linear))
+      .Append(SceneTweens::MoveY(o, 1.8f, t * 0.5f)->SetEase(Ease::Linear))
+      .Insert(t * 0.5f + t * 0.1f, SceneTweens::Fade(r, 0, t * 0.4f)->SetEase(Ease::Linear))
       .AppendInterval(0.1f)
       .AppendCallback([&] { calls.push_back("after interval"); })
       .InsertCallback(0.1f, [&] { calls.push_back("at 0.1"); })
@@ -152,11 +153,11 @@ TEST_F(TweenTest, KillStopsEveryTweenOfATargetAndTheSequencesHoldingThem) {
   Scene scene;
   GameObject& a = scene.Create("a");
   GameObject& b = scene.Create("b");
-  auto moveA = Tweens::MoveX(a, 10, 1);
-  auto scaleA = Tweens::Scale(a, 2, 1);
-  auto moveB = Tweens::MoveX(b, 10, 1);
+  auto moveA = SceneTweens::MoveX(a, 10, 1);
+  auto scaleA = SceneTweens::Scale(a, 2, 1);
+  auto moveB = SceneTweens::MoveX(b, 10, 1);
   auto holding = Tweens::Sequence();
-  holding->Append(Tweens::Rotate(a, 90, 1));
+  holding->Append(SceneTweens::Rotate(a, 90, 1));
   Run(0.5f);
   EXPECT_EQ(3, Tweens::Kill(&a));
   EXPECT_FALSE(moveA->IsActive());
@@ -167,7 +168,7 @@ TEST_F(TweenTest, KillStopsEveryTweenOfATargetAndTheSequencesHoldingThem) {
   EXPECT_FLOAT_EQ(10, b.localPosition.x);
 
   int completions = 0;
-  Tweens::MoveX(a, -5, 1)->OnComplete([&] { ++completions; });
+  SceneTweens::MoveX(a, -5, 1)->OnComplete([&] { ++completions; });
   Run(0.1f);
   EXPECT_EQ(1, Tweens::Kill(&a, true));
   EXPECT_FLOAT_EQ(-5, a.localPosition.x) << "completing jumps to the end";
@@ -178,8 +179,8 @@ TEST_F(TweenTest, CameraFramingCanBeStoppedWhereItIs) {
   Camera camera;
   camera.position = {0, 0, -10};
   camera.orthographicSize = 14;
-  Tweens::Move(camera, {10, 0, -10}, 1)->SetEase(Ease::Linear);
-  Tweens::OrthoSize(camera, 20, 1)->SetEase(Ease::Linear);
+  SceneTweens::Move(camera, {10, 0, -10}, 1)->SetEase(Ease::Linear);
+  SceneTweens::OrthoSize(camera, 20, 1)->SetEase(Ease::Linear);
   Run(0.5f);
   EXPECT_EQ(2, Tweens::Kill(&camera));
   Run(1);
@@ -191,8 +192,8 @@ TEST_F(TweenTest, DestroyedObjectsStopTheirTweens) {
   Scene scene;
   GameObject& o = scene.Create("o");
   SpriteRenderer& r = o.AddSpriteRenderer();
-  auto fade = Tweens::Fade(r, 0, 1);
-  auto move = Tweens::MoveX(o, 3, 1);
+  auto fade = SceneTweens::Fade(r, 0, 1);
+  auto move = SceneTweens::MoveX(o, 3, 1);
   scene.Destroy(o);
   EXPECT_FALSE(fade->IsActive());
   EXPECT_FALSE(move->IsActive());

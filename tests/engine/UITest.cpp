@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/Input.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollList.h"

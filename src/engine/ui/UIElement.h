@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 #include "engine/Graphics.h"
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 #include "engine/core/Event.h"
 #include "engine/core/Vector.h"
 

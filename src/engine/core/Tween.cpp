@@ -1,13 +1,10 @@
-#include "engine/Tween.h"
+#include "engine/core/Tween.h"
 
 #include <tweeny/easing.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#include "engine/Camera.h"
-#include "engine/Scene.h"
 
 namespace Mahjong {
 
@@ -19,24 +16,6 @@ std::vector<TweenPtr>& Running() {
 }
 
 constexpr float Forever = std::numeric_limits<float>::infinity();
-
-template <typename T>
-T Mix(const T& a, const T& b, float t) {
-  if constexpr (std::is_same_v<T, Color>)
-    return Color::Lerp(a, b, t);
-  else
-    return a + (b - a) * t;
-}
-
-template <typename T>
-TweenPtr Between(std::function<T()> get, std::function<void(T)> set, T to, float duration,
-                 const void* target) {
-  auto from = std::make_shared<T>();
-  auto tween = Tween::Make(
-      duration, [get, from] { *from = get(); }, [set, from, to](float e) { set(Mix(*from, to, e)); });
-  tween->SetTarget(target);
-  return Tweens::Play(tween);
-}
 
 }  // namespace
 
@@ -327,15 +306,15 @@ TweenPtr Tweens::Sequence() {
 }
 
 TweenPtr Tweens::To(std::function<float()> get, std::function<void(float)> set, float to, float duration) {
-  return Between<float>(std::move(get), std::move(set), to, duration, nullptr);
+  return Tweens::Between<float>(std::move(get), std::move(set), to, duration, nullptr);
 }
 TweenPtr Tweens::To(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 to,
                     float duration) {
-  return Between<Vector3>(std::move(get), std::move(set), to, duration, nullptr);
+  return Tweens::Between<Vector3>(std::move(get), std::move(set), to, duration, nullptr);
 }
 TweenPtr Tweens::To(std::function<Mahjong::Color()> get, std::function<void(Mahjong::Color)> set,
                     Mahjong::Color to, float duration) {
-  return Between<Mahjong::Color>(std::move(get), std::move(set), to, duration, nullptr);
+  return Tweens::Between<Mahjong::Color>(std::move(get), std::move(set), to, duration, nullptr);
 }
 
 TweenPtr Tweens::Value(float from, float to, float duration, std::function<void(float)> set) {
@@ -344,69 +323,6 @@ TweenPtr Tweens::Value(float from, float to, float duration, std::function<void(
 
 TweenPtr Tweens::Delay(float seconds) {
   return Play(Tween::Make(seconds, nullptr, nullptr));
-}
-
-TweenPtr Tweens::Move(GameObject& o, Vector3 to, float duration) {
-  return Between<Vector3>([&o] { return o.Position(); }, [&o](Vector3 v) { o.Position(v); }, to, duration,
-                          &o);
-}
-TweenPtr Tweens::MoveX(GameObject& o, float to, float duration) {
-  return Between<float>([&o] { return o.Position().x; },
-                        [&o](float v) {
-                          Vector3 p = o.Position();
-                          p.x = v;
-                          o.Position(p);
-                        },
-                        to, duration, &o);
-}
-TweenPtr Tweens::MoveY(GameObject& o, float to, float duration) {
-  return Between<float>([&o] { return o.Position().y; },
-                        [&o](float v) {
-                          Vector3 p = o.Position();
-                          p.y = v;
-                          o.Position(p);
-                        },
-                        to, duration, &o);
-}
-TweenPtr Tweens::LocalMove(GameObject& o, Vector3 to, float duration) {
-  return Between<Vector3>([&o] { return o.localPosition; }, [&o](Vector3 v) { o.localPosition = v; }, to,
-                          duration, &o);
-}
-TweenPtr Tweens::Scale(GameObject& o, Vector3 to, float duration) {
-  return Between<Vector3>([&o] { return o.localScale; }, [&o](Vector3 v) { o.localScale = v; }, to, duration,
-                          &o);
-}
-TweenPtr Tweens::Scale(GameObject& o, float to, float duration) {
-  return Scale(o, Vector3{to, to, to}, duration);
-}
-TweenPtr Tweens::Rotate(GameObject& o, float degrees, float duration) {
-  return Between<float>([&o] { return o.localRotation; }, [&o](float v) { o.localRotation = v; }, degrees,
-                        duration, &o);
-}
-TweenPtr Tweens::RotateY(GameObject& o, float degrees, float duration) {
-  return Between<float>([&o] { return o.localRotationY; }, [&o](float v) { o.localRotationY = v; }, degrees,
-                        duration, &o);
-}
-TweenPtr Tweens::Move(Camera& c, Vector3 to, float duration) {
-  return Between<Vector3>([&c] { return c.position; }, [&c](Vector3 v) { c.position = v; }, to, duration, &c);
-}
-TweenPtr Tweens::OrthoSize(Camera& c, float to, float duration) {
-  return Between<float>([&c] { return c.orthographicSize; }, [&c](float v) { c.orthographicSize = v; }, to,
-                        duration, &c);
-}
-TweenPtr Tweens::Color(SpriteRenderer& r, Mahjong::Color to, float duration) {
-  return Between<Mahjong::Color>([&r] { return r.color; }, [&r](Mahjong::Color c) { r.color = c; }, to,
-                                 duration, &r);
-}
-TweenPtr Tweens::Fade(SpriteRenderer& r, float alpha, float duration) {
-  return Between<float>([&r] { return r.color.a; }, [&r](float a) { r.color.a = a; }, alpha, duration, &r);
-}
-TweenPtr Tweens::Color(TextRenderer& r, Mahjong::Color to, float duration) {
-  return Between<Mahjong::Color>([&r] { return r.color; }, [&r](Mahjong::Color c) { r.color = c; }, to,
-                                 duration, &r);
-}
-TweenPtr Tweens::Fade(TextRenderer& r, float alpha, float duration) {
-  return Between<float>([&r] { return r.color.a; }, [&r](float a) { r.color.a = a; }, alpha, duration, &r);
 }
 
 }  // namespace Mahjong

@@ -2,19 +2,16 @@
 // Tweens: values moved over time along an easing curve (tweeny's curves), sequences of tweens with
 // append, join, insert, intervals and callbacks, loops, and stopping every tween of a target.
 // Tweens advance once per frame on the main thread (the application calls Tweens::Update).
+// Tweens of scene objects are in engine/SceneTweens.h, of interface elements in engine/ui.
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
-#include "engine/Color.h"
+#include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {
-
-class Camera;
-class GameObject;
-struct SpriteRenderer;
-struct TextRenderer;
 
 enum class Ease {
   Linear,
@@ -151,26 +148,25 @@ struct Tweens {
   // Does nothing for `seconds`; for delayed calls with OnComplete.
   static TweenPtr Delay(float seconds);
 
-  // Object tweens; the object is their target.
-  static TweenPtr Move(GameObject& object, Vector3 to, float duration);  // world position
-  static TweenPtr MoveX(GameObject& object, float to, float duration);
-  static TweenPtr MoveY(GameObject& object, float to, float duration);
-  static TweenPtr LocalMove(GameObject& object, Vector3 to, float duration);
-  static TweenPtr Scale(GameObject& object, Vector3 to, float duration);
-  static TweenPtr Scale(GameObject& object, float to, float duration);
-  static TweenPtr Rotate(GameObject& object, float degrees, float duration);   // about the view axis
-  static TweenPtr RotateY(GameObject& object, float degrees, float duration);  // about the vertical axis
-  // Camera tweens (framing); the camera is their target.
-  static TweenPtr Move(Camera& camera, Vector3 to, float duration);
-  static TweenPtr OrthoSize(Camera& camera, float to, float duration);
-  // Renderer tweens; the renderer is their target.
-  static TweenPtr Color(SpriteRenderer& renderer, Mahjong::Color to, float duration);
-  static TweenPtr Fade(SpriteRenderer& renderer, float alpha, float duration);
-  static TweenPtr Color(TextRenderer& renderer, Mahjong::Color to, float duration);
-  static TweenPtr Fade(TextRenderer& renderer, float alpha, float duration);
-
   // Starts a tween built with Tween::Make (the helpers above do it themselves).
   static TweenPtr Play(TweenPtr tween);
+
+  // A running tween of a value from what `get` reads when the tween begins to `to`, with a target.
+  template <typename T>
+  static TweenPtr Between(std::function<T()> get, std::function<void(T)> set, T to, float duration,
+                          const void* target) {
+    auto from = std::make_shared<T>();
+    auto tween = Tween::Make(
+        duration, [get, from] { *from = get(); },
+        [set, from, to](float e) {
+          if constexpr (std::is_same_v<T, Mahjong::Color>)
+            set(Mahjong::Color::Lerp(*from, to, e));
+          else
+            set(*from + (to - *from) * e);
+        });
+    tween->SetTarget(target);
+    return Play(tween);
+  }
 };
 
 }  // namespace Mahjong
