@@ -22,9 +22,32 @@ bool HasResource(std::string_view name, std::string_view extension) {
   return std::filesystem::exists(Resources::PathOf(name, extension), error);
 }
 
-// Debian's fonts stand in until the art ships its own under resources/Fonts/.
-std::string FontOr(std::string_view shipped, const char* debian) {
-  return HasResource(std::string("Fonts/") + std::string(shipped), "") ? std::string(shipped) : debian;
+// Without the art: a lighter band, three tiles from the font's Mahjong block and the title.
+void BuildTitle(UIElement& screen) {
+  UIImage& band = screen.Add<UIImage>("Glow");
+  band.anchorMin = {0, 0.5f};
+  band.anchorMax = {1, 0.5f};
+  band.sizeDelta = {0, 620};
+  band.anchoredPosition = {0, 180};
+  band.color = {0.14f, 0.38f, 0.28f, 1};
+
+  UIText& tiles = screen.Add<UIText>("Tiles");
+  tiles.anchorMin = tiles.anchorMax = {0.5f, 0.5f};
+  tiles.sizeDelta = {1000, 260};
+  tiles.anchoredPosition = {0, 330};
+  tiles.font = "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf";
+  tiles.fontSize = 200;
+  tiles.text = "\U0001F000\U0001F004\U0001F021";
+  tiles.color = {0.98f, 0.95f, 0.85f, 1};
+
+  UIText& title = screen.Add<UIText>("Title");
+  title.anchorMin = title.anchorMax = {0.5f, 0.5f};
+  title.sizeDelta = {1000, 200};
+  title.anchoredPosition = {0, 60};
+  title.font = "/usr/share/fonts/truetype/noto/NotoSerif-Bold.ttf";
+  title.fontSize = 150;
+  title.text = "Mahjong";
+  title.color = {1.0f, 0.86f, 0.45f, 1};
 }
 
 void BuildSplash(Application& app) {
@@ -34,42 +57,25 @@ void BuildSplash(Application& app) {
 
   UIImage& background = screen.Add<UIImage>("Background");
   background.Stretch();
-  if (HasResource("Backgrounds/Classic", ".png")) {
+  if (HasResource("Backgrounds/Classic", ".png"))
     background.sprite = app.GetAssets().LoadSprite("Backgrounds/Classic");
-  } else {
+  else
     background.color = {0.09f, 0.27f, 0.20f, 1};
-    // A lighter band behind the title stands in for the art's glow.
-    UIImage& band = screen.Add<UIImage>("Glow");
-    band.anchorMin = {0, 0.5f};
-    band.anchorMax = {1, 0.5f};
-    band.sizeDelta = {0, 620};
-    band.anchoredPosition = {0, 180};
-    band.color = {0.14f, 0.38f, 0.28f, 1};
+
+  if (HasResource("UI/Splash", ".png")) {
+    // The art's splash holds the title; on screens of other shapes it is cut at the edges.
+    UIImage& splash = screen.Add<UIImage>("Splash");
+    splash.Stretch();
+    splash.envelope = true;
+    splash.sprite = app.GetAssets().LoadSprite("UI/Splash");
+  } else {
+    BuildTitle(screen);
   }
-
-  UIText& tiles = screen.Add<UIText>("Tiles");
-  tiles.anchorMin = tiles.anchorMax = {0.5f, 0.5f};
-  tiles.sizeDelta = {1000, 260};
-  tiles.anchoredPosition = {0, 330};
-  tiles.font =
-      FontOr("NotoSansSymbols2-Regular.ttf", "/usr/share/fonts/truetype/noto/NotoSansSymbols2-Regular.ttf");
-  tiles.fontSize = 200;
-  tiles.text = "\U0001F000\U0001F004\U0001F021";
-  tiles.color = {0.98f, 0.95f, 0.85f, 1};
-
-  UIText& title = screen.Add<UIText>("Title");
-  title.anchorMin = title.anchorMax = {0.5f, 0.5f};
-  title.sizeDelta = {1000, 200};
-  title.anchoredPosition = {0, 60};
-  title.font = FontOr("Title.ttf", "/usr/share/fonts/truetype/noto/NotoSerif-Bold.ttf");
-  title.fontSize = 150;
-  title.text = "Mahjong";
-  title.color = {1.0f, 0.86f, 0.45f, 1};
 
   UIText& loading = screen.Add<UIText>("txtLoading");
   loading.anchorMin = loading.anchorMax = {0.5f, 0};
   loading.sizeDelta = {600, 120};
-  loading.anchoredPosition = {0, 360};
+  loading.anchoredPosition = {0, 170};
   loading.fontSize = 64;
   loading.text = "Loading";
   loading.alignment = TextAlign::Left;

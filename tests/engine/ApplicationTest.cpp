@@ -350,7 +350,7 @@ TEST(Splash, LoadingTextFadesIn) {
     SDL_Surface* image = LoadRgba(file);
     if (!image) return -1;
     int bright = 0;
-    for (int y = 740; y < 820; ++y)
+    for (int y = 845; y < 905; ++y)
       for (int x = 150; x < 400; ++x) {
         const Pixel p = ReadPixel(image, x, y);
         if (p.r > 200 && p.g > 200 && p.b > 200) ++bright;
@@ -471,6 +471,38 @@ TEST_F(Headless, ScrollListsClipTheirCellsInScreenshots) {
   EXPECT_EQ(255, ReadPixel(image, 54, 70).r) << "a cell inside the list";
   EXPECT_EQ(0, ReadPixel(image, 54, 130).r) << "the third cell is cut at the list's bottom edge";
   SDL_FreeSurface(image);
+}
+
+// An enveloping image fills its rectangle with the middle of a wider sprite.
+TEST_F(Headless, EnvelopingImagesCutTheSpritesEdges) {
+  Application& a = OpenSized(90, 160);
+  SDL_Surface* bands = SDL_CreateRGBSurfaceWithFormat(0, 30, 10, 32, SDL_PIXELFORMAT_RGBA32);
+  const Uint32 colours[] = {SDL_MapRGBA(bands->format, 255, 0, 0, 255),
+                            SDL_MapRGBA(bands->format, 0, 255, 0, 255),
+                            SDL_MapRGBA(bands->format, 0, 0, 255, 255)};
+  for (int i = 0; i < 3; ++i) {
+    const SDL_Rect band{i * 10, 0, 10, 10};
+    SDL_FillRect(bands, &band, colours[i]);
+  }
+  auto sprite = std::make_shared<Sprite>();
+  sprite->texture = a.GetGraphics().CreateTexture(bands);
+  sprite->rect = {0, 0, 30, 10};
+  SDL_FreeSurface(bands);
+  UIImage& image = a.Canvas().Root().Add<UIImage>("image");
+  image.sizeDelta = {600, 600};  // a square of 50 pixels
+  image.sprite = sprite;
+  image.envelope = true;
+  a.RequestScreenshot(folder / "envelope.png");
+  a.Step();
+  SDL_Surface* shot = LoadRgba(folder / "envelope.png");
+  ASSERT_NE(nullptr, shot);
+  for (int x : {22, 45, 68}) {
+    SCOPED_TRACE(x);
+    const Pixel p = ReadPixel(shot, x, 80);
+    EXPECT_EQ(0, p.r);
+    EXPECT_EQ(255, p.g);
+  }
+  SDL_FreeSurface(shot);
 }
 
 // Every shipped tile set's atlas reads, and draws: its marker and shadow sort before the faces.

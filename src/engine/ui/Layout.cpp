@@ -83,6 +83,7 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where)
       image->sprite = ReadSprite(d, path);
       image->color = ReadColor(d, image->color, path);
       image->preserveAspect = d.value("preserveAspect", false);
+      image->envelope = d.value("envelope", false);
     }
     if (auto* text = dynamic_cast<UIText*>(&e)) {
       text->text = d.value("text", "");

@@ -198,13 +198,30 @@ void UIImage::Draw(const UIDrawContext& context) {
       rect.height = h;
     }
   }
+  const Sprite* drawn = sprite.get();
+  Sprite cropped;
+  if (envelope && !preserveAspect && sprite->rect.h > 0 && rect.height > 0) {
+    cropped = *sprite;
+    const float aspect = rect.width / rect.height;
+    SDL_Rect& r = cropped.rect;
+    if (static_cast<float>(r.w) / r.h > aspect) {
+      const int w = std::max(1, static_cast<int>(std::lround(r.h * aspect)));
+      r.x += (r.w - w) / 2;
+      r.w = w;
+    } else {
+      const int h = std::max(1, static_cast<int>(std::lround(r.w / aspect)));
+      r.y += (r.h - h) / 2;
+      r.h = h;
+    }
+    drawn = &cropped;
+  }
   SpriteDraw draw;
   draw.destination = context.ToPixels(rect);
   const Vector2 scale = WorldScale();
   draw.flip = static_cast<SDL_RendererFlip>((scale.x < 0 ? SDL_FLIP_HORIZONTAL : 0) |
                                             (scale.y < 0 ? SDL_FLIP_VERTICAL : 0));
   draw.tint = tint;
-  context.graphics.DrawSprite(*sprite, draw);
+  context.graphics.DrawSprite(*drawn, draw);
 }
 
 // ---- Text

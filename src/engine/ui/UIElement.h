@@ -6,10 +6,10 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/core/Color.h"
 #include "engine/Graphics.h"
-#include "engine/core/Tween.h"
+#include "engine/core/Color.h"
 #include "engine/core/Event.h"
+#include "engine/core/Tween.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {
@@ -147,7 +147,8 @@ class UIImage : public UIElement {
   explicit UIImage(std::string elementName = {});
   std::shared_ptr<Sprite> sprite;
   Color color;
-  bool preserveAspect = false;
+  bool preserveAspect = false;  // fit the whole sprite inside the rectangle
+  bool envelope = false;        // fill the rectangle, cutting off what sticks out of it
   void Draw(const UIDrawContext& context) override;
 };
 
