@@ -13,8 +13,10 @@
 #include "engine/InputScript.h"
 #include "engine/Scene.h"
 #include "engine/core/Tween.h"
+#include "engine/ui/Layout.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/UICanvas.h"
+#include "engine/ui/Widgets.h"
 
 namespace Mahjong {
 namespace {
@@ -503,6 +505,34 @@ TEST_F(Headless, EnvelopingImagesCutTheSpritesEdges) {
     EXPECT_EQ(255, p.g);
   }
   SDL_FreeSurface(shot);
+}
+
+// A switch built from a layout with the art's two sprites shows the sprite of its state.
+TEST_F(Headless, SwitchesShowTheSpriteOfTheirState) {
+  Application& a = OpenSized(90, 160);
+  auto layout = UILayout::Build(nlohmann::json::parse(R"({"name": "Settings", "stretch": true, "children": [
+      {"type": "Toggle", "name": "highlightToggle", "size": [960, 480],
+       "onSprite": "UI/Common/Switch_On", "offSprite": "UI/Common/Switch_Off"}]})"),
+                                "test");
+  UIToggle& toggle =
+      UILayout::Require<UIToggle>(a.Canvas().Root().AddChild(std::move(layout)), "highlightToggle");
+  ASSERT_NE(nullptr, toggle.onSprite);
+  const auto shot = [&](bool on) {
+    toggle.Setup(on);
+    const auto file = folder / (on ? "on.png" : "off.png");
+    a.RequestScreenshot(file);
+    a.Step();
+    SDL_Surface* image = LoadRgba(file);
+    std::vector<Pixel> row;
+    for (int x = 10; x < 80; x += 5) row.push_back(ReadPixel(image, x, 80));
+    SDL_FreeSurface(image);
+    return row;
+  };
+  const auto off = shot(false), on = shot(true);
+  bool differ = false;
+  for (std::size_t i = 0; i < on.size(); ++i)
+    differ |= on[i].r != off[i].r || on[i].g != off[i].g || on[i].b != off[i].b;
+  EXPECT_TRUE(differ);
 }
 
 // Every shipped tile set's atlas reads, and draws: its marker and shadow sort before the faces.

@@ -30,13 +30,13 @@ Color ReadColor(const json& d, Color fallback, const std::string& where) {
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.f};
 }
 
-std::shared_ptr<Sprite> ReadSprite(const json& d, const std::string& where) {
-  if (!d.contains("sprite") || d["sprite"].is_null()) return nullptr;
-  const json& s = d["sprite"];
+std::shared_ptr<Sprite> ReadSprite(const json& d, const std::string& where, const char* key = "sprite") {
+  if (!d.contains(key) || d[key].is_null()) return nullptr;
+  const json& s = d[key];
   if (s.is_string()) return Assets::Current().LoadSprite(s.get<std::string>());
   if (s.is_object() && s.contains("atlas") && s.contains("name"))
     return Assets::Current().LoadSprite(s["atlas"].get<std::string>(), s["name"].get<std::string>());
-  throw std::runtime_error(where + ": \"sprite\" must be a sprite name or {\"atlas\", \"name\"}");
+  throw std::runtime_error(where + ": \"" + key + "\" must be a sprite name or {\"atlas\", \"name\"}");
 }
 
 TextAlign ReadAlign(const json& d, const std::string& where) {
@@ -92,6 +92,10 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where)
       text->color = ReadColor(d, text->color, path);
       text->alignment = ReadAlign(d, path);
       text->wrap = d.value("wrap", false);
+    }
+    if (auto* toggle = dynamic_cast<UIToggle*>(&e)) {
+      toggle->onSprite = ReadSprite(d, path, "onSprite");
+      toggle->offSprite = ReadSprite(d, path, "offSprite");
     }
     if (auto* field = dynamic_cast<UIInputField*>(&e)) {
       field->placeholder = d.value("placeholder", "");

@@ -51,6 +51,13 @@ void UIToggle::Update(float deltaTime) {
 void UIToggle::Draw(const UIDrawContext& context) {
   const UIRect r = WorldRect();
   const float dim = EffectiveInteractable() ? 1.f : 0.5f;
+  if (onSprite && offSprite) {
+    SpriteDraw draw;
+    draw.destination = context.ToPixels(r);
+    draw.tint = {dim, dim, dim, context.alpha};
+    context.graphics.DrawSprite(isOn ? *onSprite : *offSprite, draw);
+    return;
+  }
   Color track = Color::Lerp(offColor, onColor, knob);
   track.a *= context.alpha * dim;
   context.graphics.FillRect(context.ToPixels(r), track);

@@ -23,6 +23,8 @@ class UIToggle : public UIElement {
   explicit UIToggle(std::string elementName = {});
   Event<bool> onValueChanged;
   Color onColor{0.30f, 0.69f, 0.31f, 1}, offColor{0.55f, 0.55f, 0.58f, 1}, knobColor{1, 1, 1, 1};
+  // With both sprites the switch shows the one of its state instead of the drawn track and knob.
+  std::shared_ptr<Sprite> onSprite, offSprite;
 
   bool IsOn() const { return isOn; }
   void Setup(bool value);
