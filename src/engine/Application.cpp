@@ -1,0 +1,333 @@
+#include "engine/Application.h"
+
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <spdlog/spdlog.h>
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <thread>
+
+#include "engine/Assets.h"
+#include "engine/Audio.h"
+#include "engine/Camera.h"
+#include "engine/Graphics.h"
+#include "engine/Input.h"
+#include "engine/InputScript.h"
+#include "engine/Scene.h"
+#include "engine/core/Tween.h"
+#include "engine/ui/UICanvas.h"
+
+namespace Mahjong {
+
+namespace {
+
+Application* current = nullptr;
+
+// The longest frame the simulation takes: a stall (a debugger, a slow disk) must not make tweens
+// and routines jump.
+constexpr float MaxDeltaTime = 0.1f;
+
+bool HeadlessDriver() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+}  // namespace
+
+void RunOptions::AddFlags(CLI::App& app, RunOptions& o) {
+  app.add_option("--frames", o.frames, "quit after N frames")->check(CLI::NonNegativeNumber);
+  app.add_option("--screenshot", o.screenshot, "save the last frame to this PNG file");
+  app.add_option_function<std::string>(
+      "--size",
+      [&o](const std::string& size) {
+        int w = 0, h = 0;
+        char x = 0, extra = 0;
+        if (std::sscanf(size.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || (x != 'x' && x != 'X') ||
+            w < 16 || h < 16 || w > 8192 || h > 8192)
+          throw CLI::ValidationError("--size", "expected WxH in pixels (16 to 8192), got \"" + size + "\"");
+        o.width = w;
+        o.height = h;
+      },
+      "window size in pixels, WxH (default 540x960)");
+  app.add_option("--fixed-dt", o.fixedDt, "advance every frame by S seconds")->check(CLI::Range(0.0, 1.0));
+  app.add_option("--input", o.inputFile, "scripted input (see the README)")->check(CLI::ExistingFile);
+}
+
+Application::Application(const RunOptions& o) : options(o) {
+  if (current) throw std::logic_error("only one application can run at a time");
+  headless = HeadlessDriver();
+  if (!options.inputFile.empty())
+    script = std::make_unique<InputScript>(InputScript::Load(options.inputFile));
+  if (headless) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    // The software renderer's frame goes straight to the window's memory, not through a GL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  }
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+  // The mouse is the first touch, and touches are read as touches: no synthetic copies either way.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0)
+    throw std::runtime_error(std::string("cannot start SDL: ") + SDL_GetError());
+  IMG_Init(IMG_INIT_PNG);
+  if (TTF_Init() != 0) throw std::runtime_error(std::string("cannot start SDL_ttf: ") + TTF_GetError());
+  window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                            options.width, options.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) throw std::runtime_error(std::string("cannot open the window: ") + SDL_GetError());
+  renderer = SDL_CreateRenderer(window, -1, headless ? SDL_RENDERER_SOFTWARE : 0);
+  if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
+  SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+
+  current = this;
+  graphics = std::make_unique<Graphics>(renderer);
+  assets = std::make_unique<Assets>(*graphics);
+  scene = std::make_unique<Scene>();
+  canvas = std::make_unique<UICanvas>();
+  audio = std::make_unique<Audio>();
+  scheduler = std::make_unique<Scheduler>();
+  const Vector2Int size = graphics->OutputSize();
+  MainCamera().SetScreenSize(size.x, size.y);
+  canvas->SetScreenSize(size.x, size.y);
+  Input::Reset();
+  Input::SetPointerOverUITest([this](Vector2 at) { return canvas->IsPointerOverUI(at); });
+  clock = [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+  };
+}
+
+Application::~Application() {
+  scheduler.reset();  // routines may hold scene objects and tweens
+  Tweens::KillAll();
+  Input::SetPointerOverUITest(nullptr);
+  canvas.reset();
+  scene.reset();
+  assets.reset();
+  audio.reset();
+  if (worldTarget) SDL_DestroyTexture(worldTarget);
+  if (captureTarget) SDL_DestroyTexture(captureTarget);
+  graphics.reset();
+  if (renderer) SDL_DestroyRenderer(renderer);
+  if (window) SDL_DestroyWindow(window);
+  TTF_Quit();
+  IMG_Quit();
+  SDL_Quit();
+  current = nullptr;
+}
+
+Application& Application::Current() {
+  if (!current) throw std::runtime_error("no application is running");
+  return *current;
+}
+
+bool Application::Exists() {
+  return current != nullptr;
+}
+
+Camera& Application::MainCamera() const {
+  return Camera::Main();
+}
+
+void Application::SetTargetFrameRate(int framesPerSecond) {
+  targetFrameRate = framesPerSecond > 0 ? framesPerSecond : 60;
+}
+
+void Application::SetClock(std::function<double()> value) {
+  clock = std::move(value);
+  lastClock = -1;
+}
+
+void Application::RequestScreenshot(std::filesystem::path path) {
+  screenshots.push_back(std::move(path));
+}
+
+void Application::Quit() {
+  quitting = true;
+  if (!quitRaised) {
+    quitRaised = true;
+    onQuit.Raise();
+  }
+}
+
+void Application::SetPaused(bool value) {
+  // Opening a window shows, hides and shows it again on some drivers: that is not a pause.
+  if (frameCount == 0 || paused == value) return;
+  paused = value;
+  onPause.Raise(value);
+}
+
+void Application::PollEvents() {
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(window, &windowW, &windowH);
+  const Vector2Int output = graphics->OutputSize();
+  const float sx = windowW > 0 ? static_cast<float>(output.x) / windowW : 1.f;
+  const float sy = windowH > 0 ? static_cast<float>(output.y) / windowH : 1.f;
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    onEvent.Raise(e);
+    switch (e.type) {
+      case SDL_QUIT:
+        Quit();
+        break;
+      case SDL_APP_WILLENTERBACKGROUND:
+        SetPaused(true);
+        break;
+      case SDL_APP_DIDENTERFOREGROUND:
+        SetPaused(false);
+        break;
+      case SDL_APP_TERMINATING:
+        Quit();
+        break;
+      case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+          case SDL_WINDOWEVENT_HIDDEN:
+          case SDL_WINDOWEVENT_MINIMIZED:
+            SetPaused(true);
+            break;
+          case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Headless windows never hold the focus; only a real window that loses it pauses.
+            if (!headless) SetPaused(true);
+            break;
+          case SDL_WINDOWEVENT_SHOWN:
+          case SDL_WINDOWEVENT_RESTORED:
+          case SDL_WINDOWEVENT_FOCUS_GAINED:
+            SetPaused(false);
+            break;
+          case SDL_WINDOWEVENT_SIZE_CHANGED: {
+            const Vector2Int size = graphics->OutputSize();
+            MainCamera().SetScreenSize(size.x, size.y);
+            canvas->SetScreenSize(size.x, size.y);
+            break;
+          }
+          default:
+            break;
+        }
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+      case SDL_MOUSEBUTTONUP:
+        e.button.x = static_cast<Sint32>(e.button.x * sx);
+        e.button.y = static_cast<Sint32>(e.button.y * sy);
+        Input::Handle(e, output.x, output.y);
+        break;
+      case SDL_MOUSEMOTION:
+        e.motion.x = static_cast<Sint32>(e.motion.x * sx);
+        e.motion.y = static_cast<Sint32>(e.motion.y * sy);
+        Input::Handle(e, output.x, output.y);
+        break;
+      default:
+        Input::Handle(e, output.x, output.y);
+        break;
+    }
+  }
+}
+
+bool Application::Step() {
+  if (quitting) return false;
+  Input::BeginFrame();
+  if (script) {
+    InputScript::Actions actions{[this](const std::string& file) { RequestScreenshot(file); },
+                                 [this] { Quit(); }};
+    script->Step(static_cast<float>(time), actions);
+  }
+  PollEvents();
+  if (quitting) {
+    if (!options.screenshot.empty() && frameCount > 0) Draw();  // the frame asked for, as it stands
+    return false;
+  }
+
+  if (options.fixedDt > 0) {
+    deltaTime = options.fixedDt;
+  } else {
+    const double now = clock();
+    deltaTime = lastClock < 0 ? 1.f / targetFrameRate : static_cast<float>(now - lastClock);
+    deltaTime = std::clamp(deltaTime, 0.f, MaxDeltaTime);
+    lastClock = now;
+  }
+  time += deltaTime;
+
+  canvas->ProcessInput();
+  updates.Raise(deltaTime);
+  scheduler->Step(deltaTime);
+  scene->Update(deltaTime);
+  canvas->Update(deltaTime);
+  Tweens::Update(deltaTime);
+  Draw();
+  scene->Collect();
+  ++frameCount;
+  if (options.frames > 0 && frameCount >= static_cast<std::uint64_t>(options.frames)) Quit();
+  return !quitting;
+}
+
+void Application::Draw() {
+  graphics->BeginFrame();
+  const Camera& camera = MainCamera();
+  const Vector2Int size = graphics->OutputSize();
+  const bool last =
+      quitting || (options.frames > 0 && frameCount + 1 >= static_cast<std::uint64_t>(options.frames));
+  if (last && !options.screenshot.empty()) screenshots.push_back(options.screenshot);
+  // A frame to be saved is drawn into a texture with an alpha channel (the window has none), then
+  // shown from it.
+  SDL_Texture* frame = nullptr;
+  if (!screenshots.empty()) frame = SizedTarget(captureTarget, size);
+  const auto clear = [&] { graphics->Clear(camera.backgroundColor); };
+  SDL_SetRenderTarget(renderer, frame);
+  if (postProcess) {
+    SDL_Texture* world = SizedTarget(worldTarget, size);
+    SDL_SetRenderTarget(renderer, world);
+    clear();
+    scene->Draw(*graphics, camera);
+    SDL_SetRenderTarget(renderer, frame);
+    clear();
+    postProcess(world);
+  } else {
+    clear();
+    scene->Draw(*graphics, camera);
+  }
+  canvas->Draw(*graphics);
+  onDrawn.Raise();
+  if (frame) {
+    for (const auto& path : screenshots) {
+      graphics->SaveScreenshot(path);
+      spdlog::info("screenshot saved to {}", path.string());
+    }
+    screenshots.clear();
+    SDL_SetRenderTarget(renderer, nullptr);
+    SDL_SetTextureBlendMode(frame, SDL_BLENDMODE_NONE);
+    SDL_RenderCopy(renderer, frame, nullptr, nullptr);
+  }
+  SDL_RenderPresent(renderer);
+}
+
+SDL_Texture* Application::SizedTarget(SDL_Texture*& target, Vector2Int size) {
+  int w = 0, h = 0;
+  if (target) SDL_QueryTexture(target, nullptr, nullptr, &w, &h);
+  if (w != size.x || h != size.y) {
+    if (target) SDL_DestroyTexture(target);
+    target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, size.x, size.y);
+    if (!target) throw std::runtime_error(std::string("cannot create a render target: ") + SDL_GetError());
+  }
+  return target;
+}
+
+int Application::Run() {
+  try {
+    while (Step()) {
+      if (options.fixedDt > 0 || headless) continue;
+      const double frameEnd = lastClock + 1.0 / targetFrameRate;
+      const double wait = frameEnd - clock();
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+  } catch (const std::exception& e) {
+    spdlog::error("{}", e.what());
+    Quit();
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,140 @@
+#pragma once
+// The frame loop: window and renderer, frame time, per-frame updates, the application's pause and
+// quit notifications, headless runs (fixed frame time, scripted input, screenshots).
+#include <SDL.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Vector.h"
+
+namespace CLI {
+class App;
+}
+
+namespace Mahjong {
+
+class Assets;
+class Audio;
+class Camera;
+class Graphics;
+class InputScript;
+class Scene;
+class UICanvas;
+
+// What every program that opens a window accepts on its command line.
+struct RunOptions {
+  int frames = 0;                 // --frames N: quit after N frames (0: run until closed)
+  std::string screenshot;         // --screenshot FILE: save the last frame as PNG
+  int width = 540, height = 960;  // --size WxH: window size in pixels (portrait 9:16 by default)
+  float fixedDt = 0;              // --fixed-dt S: every frame advances S seconds (0: real time)
+  std::string inputFile;          // --input FILE: scripted input (format in the README)
+  std::string title = "Mahjong";
+
+  // Adds the five flags to a command line.
+  static void AddFlags(CLI::App& app, RunOptions& options);
+};
+
+class Application {
+ public:
+  // Opens the window (or the offscreen one when SDL_VIDEODRIVER is offscreen or dummy, with the
+  // software renderer) and the audio device. Throws with SDL's message when the window cannot open.
+  explicit Application(const RunOptions& options);
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The running application; throws when there is none.
+  static Application& Current();
+  static bool Exists();
+
+  // Runs frames until Quit, a closed window, SIGTERM or the frame count of --frames. Returns the
+  // process exit code (1 when a frame failed with an error, which is logged).
+  int Run();
+  // Runs one frame; false once the application is quitting.
+  bool Step();
+  // Ends the loop after the current frame; the quit notification is raised once.
+  void Quit();
+  bool IsQuitting() const { return quitting; }
+
+  // ---- Time
+  float DeltaTime() const { return deltaTime; }  // seconds of the current frame
+  double Time() const { return time; }           // seconds of frame time since the start
+  std::uint64_t FrameCount() const { return frameCount; }
+  void SetTargetFrameRate(int framesPerSecond);
+  int TargetFrameRate() const { return targetFrameRate; }
+  // A clock in seconds for real-time frames (tests inject a fake one).
+  void SetClock(std::function<double()> clock);
+
+  // ---- Per-frame calls, in the order added, after input; then the frame routines and delayed
+  // calls of Routines(), the scene's behaviours, the interface, the tweens, and drawing.
+  Event<float>::Handle AddUpdate(std::function<void(float)> update) { return updates.Add(std::move(update)); }
+  void RemoveUpdate(Event<float>::Handle handle) { updates.Remove(handle); }
+
+  // Raised with true when the application goes to the background (window hidden or minimised,
+  // focus lost, the platform's background event) and with false when it comes back.
+  Event<bool> onPause;
+  // Raised once when the application quits (window closed, SIGTERM, Quit).
+  Event<> onQuit;
+  bool IsPaused() const { return paused; }
+  // Every SDL event, before the engine reads it (the level tool's panels take theirs here).
+  Event<const SDL_Event&> onEvent;
+  // Raised after the world and the interface are drawn, before the frame is shown (tool panels).
+  Event<> onDrawn;
+
+  // Frame routines and delayed calls, stepped once per frame with the frame's time.
+  Scheduler& Routines() const { return *scheduler; }
+
+  // ---- The world and the interface
+  Scene& GetScene() const { return *scene; }
+  Camera& MainCamera() const;
+  Graphics& GetGraphics() const { return *graphics; }
+  Assets& GetAssets() const { return *assets; }
+  UICanvas& Canvas() const { return *canvas; }
+  Audio& GetAudio() const { return *audio; }
+  SDL_Window* Window() const { return window; }
+  bool IsHeadless() const { return headless; }
+
+  // Saves the frame being drawn, once drawing has finished.
+  void RequestScreenshot(std::filesystem::path path);
+  // Draws the finished world image through `effect` (from a texture of the window's size to the
+  // window); the interface is drawn on top afterwards. Empty to draw the world directly.
+  void SetPostProcess(std::function<void(SDL_Texture* world)> effect) { postProcess = std::move(effect); }
+
+ private:
+  void PollEvents();
+  void SetPaused(bool value);
+  void Draw();
+  // `target` resized (re-created) to `size` when needed.
+  SDL_Texture* SizedTarget(SDL_Texture*& target, Vector2Int size);
+
+  RunOptions options;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  std::unique_ptr<Graphics> graphics;
+  std::unique_ptr<Assets> assets;
+  std::unique_ptr<Scene> scene;
+  std::unique_ptr<UICanvas> canvas;
+  std::unique_ptr<Audio> audio;
+  std::unique_ptr<InputScript> script;
+  std::unique_ptr<Scheduler> scheduler;
+  Event<float> updates;
+  std::function<double()> clock;
+  std::function<void(SDL_Texture*)> postProcess;
+  SDL_Texture* worldTarget = nullptr;
+  SDL_Texture* captureTarget = nullptr;
+  std::vector<std::filesystem::path> screenshots;
+  double lastClock = -1, time = 0;
+  float deltaTime = 0;
+  std::uint64_t frameCount = 0;
+  int targetFrameRate = 60;
+  bool quitting = false, quitRaised = false, paused = false, headless = false;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,111 @@
+#include "engine/Audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+#include <spdlog/spdlog.h>
+
+#include <filesystem>
+#include <stdexcept>
+
+#include "data/Resources.h"
+
+namespace Mahjong {
+
+namespace {
+Audio* current = nullptr;
+
+std::filesystem::path FindClip(std::string_view name) {
+  for (const char* extension : {".ogg", ".wav"}) {
+    std::filesystem::path path = Resources::PathOf(name, extension);
+    if (std::filesystem::exists(path)) return path;
+  }
+  return {};
+}
+}  // namespace
+
+SoundClip::~SoundClip() {
+  if (chunk) Mix_FreeChunk(chunk);
+}
+
+MusicClip::~MusicClip() {
+  if (music) Mix_FreeMusic(music);
+}
+
+Audio::Audio() {
+  current = this;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    spdlog::info("audio: no audio device ({}); the game runs silently", SDL_GetError());
+    return;
+  }
+  Mix_Init(MIX_INIT_OGG);
+  Mix_AllocateChannels(16);
+  open = true;
+}
+
+Audio::~Audio() {
+  if (open) {
+    Mix_HaltMusic();
+    Mix_HaltChannel(-1);
+    Mix_CloseAudio();
+    Mix_Quit();
+  }
+  if (current == this) current = nullptr;
+}
+
+Audio& Audio::Current() {
+  if (!current) throw std::runtime_error("no audio: the application is not running");
+  return *current;
+}
+
+std::shared_ptr<SoundClip> Audio::LoadSound(std::string_view name) {
+  const auto path = FindClip(name);
+  if (path.empty()) {
+    spdlog::warn("audio: no sound \"{}\" (.ogg or .wav)", name);
+    return nullptr;
+  }
+  auto clip = std::make_shared<SoundClip>();
+  clip->name = std::filesystem::path(std::string(name)).filename().string();
+  if (open && !(clip->chunk = Mix_LoadWAV(path.c_str()))) {
+    spdlog::warn("audio: cannot load {}: {}", path.string(), Mix_GetError());
+    return nullptr;
+  }
+  return clip;
+}
+
+std::shared_ptr<MusicClip> Audio::LoadMusic(std::string_view name) {
+  const auto path = FindClip(name);
+  if (path.empty()) {
+    spdlog::warn("audio: no music \"{}\" (.ogg or .wav)", name);
+    return nullptr;
+  }
+  auto clip = std::make_shared<MusicClip>();
+  clip->name = std::filesystem::path(std::string(name)).filename().string();
+  if (open && !(clip->music = Mix_LoadMUS(path.c_str()))) {
+    spdlog::warn("audio: cannot load {}: {}", path.string(), Mix_GetError());
+    return nullptr;
+  }
+  return clip;
+}
+
+void MusicSource::Play() {
+  playing = clip != nullptr;
+  if (clip && clip->music) {
+    Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME));
+    Mix_PlayMusic(clip->music, loop ? -1 : 1);
+  }
+}
+
+void MusicSource::Stop() {
+  if (playing && clip && clip->music) Mix_HaltMusic();
+  playing = false;
+}
+
+void EffectSource::PlayOneShot(const SoundClip& clip) {
+  if (!enabled) return;
+  ++played;
+  if (!clip.chunk) return;
+  const int channel = Mix_PlayChannel(-1, clip.chunk, 0);
+  if (channel >= 0) Mix_Volume(channel, static_cast<int>(volume * MIX_MAX_VOLUME));
+}
+
+}  // namespace Mahjong

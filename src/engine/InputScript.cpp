@@ -1,0 +1,178 @@
+#include "engine/InputScript.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+#include "data/DataUtils.h"
+
+namespace Mahjong {
+
+InputScript InputScript::Parse(std::string_view text, const std::string& source) {
+  InputScript script;
+  std::istringstream lines{std::string(text)};
+  std::string line;
+  int number = 0;
+  while (std::getline(lines, line)) {
+    ++number;
+    if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+    std::istringstream words(line);
+    std::string verb;
+    if (!(words >> verb)) continue;
+    const auto fail = [&](const std::string& what) {
+      throw std::runtime_error("input script " + source + " line " + std::to_string(number) + ": " + what);
+    };
+    const auto numbers = [&](int count) {
+      std::vector<float> values(count);
+      for (float& v : values)
+        if (!(words >> v)) fail("\"" + verb + "\" needs " + std::to_string(count) + " number(s)");
+      std::string extra;
+      if (words >> extra) fail("unexpected \"" + extra + "\" after \"" + verb + "\"");
+      return values;
+    };
+    const auto rest = [&] {
+      std::string value;
+      std::getline(words >> std::ws, value);
+      while (!value.empty() && (value.back() == ' ' || value.back() == '\r')) value.pop_back();
+      if (value.empty()) fail("\"" + verb + "\" needs an argument");
+      return value;
+    };
+    auto& out = script.commands;
+    if (verb == "wait") {
+      const float s = numbers(1)[0];
+      if (s < 0) fail("a wait cannot be negative");
+      out.push_back({Kind::Wait, s});
+    } else if (verb == "frames") {
+      const float n = numbers(1)[0];
+      if (n < 0) fail("a frame count cannot be negative");
+      out.push_back({Kind::Frames, n});
+    } else if (verb == "tap") {
+      const auto p = numbers(2);
+      out.push_back({Kind::Down, p[0], p[1]});
+      out.push_back({Kind::Frames, 1});
+      out.push_back({Kind::Up, p[0], p[1]});
+    } else if (verb == "down" || verb == "move" || verb == "up") {
+      const auto p = numbers(2);
+      out.push_back({verb == "down" ? Kind::Down : verb == "move" ? Kind::Move : Kind::Up, p[0], p[1]});
+    } else if (verb == "drag") {
+      const auto p = numbers(5);
+      constexpr int Steps = 10;
+      out.push_back({Kind::Down, p[0], p[1]});
+      for (int i = 1; i <= Steps; ++i) {
+        out.push_back({Kind::Wait, p[4] / Steps});
+        out.push_back({Kind::Move, p[0] + (p[2] - p[0]) * i / Steps, p[1] + (p[3] - p[1]) * i / Steps});
+      }
+      out.push_back({Kind::Frames, 1});
+      out.push_back({Kind::Up, p[2], p[3]});
+    } else if (verb == "key") {
+      const std::string name = rest();
+      if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) fail("unknown key \"" + name + "\"");
+      out.push_back({Kind::Key, 0, 0, name});
+      out.push_back({Kind::Frames, 1});
+      out.push_back({Kind::KeyUp, 0, 0, name});
+    } else if (verb == "wheel") {
+      out.push_back({Kind::Wheel, numbers(1)[0]});
+    } else if (verb == "text") {
+      out.push_back({Kind::Text, 0, 0, rest()});
+    } else if (verb == "screenshot") {
+      out.push_back({Kind::Screenshot, 0, 0, rest()});
+    } else if (verb == "quit") {
+      out.push_back({Kind::Quit});
+    } else {
+      fail("unknown command \"" + verb + "\"");
+    }
+  }
+  return script;
+}
+
+InputScript InputScript::Load(const std::filesystem::path& path) {
+  const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+  return Parse(std::string(bytes.begin(), bytes.end()), path.string());
+}
+
+void InputScript::Step(float now, const Actions& actions) {
+  if (waiting) {
+    if (framesLeft > 0 && --framesLeft > 0) return;  // counts the frames after the one that waited
+    if (waitUntil >= 0 && now + 1e-6f < waitUntil) return;
+    waiting = false;
+    waitUntil = -1;
+    framesLeft = 0;
+  }
+  while (next < commands.size()) {
+    const Command& c = commands[next++];
+    SDL_Event e{};
+    const auto mouse = [&](Uint32 type) {
+      e.type = type;
+      if (type == SDL_MOUSEMOTION) {
+        e.motion.x = static_cast<Sint32>(c.a);
+        e.motion.y = static_cast<Sint32>(c.b);
+        e.motion.state = SDL_BUTTON_LMASK;
+      } else {
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        e.button.clicks = 1;
+        e.button.x = static_cast<Sint32>(c.a);
+        e.button.y = static_cast<Sint32>(c.b);
+      }
+      SDL_PushEvent(&e);
+    };
+    switch (c.kind) {
+      case Kind::Wait:
+        waiting = true;
+        waitUntil = now + c.a;
+        return;
+      case Kind::Frames:
+        if (c.a < 1) break;
+        waiting = true;
+        framesLeft = static_cast<int>(c.a);
+        return;
+      case Kind::Down:
+        mouse(SDL_MOUSEBUTTONDOWN);
+        break;
+      case Kind::Move:
+        mouse(SDL_MOUSEMOTION);
+        break;
+      case Kind::Up:
+        mouse(SDL_MOUSEBUTTONUP);
+        break;
+      case Kind::Key:
+      case Kind::KeyUp:
+        e.type = c.kind == Kind::Key ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.state = c.kind == Kind::Key ? SDL_PRESSED : SDL_RELEASED;
+        e.key.keysym.sym = SDL_GetKeyFromName(c.text.c_str());
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(e.key.keysym.sym);
+        SDL_PushEvent(&e);
+        break;
+      case Kind::Wheel:
+        e.type = SDL_MOUSEWHEEL;
+        e.wheel.y = static_cast<Sint32>(c.a);
+        e.wheel.preciseY = c.a;
+        e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+        SDL_PushEvent(&e);
+        break;
+      case Kind::Text:
+        for (std::size_t at = 0; at < c.text.size();) {
+          e = SDL_Event{};
+          e.type = SDL_TEXTINPUT;
+          std::size_t n = std::min<std::size_t>(c.text.size() - at, sizeof(e.text.text) - 1);
+          while (n > 0 && at + n < c.text.size() &&
+                 (static_cast<unsigned char>(c.text[at + n]) & 0xC0) == 0x80)
+            --n;
+          std::memcpy(e.text.text, c.text.data() + at, n);
+          SDL_PushEvent(&e);
+          at += n;
+        }
+        break;
+      case Kind::Screenshot:
+        if (actions.screenshot) actions.screenshot(c.text);
+        break;
+      case Kind::Quit:
+        if (actions.quit) actions.quit();
+        return;
+    }
+  }
+}
+
+}  // namespace Mahjong

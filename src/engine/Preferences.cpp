@@ -1,0 +1,112 @@
+#include "engine/Preferences.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+#include "data/DataFolder.h"
+#include "data/DataUtils.h"
+
+namespace Mahjong {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+std::optional<json>& Loaded() {
+  static std::optional<json> values;
+  return values;
+}
+
+// A damaged file is moved aside (never overwritten) so that nothing stored is lost, and the
+// preferences start empty.
+json& Values() {
+  auto& loaded = Loaded();
+  if (loaded) return *loaded;
+  const fs::path path = Preferences::FilePath();
+  loaded = json::object();
+  if (!fs::exists(path)) return *loaded;
+  try {
+    const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+    json parsed = json::parse(bytes.begin(), bytes.end());
+    if (!parsed.is_object()) throw std::runtime_error("the file does not hold a JSON object");
+    loaded = std::move(parsed);
+  } catch (const std::exception& e) {
+    const fs::path aside = DataUtils::KeepAside(path);
+    spdlog::error("preferences {} are damaged ({}); kept as {} and starting empty", path.string(), e.what(),
+                  aside.string());
+  }
+  return *loaded;
+}
+
+void Save() {
+  const fs::path path = Preferences::FilePath();
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  DataUtils::SaveFile(path, Values().dump() + "\n");
+}
+
+const json* Find(std::string_view key) {
+  const json& values = Values();
+  auto it = values.find(key);
+  return it == values.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
+fs::path Preferences::FilePath() {
+  return DataFolder::Persistent() / "prefs.json";
+}
+
+void Preferences::Reload() {
+  Loaded().reset();
+}
+
+int Preferences::GetInt(std::string_view key, int defaultValue) {
+  const json* v = Find(key);
+  return v && v->is_number_integer() ? v->get<int>() : defaultValue;
+}
+
+float Preferences::GetFloat(std::string_view key, float defaultValue) {
+  const json* v = Find(key);
+  return v && v->is_number() ? v->get<float>() : defaultValue;
+}
+
+std::string Preferences::GetString(std::string_view key, std::string_view defaultValue) {
+  const json* v = Find(key);
+  return v && v->is_string() ? v->get<std::string>() : std::string(defaultValue);
+}
+
+void Preferences::SetInt(std::string_view key, int value) {
+  Values()[std::string(key)] = value;
+  Save();
+}
+
+void Preferences::SetFloat(std::string_view key, float value) {
+  // A float is always stored as a JSON float, so it reads back as a float and never as an int.
+  Values()[std::string(key)] = std::isfinite(value) ? static_cast<double>(value) : 0.0;
+  Save();
+}
+
+void Preferences::SetString(std::string_view key, std::string_view value) {
+  Values()[std::string(key)] = std::string(value);
+  Save();
+}
+
+bool Preferences::HasKey(std::string_view key) {
+  return Find(key) != nullptr;
+}
+
+void Preferences::DeleteKey(std::string_view key) {
+  if (Values().erase(std::string(key)) > 0) Save();
+}
+
+void Preferences::DeleteAll() {
+  Values() = json::object();
+  Save();
+}
+
+}  // namespace Mahjong

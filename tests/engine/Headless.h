@@ -1,0 +1,48 @@
+#pragma once
+// Runs the real application loop without a display: offscreen video with the software renderer, the
+// dummy audio driver and a temporary data folder.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/Application.h"
+
+namespace Mahjong::Testing {
+
+inline std::filesystem::path TemporaryFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "mahjong-engine-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    folder = TemporaryFolder();
+    setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
+  }
+  void TearDown() override {
+    app.reset();
+    std::filesystem::remove_all(folder);
+  }
+  Application& Open(RunOptions options = {}) {
+    if (options.fixedDt == 0) options.fixedDt = 1.f / 60;
+    app = std::make_unique<Application>(options);
+    return *app;
+  }
+  Application& OpenSized(int width, int height) {
+    RunOptions options;
+    options.width = width;
+    options.height = height;
+    return Open(options);
+  }
+  std::filesystem::path folder;
+  std::unique_ptr<Application> app;
+};
+
+}  // namespace Mahjong::Testing
