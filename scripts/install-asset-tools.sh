@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that only `make assets` needs (image and sound tools, fonts).
-# Does nothing when they are all present; otherwise one apt-get update and one apt-get install.
+# Installs the Debian packages that only `make assets` needs (image and sound tools, fonts), with the
+# project's own packages, through install-deps.sh: nothing when all are present, else one update and install.
 set -euo pipefail
 
 packages=(
@@ -12,18 +12,4 @@ packages=(
   fonts-noto-core fonts-noto-color-emoji
 )
 
-missing=()
-for p in "${packages[@]}"; do
-  status=$(dpkg-query -W -f='${db:Status-Status}' "$p" 2>/dev/null || true)
-  [ "$status" = "installed" ] || missing+=("$p")
-done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
-echo "install-asset-tools: installing ${missing[*]}" >&2
-sudo=()
-if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "install-asset-tools: need root or sudo to install ${missing[*]}" >&2; exit 1; }
-  sudo=(sudo)
-fi
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
+exec bash "$(dirname "$0")/install-deps.sh" "${packages[@]}"

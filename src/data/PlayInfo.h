@@ -2,8 +2,8 @@
 // The clock of a running level with its progress and stars, and the result handed on when it ends.
 #include <cstdint>
 
-#include "engine/core/Event.h"
 #include "data/StarInfo.h"
+#include "engine/core/Event.h"
 
 namespace Mahjong {
 
