@@ -531,16 +531,7 @@ void LevelCreator::RunAttempt(Generation& g) {
   }
   const float rate = testWinRateTime > 0 ? float(info.totalWin) / float(testWinRateTime) : 0.0f;
   if (rate > 0) {
-    ExtraMapInfo extra;
-    extra.mapId = lvId;
-    extra.moveLimit = 0;
-    extra.timeLimit = 0;
-    extra.reward = coinReward;
-    extra.star1 = star1;
-    extra.star2 = star2;
-    extra.star3 = star3;
-    extra.playMode = playMode;
-    extra.fenceDir = fenceDoorDir;
+    const ExtraMapInfo extra = LevelInfo(0, 0, coinReward);
     const auto path = DataUtils::SaveTiles(
         exportFolderPath, extra, WinRatePercent(info.totalWin, testWinRateTime), list, count, g.idx);
     drawList->Push(path);

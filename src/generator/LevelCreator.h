@@ -133,6 +133,8 @@ class LevelCreator {
   struct Generation;
   void RunAttempt(Generation& g);
   bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
+  // The description written with a level: its id, stars, mode and fence door, with these limits and reward.
+  ExtraMapInfo LevelInfo(int moves, int time, int reward) const;
 
   PoolController generatorPool{false, false};
   BoardController winRateBoard{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};

@@ -141,17 +141,7 @@ bool LevelCreator::SaveDataToFile(const fs::path& path) {
     spdlog::error("Số Tile Lẻ");
     return false;
   }
-  ExtraMapInfo info;
-  info.mapId = lvId;
-  info.moveLimit = moveLimit;
-  info.timeLimit = timeLimit;
-  info.reward = coinReward;
-  info.star1 = star1;
-  info.star2 = star2;
-  info.star3 = star3;
-  info.playMode = playMode;
-  info.fenceDir = fenceDoorDir;
-  DataUtils::SaveTiles(path, info, tiles, tiles.Count());
+  DataUtils::SaveTiles(path, LevelInfo(moveLimit, timeLimit, coinReward), tiles, tiles.Count());
   return true;
 }
 
@@ -259,6 +249,20 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
   info.playMode = map.playMode;
   info.fenceDir = map.fenceDir;
   DataUtils::WriteToFile(out, DataUtils::SaveTiles(info, map.tiles));
+}
+
+ExtraMapInfo LevelCreator::LevelInfo(int moves, int time, int reward) const {
+  ExtraMapInfo info;
+  info.mapId = lvId;
+  info.moveLimit = moves;
+  info.timeLimit = time;
+  info.reward = reward;
+  info.star1 = star1;
+  info.star2 = star2;
+  info.star3 = star3;
+  info.playMode = playMode;
+  info.fenceDir = fenceDoorDir;
+  return info;
 }
 
 }  // namespace Mahjong
