@@ -10,6 +10,31 @@ namespace Mahjong {
 template <typename T, int N>
 class SmallList {
  public:
+  SmallList() = default;
+  // Copies only the slots in use: the others were never written.
+  SmallList(const SmallList& other) : spill(other.spill), count(other.count) { CopyInline(other); }
+  SmallList(SmallList&& other) noexcept : spill(std::move(other.spill)), count(other.count) {
+    CopyInline(other);
+    other.count = 0;
+  }
+  SmallList& operator=(const SmallList& other) {
+    if (this != &other) {
+      spill = other.spill;
+      count = other.count;
+      CopyInline(other);
+    }
+    return *this;
+  }
+  SmallList& operator=(SmallList&& other) noexcept {
+    if (this != &other) {
+      spill = std::move(other.spill);
+      count = other.count;
+      CopyInline(other);
+      other.count = 0;
+    }
+    return *this;
+  }
+
   void Add(const T& value) {
     if (count < N) {
       inlineItems[size_t(count)] = value;
@@ -34,6 +59,10 @@ class SmallList {
   bool Contains(const T& value) const { return std::find(begin(), end(), value) != end(); }
 
  private:
+  void CopyInline(const SmallList& other) {
+    if (count <= N)
+      std::copy(other.inlineItems.begin(), other.inlineItems.begin() + count, inlineItems.begin());
+  }
   T* Data() { return count > N ? spill.data() : inlineItems.data(); }
   const T* Data() const { return count > N ? spill.data() : inlineItems.data(); }
 
