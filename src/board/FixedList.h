@@ -1,6 +1,7 @@
 #pragma once
 // A list whose capacity is fixed at creation: it never grows and never gives its storage back, so the
 // boards that the solver and the dealer replay many times allocate nothing per move.
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <type_traits>
@@ -61,7 +62,7 @@ class FixedList {
   // The elements after index move down one place. The caller passes index < Count.
   void RemoveAt(int index) {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(currentIndex)) return;
-    for (int i = index; i + 1 < currentIndex; ++i) array[size_t(i)] = array[size_t(i + 1)];
+    std::move(array.begin() + index + 1, array.begin() + currentIndex, array.begin() + index);
     array[size_t(--currentIndex)] = T{};
   }
 
@@ -72,9 +73,9 @@ class FixedList {
   }
 
   int IndexOf(const T& element) const {
-    for (int i = 0; i < currentIndex; ++i)
-      if (array[size_t(i)] == element) return i;
-    return -1;
+    const auto end = array.begin() + currentIndex;
+    const auto it = std::find(array.begin(), end, element);
+    return it == end ? -1 : int(it - array.begin());
   }
   bool Contains(const T& element) const { return IndexOf(element) >= 0; }
 
