@@ -97,22 +97,27 @@ std::vector<ObjectiveData> ParseObjectiveList(std::string_view raw) {
   return list;
 }
 
-std::vector<BlockerData> ParseBlockerList(std::string_view raw) {
-  std::vector<BlockerData> list;
+namespace {
+
+// Blocker and power-up lists share one form: "[kind_amount;...]".
+template <typename Data, typename Kind>
+std::vector<Data> ParseKindList(std::string_view raw, const char* what) {
+  std::vector<Data> list;
   for (std::string_view entry : Entries(raw)) {
-    const auto parts = Parts(entry, 2, "blocker");
-    list.emplace_back(BlockerType(ParseIntCell(parts[0])), ParseIntCell(parts[1]));
+    const auto parts = Parts(entry, 2, what);
+    list.emplace_back(Kind(ParseIntCell(parts[0])), ParseIntCell(parts[1]));
   }
   return list;
 }
 
+}  // namespace
+
+std::vector<BlockerData> ParseBlockerList(std::string_view raw) {
+  return ParseKindList<BlockerData, BlockerType>(raw, "blocker");
+}
+
 std::vector<PowerupData> ParsePowerupList(std::string_view raw) {
-  std::vector<PowerupData> list;
-  for (std::string_view entry : Entries(raw)) {
-    const auto parts = Parts(entry, 2, "power-up");
-    list.emplace_back(PowerupType(ParseIntCell(parts[0])), ParseIntCell(parts[1]));
-  }
-  return list;
+  return ParseKindList<PowerupData, PowerupType>(raw, "power-up");
 }
 
 MainMapInfo::MainMapInfo(const std::vector<std::string>& cells, SpecialTileService& service) {
