@@ -304,14 +304,15 @@ void GameManager::ActivateShuffleHelp() {
   beforeShuffleUndo = tileController->RemoveTiles();
   Charge(float(Config::ShuffleCost()));
   StartRoutine([](GameManager* self) -> Routine {
-    co_await self->shuffleManager->Shuffle(
-        *self->tileController, [self] { return self->Redeal(); },
-        [self] {
-          self->shuffling = false;
-          self->gameController->MoveCamera(true);
-          self->Play();
-        },
-        [self] { self->gameController->ClearCurrentTile(); });
+    std::function<Routine()> redeal = [self] { return self->Redeal(); };
+    std::function<void()> done = [self] {
+      self->shuffling = false;
+      self->gameController->MoveCamera(true);
+      self->Play();
+    };
+    std::function<void()> clear = [self] { self->gameController->ClearCurrentTile(); };
+    co_await self->shuffleManager->Shuffle(*self->tileController, std::move(redeal), std::move(done),
+                                           std::move(clear));
     self->gameController->CheckVerdict();
   }(this));
 }
