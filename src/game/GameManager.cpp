@@ -163,7 +163,11 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
   float left = FLT_MAX, right = -FLT_MAX, top = -FLT_MAX, bottom = FLT_MAX;
   for (const TileData& t : mapData.tiles)
     Utils::CheckLimit(left, right, top, bottom, t.gridX, t.gridY, t.width, t.height, layer);
-  if (!mapData.tiles.empty()) gameController->MoveCamera(false, left, right, top, bottom, false);
+  if (!mapData.tiles.empty()) {
+    gameController->MoveCamera(false, left, right, top, bottom, false);
+    // The skin's glow sits behind the middle of the board.
+    skinManager->glowRoot->localPosition = {(left + right) / 2, (top + bottom) / 2, 20};
+  }
   TileAssetHolder::fenceDir = mapData.fenceDir;
   app.GetAssets().UnloadUnusedAssets();
   setupRoutine = app.Routines().Start(SetupSequence(resume), [](std::exception_ptr error) {
