@@ -104,6 +104,8 @@ void GameController::Setup(TileController& tileCtrl, int maxLayer) {
   blockCount = 0;
   animCount = 0;
   undoFlights = 0;
+  // The overlay left up by the last level's final pair comes down with its flags.
+  UpdateOverlay();
   preHeight = preWidth = 2147483648.0f;
 }
 
