@@ -3,6 +3,7 @@
 // and the rules of when it is free and what it pairs with.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -121,8 +122,8 @@ class Tile {
   bool isBlock = false;
   bool isUp = true;
   bool pooled = false;  // waiting in a pool (the pool's guard against doubles)
-  unsigned affectedMark =
-      0;  // the removal that last collected this tile (the controller's guard against doubles)
+  // The removal that last collected this tile (the controller's guard against doubles); 0 for none.
+  std::uint64_t affectedMark = 0;
   std::unique_ptr<TileView> view;
 };
 

@@ -88,7 +88,6 @@ void TileController::CreateTiles(const TileData* tileDatas, int length) {
   fence = nullptr;
   isFenceOpen = true;
   objectiveTileNb = 0;
-  hasFlipTiles = false;
   maxLayer = INT_MIN;
   // Slots beyond the count are already empty: Clear and Remove wipe what they free.
   for (int i = 0; i < length; ++i) {
@@ -129,7 +128,6 @@ Tile* TileController::AddFence(int gridX, int gridY, int layer, int tileWidth, i
 }
 
 void TileController::Place(Tile* tile) {
-  if (tile->blockerType == BlockerType::Flip) hasFlipTiles = true;
   try {
     HandleNodesAndTile(tile, true);
   } catch (...) {
@@ -246,20 +244,24 @@ Tile* TileController::GetHighestTile() const {
   return highest;
 }
 
-Vector3Int TileController::GetEmptyPosNear(int gridX, int gridY) const {
-  auto column = [&](int x, Vector3Int& spot) {
+std::optional<Vector3Int> TileController::FindEmptySpotNear(int gridX, int gridY, int w, int h) const {
+  auto column = [&](int x) -> std::optional<Vector3Int> {
     for (int y = gridY; y < Config::MaxHeight; ++y)
-      if (board.IsAvailableAt(x, y, 0, 2, 2)) return spot = {x, y, 0}, true;
+      if (board.IsAvailableAt(x, y, 0, w, h)) return Vector3Int{x, y, 0};
     for (int y = gridY - 1; y >= 0; --y)
-      if (board.IsAvailableAt(x, y, 0, 2, 2)) return spot = {x, y, 0}, true;
-    return false;
+      if (board.IsAvailableAt(x, y, 0, w, h)) return Vector3Int{x, y, 0};
+    return std::nullopt;
   };
-  Vector3Int spot{0, 0, 0};
   for (int x = gridX; x < Config::MaxWidth; ++x)
-    if (column(x, spot)) return spot;
+    if (const auto spot = column(x)) return spot;
   for (int x = gridX - 1; x >= 0; --x)
-    if (column(x, spot)) return spot;
-  return {0, 0, 0};
+    if (const auto spot = column(x)) return spot;
+  return std::nullopt;
+}
+
+Vector3Int TileController::GetEmptyPosNear(int gridX, int gridY) const {
+  return FindEmptySpotNear(gridX, gridY, Config::NormalSize, Config::NormalSize)
+      .value_or(Vector3Int{0, 0, 0});
 }
 
 void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMostY,
@@ -274,8 +276,8 @@ void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMos
 // Play
 
 void TileController::AddAffected(Tile* t) {
-  if (t && !t->isMarkedForDestroy && t->affectedMark != removal) {
-    t->affectedMark = removal;
+  if (t && !t->isMarkedForDestroy && t->affectedMark != removalCount) {
+    t->affectedMark = removalCount;
     affected.Add(t);
   }
 }
@@ -330,7 +332,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
   }
 
   affected.Clear();
-  ++removal;
+  ++removalCount;
   AffectedTilesInfo report;
   GetAffectTilesFrom(tile1, report);
   if (tile2) GetAffectTilesFrom(tile2, report);
@@ -363,19 +365,21 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
     }
   }
 
+  // A destructive pool frees what it takes back: what the report and the undo entry need of the removed
+  // tiles is taken before they go.
+  auto suggests = [](const Tile* t) {
+    return t && (t->powerupType == PowerupType::Lightning || t->powerupType == PowerupType::Guide);
+  };
+  const bool suggest = suggests(tile1) || suggests(tile2);
+  if (destroyImmediately) AddUndoData(tile1, tile2);
   for (Tile* t : {tile1, tile2}) {
     if (!t) continue;
     tiles.Remove(t);
     t->Refresh();
     if (destroyImmediately) pool.Release(t);
   }
+  if (suggest) report.powerUpSuggestedTiles = FindSuggestTilesForPowerup();
 
-  auto suggests = [](const Tile* t) {
-    return t && (t->powerupType == PowerupType::Lightning || t->powerupType == PowerupType::Guide);
-  };
-  if (suggests(tile1) || suggests(tile2)) report.powerUpSuggestedTiles = FindSuggestTilesForPowerup();
-
-  if (destroyImmediately) AddUndoData(tile1, tile2);
   affected.Clear();
   return report;
 }
@@ -432,7 +436,7 @@ void TileController::CheckAllTiles() {
 }
 
 void TileController::Flip(bool hasAnim) {
-  if (!hasFlipTiles) return;
+  // Asked of the tiles each time: blockers may be handed out after the board was built.
   for (Tile* t : tiles)
     if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
 }

@@ -92,23 +92,37 @@ inline bool Pairs(int ka, bool fa, int kb, bool fb) {
 
 }  // namespace
 
+namespace {
+
+// No tile gains the Flip blocker during a play, so a play asks once whether the turn after each move has
+// anything to do.
+bool HasFlipTiles(const TileController& tileController) {
+  for (const Tile* t : tileController.GetTiles())
+    if (t->blockerType == BlockerType::Flip) return true;
+  return false;
+}
+
+}  // namespace
+
 bool BotController::PlaySmart(TileController& tileController) {
+  const bool flips = HasFlipTiles(tileController);
   for (;;) {
     availableTiles.Clear();
     if (tileController.IsWin()) return true;
     Collect(tileController, true);
-    if (!FindMatchedTiles(tileController, false)) return false;
+    if (!MakeMove(tileController, false, flips)) return false;
   }
 }
 
 bool BotController::PlayDump(TileController& tileController, int& move) {
+  const bool flips = HasFlipTiles(tileController);
   move = 0;
   for (;;) {
     ++move;
     availableTiles.Clear();
     if (tileController.IsWin()) return true;
     Collect(tileController, false);
-    if (!FindMatchedTiles(tileController, true)) {
+    if (!MakeMove(tileController, true, flips)) {
       move = -1;
       return false;
     }
@@ -255,6 +269,10 @@ bool BotController::FindMoveByScan(int& moveA, int& moveB) const {
 }
 
 bool BotController::FindMatchedTiles(TileController& tileController, bool isDump) {
+  return MakeMove(tileController, isDump, true);
+}
+
+bool BotController::MakeMove(TileController& tileController, bool isDump, bool flips) {
   if (isDump) availableTiles.Shuffle();
   Prepare(tileController);
   int moveA = -1, moveB = -1;
@@ -278,7 +296,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, bool isDump
     trace.thaw = false;
     const AffectedTilesInfo report = tileController.Remove(a, b, true);
     PlayOut(tileController, report, traced);
-    tileController.Flip(true);
+    if (flips) tileController.Flip(true);
   }
   if (traced) onMove(trace);
   return true;

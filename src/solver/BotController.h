@@ -52,6 +52,8 @@ class BotController {
 
  private:
   void Collect(const TileController& tileController, bool lastFirst);
+  // FindMatchedTiles; without flips the turn of the Flip tiles after a match is skipped.
+  bool MakeMove(TileController& tileController, bool isDump, bool flips);
   static void PlayOut(TileController& tileController, const AffectedTilesInfo& info, BotMove* trace);
 
   // Per candidate: how it pairs, so that a move's pair scan is a comparison of small integers.
