@@ -8,6 +8,7 @@
 #include <string>
 
 #include "board/Node.h"
+#include "board/PairKey.h"
 #include "board/SmallList.h"
 #include "board/TileTypes.h"
 #include "board/TileView.h"
@@ -51,13 +52,19 @@ class Tile {
   bool IsBlockRight() const;
   bool IsBlockTop() const;
   bool IsBlockBottom() const;
+  // A tile beside it on that side (the fence's door is shut while its side is).
+  bool IsBlockOn(Direction side) const { return SideBlocked(side); }
   // Recomputes and stores IsBlock by the rule of the tile's blocker kind.
   bool CheckBlock();
   // The block check of a wrapped tile that also takes off the pieces of clear sides; once free the wrap
   // is gone for good. Only for NormalWrap and UpgradedWrap tiles.
   bool CheckBlockAndUnwrap();
   // The pair rule, for two distinct tiles the caller found choosable.
-  bool CanMatchWith(const Tile& other) const;
+  bool CanMatchWith(const Tile& other) const { return isUp && Pairing().Pairs(other.Pairing()); }
+  // How the tile pairs; fenced: on a board with a fence.
+  PairKey Pairing(bool fenced = false) const {
+    return PairKey::Of(type, objectiveType, blockerType, powerupType, fenced);
+  }
 
   // State changes
   void Flip(bool hasAnim);

@@ -7,6 +7,7 @@
 
 #include "board/Config.h"
 #include "board/Extensions.h"
+#include "board/TileFit.h"
 #include "board/TileUtils.h"
 #include "board/Utils.h"
 #include "data/MapData.h"
@@ -63,20 +64,25 @@ void TileController::Init(const TileData* tileDatas, int length) {
 }
 
 void TileController::CheckFits(const TileData& d, int index) const {
-  const int layers = d.objectiveType == ObjectiveType::FenceTile ? Config::FenceLayer : Config::NormalLayer;
   const char* problem = nullptr;
-  if ((d.width != Config::NormalSize && d.width != Config::BigSize) ||
-      (d.height != Config::NormalSize && d.height != Config::BigSize))
-    problem = "a size other than 2 or 4 nodes";
-  else if (d.gridX < 0 || d.gridY < 0 || d.gridX + d.width > board.width || d.gridY + d.height > board.height)
-    problem = "nodes outside the board";
-  else if (d.gridL < 0 || d.gridL + layers > board.layer)
-    problem = "a layer outside the board";
-  if (problem)
-    throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " +
-                                std::to_string(d.width) + "x" + std::to_string(d.height) + ") has " +
-                                problem + " of " + std::to_string(board.width) + "x" +
-                                std::to_string(board.height) + "x" + std::to_string(board.layer));
+  switch (CheckTileFits(d.gridX, d.gridY, d.gridL, d.width, d.height, LayersOf(d.objectiveType), board.width,
+                        board.height, board.layer)) {
+    case TileMisfit::None:
+      return;
+    case TileMisfit::Size:
+      problem = "a size other than 2 or 4 nodes";
+      break;
+    case TileMisfit::Nodes:
+      problem = "nodes outside the board";
+      break;
+    case TileMisfit::Layers:
+      problem = "a layer outside the board";
+      break;
+  }
+  throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " +
+                              std::to_string(d.width) + "x" + std::to_string(d.height) + ") has " + problem +
+                              " of " + std::to_string(board.width) + "x" + std::to_string(board.height) +
+                              "x" + std::to_string(board.layer));
 }
 
 void TileController::CreateTiles(const TileData* tileDatas, int length) {
@@ -139,8 +145,8 @@ void TileController::Place(Tile* tile) {
 
 void TileController::HandleNodesAndTile(Tile* tile, bool isConnecting) {
   const int x0 = tile->gridX, y0 = tile->gridY, w = tile->width, h = tile->height;
-  if (x0 < 0 || y0 < 0 || x0 + w > board.width || y0 + h > board.height || w * h > int(tile->nodes.size()) ||
-      tile->gridL < 0 || tile->gridL + tile->layer > board.layer)
+  if (CheckTileFits(x0, y0, tile->gridL, w, h, tile->layer, board.width, board.height, board.layer) !=
+      TileMisfit::None)
     throw std::out_of_range("tile " + tile->Log() + " does not fit the board");
   Node* const base = board.nodes.data();
   const int l0 = tile->gridL, l1 = tile->gridL + tile->layer;
@@ -197,9 +203,8 @@ void TileController::Clear(bool destroy) {
 // Queries
 
 bool TileController::CanMatch(const Tile& tile1, const Tile& tile2) const {
-  if (!tile1.CanMatchWith(tile2)) return false;
-  return !fence || (tile1.objectiveType != ObjectiveType::OstrichTile &&
-                    tile2.objectiveType != ObjectiveType::OstrichTile);
+  const bool fenced = fence != nullptr;
+  return tile1.IsUp() && tile1.Pairing(fenced).Pairs(tile2.Pairing(fenced));
 }
 
 bool TileController::IsWin() const {
@@ -410,22 +415,7 @@ void TileController::CheckSelfDestruciveTile(Tile* t, AffectedTilesInfo& affecte
 
 void TileController::CheckFenceOpen() {
   if (!fence) return;
-  bool sideBlocked = false;
-  switch (fenceDir) {
-    case Direction::Left:
-      sideBlocked = fence->IsBlockLeft();
-      break;
-    case Direction::Top:
-      sideBlocked = fence->IsBlockTop();
-      break;
-    case Direction::Right:
-      sideBlocked = fence->IsBlockRight();
-      break;
-    case Direction::Bottom:
-      sideBlocked = fence->IsBlockBottom();
-      break;
-  }
-  if (!sideBlocked && !fence->IsBlockAbove()) isFenceOpen = true;
+  if (!fence->IsBlockOn(fenceDir) && !fence->IsBlockAbove()) isFenceOpen = true;
 }
 
 void TileController::CheckAllTiles() {

@@ -298,22 +298,7 @@ void LevelCreator::RunAttempt(Generation& g) {
   fenceDoorDir = Direction(rand.Next(4));
   if (budget.HasFence()) {
     const Tile* fence = tc.GetTiles().Data()[0];
-    bool side = false;
-    switch (fenceDoorDir) {
-      case Direction::Left:
-        side = fence->IsBlockLeft();
-        break;
-      case Direction::Top:
-        side = fence->IsBlockTop();
-        break;
-      case Direction::Right:
-        side = fence->IsBlockRight();
-        break;
-      case Direction::Bottom:
-        side = fence->IsBlockBottom();
-        break;
-    }
-    if (!side || !fence->IsBlockAbove()) return reject("fence door open");
+    if (!fence->IsBlockOn(fenceDoorDir) || !fence->IsBlockAbove()) return reject("fence door open");
   }
 
   // 8 to 10. Objectives by stage, placed symmetrically.

@@ -58,10 +58,12 @@ class BotController {
 
   // Per candidate: how it pairs, so that a move's pair scan is a comparison of small integers.
   struct Pairing {
-    int key;      // equal keys pair (unless frozen); -1 pairs with nothing
-    bool frozen;  // pairs with any other frozen tile
+    PairKey key;
+    int dense;  // the key's index into the move tables; -1 outside them
     bool objective;
     bool blocker;
+    bool Never() const { return key.kind == PairKey::Kind::None; }
+    bool Frozen() const { return key.kind == PairKey::Kind::Frozen; }
   };
   std::vector<Pairing> pairing;
   // Of the current candidates: how many carry an objective, a blocker other than ice, or ice; whether every
