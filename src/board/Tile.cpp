@@ -1,7 +1,6 @@
 #include "board/Tile.h"
 
 #include "board/Config.h"
-#include "board/TileUtils.h"
 
 namespace Mahjong {
 
