@@ -10,6 +10,7 @@
 
 #include "board/AffectedTilesInfo.h"
 #include "board/BoardController.h"
+#include "board/Config.h"
 #include "board/Direction.h"
 #include "board/FixedList.h"
 #include "board/PoolController.h"
@@ -20,8 +21,6 @@
 
 namespace Mahjong {
 
-struct MapData;
-
 class TileController {
  public:
   TileController(BoardController& boardController, PoolController& poolController);
@@ -30,7 +29,9 @@ class TileController {
 
   // Building
   // The board of play and the level tools: views and undo as asked, the level's fence side and mode.
-  void Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo);
+  // (InitTiles in data/MapData.h builds from a whole level.)
+  void Init(const TileData* tileDatas, int length, Direction fenceSide, PlayMode mode, bool canUseViewTile,
+            bool usingUndo);
   // An invisible test board (the dealer): no views, Classic mode.
   void Init(const TileData* tileDatas, int length);
   // Expects an empty board. Every description must fit the board (sizes, nodes and layers); otherwise
@@ -84,8 +85,7 @@ class TileController {
   void DebugLog();
 
   // Help: suggestions and undo
-  // Pairs that can be matched now, best first (max(PowerUpHintNb, PowerUpMatchNb) entries; point 0 ends
-  // them).
+  // Pairs that can be matched now, best first (suggestionCount entries; point 0 ends them).
   Suggestions FindSuggestTilesForPowerup();
   void AddUndoData(Tile* t1, Tile* t2);
   // Puts the last removed tiles back; false with an empty stack.
@@ -112,6 +112,8 @@ class TileController {
   Direction fenceDir = Direction::Left;
   bool isFenceOpen = true;
   bool isSupportUndo = false;
+  // Entries of a suggestion search; the board of play is given the config asset's count.
+  int suggestionCount = Config::SuggestionCount;
   int maxLayer = 0;
   // Removals made so far: each marks the tiles it collects with its number. 64 bits never come round
   // to the mark of a fresh tile, however long a worker keeps its controller.

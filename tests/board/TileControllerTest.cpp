@@ -286,20 +286,20 @@ TEST(TileControllerRemove, ADestructivePoolLosesNothingTheRemovalStillNeeds) {
   BoardController board(20, 22, 6);
   PoolController pool(false, true);
   TileController controller(board, pool);
-  MapData map;
-  map.tiles = {T(0, 0, 0, 1), T(4, 0, 0, 1), T(8, 0, 0, 2, O::None, B::None, P::Lightning), T(12, 0, 0, 3),
-               T(16, 0, 0, 3)};
-  controller.Init(map, int(map.tiles.size()), false, true);
+  const std::vector<TileData> tiles = {T(0, 0, 0, 1), T(4, 0, 0, 1),
+                                       T(8, 0, 0, 2, O::None, B::None, P::Lightning), T(12, 0, 0, 3),
+                                       T(16, 0, 0, 3)};
+  controller.Init(tiles.data(), int(tiles.size()), Direction::Left, PlayMode::Classic, false, true);
 
   controller.Remove(controller.FindTileAt(0, 0, 0), controller.FindTileAt(4, 0, 0), true);
   ASSERT_EQ(controller.RemoveTiles().Count(), 1);
-  EXPECT_EQ(controller.RemoveTiles().Peek().data, (std::vector<TileData>{map.tiles[0], map.tiles[1]}));
+  EXPECT_EQ(controller.RemoveTiles().Peek().data, (std::vector<TileData>{tiles[0], tiles[1]}));
 
   const AffectedTilesInfo report = controller.Remove(controller.FindTileAt(8, 0, 0), nullptr, true);
   ASSERT_TRUE(report.HasPowerupSuggested()) << "a Lightning tile suggests the pairs left";
   EXPECT_EQ(report.powerUpSuggestedTiles[0].tile1->type, 3);
   ASSERT_EQ(controller.RemoveTiles().Count(), 2);
-  EXPECT_EQ(controller.RemoveTiles().Peek().data, (std::vector<TileData>{map.tiles[2]}));
+  EXPECT_EQ(controller.RemoveTiles().Peek().data, (std::vector<TileData>{tiles[2]}));
 
   std::vector<Tile*> restored;
   ASSERT_TRUE(controller.Undo(restored));
