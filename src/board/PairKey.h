@@ -22,6 +22,8 @@ struct PairKey {
   // fenced: the board has a fence, behind which no ostrich pairs, frozen or not.
   static constexpr PairKey Of(int type, ObjectiveType objective, BlockerType blocker, PowerupType powerup,
                               bool fenced) {
+    if (objective == ObjectiveType::None && blocker == BlockerType::None && powerup == PowerupType::None)
+      return {type, Kind::Face};  // most tiles
     if (powerup != PowerupType::None) return {};
     if (fenced && objective == ObjectiveType::OstrichTile) return {};
     if (blocker == BlockerType::Frozen) return {0, Kind::Frozen};

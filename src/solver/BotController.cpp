@@ -30,25 +30,36 @@ void BotController::Collect(const TileController& tileController, bool lastFirst
 
 // The candidates' pairing keys, and what kind of pair each would make.
 void BotController::Prepare(const TileController& tileController) {
+  // Counted in locals: the stores to the table could otherwise alias the members, every round.
   const bool fenced = tileController.fence != nullptr;
-  objectives = blockers = frozens = 0;
-  keysFit = true;
-  for (int i = 0; i < availableTiles.Count(); ++i) {
-    const Tile& t = *availableTiles.Data()[i];
-    Pairing& p = pairing[size_t(i)];
-    p.key = t.Pairing(fenced);
-    p.dense = p.key.Dense();
+  int objectiveCount = 0, blockerCount = 0, frozenCount = 0;
+  bool fit = true;
+  const int n = availableTiles.Count();
+  Tile* const* candidates = availableTiles.Data();
+  Pairing* out = pairing.data();
+  for (int i = 0; i < n; ++i) {
+    const Tile& t = *candidates[i];
+    Pairing& p = out[i];
+    p.Key(t.Pairing(fenced));
     p.objective = t.objectiveType != ObjectiveType::None;
     p.blocker = t.blockerType != BlockerType::None;
-    if (p.Never()) continue;
-    if (p.Frozen()) {
-      ++frozens;
+    if (!p.objective && !p.blocker && t.powerupType == PowerupType::None) {
+      fit = fit && p.dense >= 0;  // most candidates are plain
       continue;
     }
-    objectives += p.objective;
-    blockers += p.blocker;
-    keysFit = keysFit && p.dense >= 0;
+    if (p.Never()) continue;
+    if (p.Frozen()) {
+      ++frozenCount;
+      continue;
+    }
+    objectiveCount += p.objective;
+    blockerCount += p.blocker;
+    fit = fit && p.dense >= 0;
   }
+  objectives = objectiveCount;
+  blockers = blockerCount;
+  frozens = frozenCount;
+  keysFit = fit;
 }
 
 namespace {
@@ -103,7 +114,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, 
   const int n = availableTiles.Count();
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
-      if (pairing[size_t(i)].key.Pairs(pairing[size_t(j)].key)) {
+      if (pairing[size_t(i)].Key().Pairs(pairing[size_t(j)].Key())) {
         t1 = availableTiles.Data()[i];
         t2 = availableTiles.Data()[j];
         return true;
@@ -196,7 +207,7 @@ bool BotController::FindMoveByScan(int& moveA, int& moveB) const {
     if (a.Never()) continue;
     for (int j = i + 1; j < n; ++j) {
       const Pairing& b = pairing[size_t(j)];
-      if (!a.key.Pairs(b.key)) continue;
+      if (!a.Key().Pairs(b.Key())) continue;
       if (a.Frozen() && b.Frozen()) {
         blockedA = i, blockedB = j;
       } else if (a.objective || b.objective) {

@@ -217,6 +217,15 @@ TEST(TileControllerBuild, RefusesTilesThatDoNotFit) {
     EXPECT_EQ(controller.GetTiles().Count(), 0);
     EXPECT_TRUE(board.IsAvailableAt(0, 0, 0, 2, 2)) << "nothing stays on the board";
   }
+
+  // Tiles placed one by one (the generator's layout) follow the same rule.
+  BoardController board(20, 22, 6);
+  PoolController pool(false, false);
+  TileController controller(board, pool);
+  EXPECT_THROW(controller.AddTile(0, 0, 0, 3, 2, 0, O::None, B::None, P::None, true, 0), std::out_of_range);
+  EXPECT_THROW(controller.AddFence(0, 0, 5, 4, 4), std::out_of_range);
+  EXPECT_EQ(controller.GetTiles().Count(), 0);
+  EXPECT_TRUE(board.IsAvailableAt(0, 0, 0, 4, 4));
 }
 
 TEST(TileControllerQueries, EmptySpotsAndTouches) {
