@@ -19,11 +19,16 @@ struct PairKey {
   int value = 0;  // the face, or the objective of a Special
   Kind kind = Kind::None;
 
+  // Most tiles carry no objective, blocker or power-up: they pair by face.
+  static constexpr bool IsPlain(ObjectiveType objective, BlockerType blocker, PowerupType powerup) {
+    return objective == ObjectiveType::None && blocker == BlockerType::None && powerup == PowerupType::None;
+  }
+  static constexpr PairKey OfPlain(int type) { return {type, Kind::Face}; }
+
   // fenced: the board has a fence, behind which no ostrich pairs, frozen or not.
   static constexpr PairKey Of(int type, ObjectiveType objective, BlockerType blocker, PowerupType powerup,
                               bool fenced) {
-    if (objective == ObjectiveType::None && blocker == BlockerType::None && powerup == PowerupType::None)
-      return {type, Kind::Face};  // most tiles
+    if (IsPlain(objective, blocker, powerup)) return OfPlain(type);
     if (powerup != PowerupType::None) return {};
     if (fenced && objective == ObjectiveType::OstrichTile) return {};
     if (blocker == BlockerType::Frozen) return {0, Kind::Frozen};

@@ -40,13 +40,16 @@ void BotController::Prepare(const TileController& tileController) {
   for (int i = 0; i < n; ++i) {
     const Tile& t = *candidates[i];
     Pairing& p = out[i];
+    if (PairKey::IsPlain(t.objectiveType, t.blockerType, t.powerupType)) {
+      // Most candidates: their key straight away.
+      p.Key(PairKey::OfPlain(t.type));
+      p.objective = p.blocker = false;
+      fit = fit && p.dense >= 0;
+      continue;
+    }
     p.Key(t.Pairing(fenced));
     p.objective = t.objectiveType != ObjectiveType::None;
     p.blocker = t.blockerType != BlockerType::None;
-    if (!p.objective && !p.blocker && t.powerupType == PowerupType::None) {
-      fit = fit && p.dense >= 0;  // most candidates are plain
-      continue;
-    }
     if (p.Never()) continue;
     if (p.Frozen()) {
       ++frozenCount;
