@@ -131,7 +131,7 @@ class LevelCreator {
 
  private:
   struct Generation;
-  void RunAttempt(Generation& g);
+  class Attempt;  // one generation attempt, stage by stage
   bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
   // The description written with a level: its id, stars, mode and fence door, with these limits and reward.
   ExtraMapInfo LevelInfo(int moves, int time, int reward) const;
