@@ -1,5 +1,6 @@
 #include "generator/LevelCreator.h"
 
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <string>
@@ -26,6 +27,10 @@ constexpr int DirectionCount = 4;  // the sides a fence door can face
 struct Cell {
   int x = 0, y = 0, l = 0;
 };
+
+std::string Percent(float rate) {
+  return fmt::format("{}%", rate * 100);
+}
 
 bool Within(float fill, float target) {
   return fill >= target - Tolerance && fill <= target + Tolerance;
@@ -91,6 +96,37 @@ void LevelCreator::CheckSettings() const {
       fail("power-up type " + std::to_string(int(p.type)) + " is not 0 to " + std::to_string(PowerupTypeMax));
   if (specialTileService.HasFence() && (width < 2 || height < 2))
     fail("a fence needs a board of at least 2 x 2 tiles");
+  if (baseFill < 0 || baseFill > 1) fail("fill " + Percent(baseFill) + " is outside 0 to 100%");
+
+  // Amounts that no attempt can meet: each attempt would fail the same way.
+  const long long capacity = (long long)width * height * totalLayer;
+  if (amount > capacity)
+    fail("amount " + std::to_string(amount) + " is more than " + std::to_string(width) + " x " +
+         std::to_string(height) + " tiles on " + std::to_string(totalLayer) + " layers hold (" +
+         std::to_string(capacity) + ")");
+  long long objectives = 0, notDealt = 0, blockers = 0, powerups = 0;
+  auto amountOf = [&fail](const char* kind, int value) {
+    if (value < 0) fail(std::string(kind) + " amount " + std::to_string(value) + " is negative");
+    return (long long)value;
+  };
+  for (const ObjectiveData& o : specialTileService.objectives) {
+    objectives += amountOf("objective", o.maxAmount);
+    if (o.type != ObjectiveType::CharmeleonTile) notDealt += o.maxAmount;
+  }
+  for (const BlockerData& b : specialTileService.blockers) blockers += amountOf("blocker", b.maxAmount);
+  for (const PowerupData& p : specialTileService.powerups) powerups += amountOf("power-up", p.maxAmount);
+  auto atMostAmount = [&](const char* what, long long total) {
+    if (total > amount)
+      fail(std::string(what) + " " + std::to_string(total) + " are more than the amount " +
+           std::to_string(amount));
+  };
+  atMostAmount("objective tiles", objectives);
+  atMostAmount("blockers", blockers);
+  atMostAmount("objective tiles and power-ups", objectives + powerups);
+  // The dealer pairs every tile but the objectives (chameleons excepted).
+  if ((amount - notDealt) % 2 != 0)
+    fail("amount " + std::to_string(amount) + " less " + std::to_string(notDealt) +
+         " objective tile(s) leaves an odd number of tiles to pair");
 }
 
 bool LevelCreator::PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority) {
