@@ -131,7 +131,8 @@ void LevelCreator::CheckSettings() const {
 
 bool LevelCreator::PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority) {
   // The distinct tiles under the candidate's four nodes.
-  const Tile* seen[Config::NormalSize * Config::NormalSize];
+  constexpr int NodesPerTile = Config::NormalSize * Config::NormalSize;
+  const Tile* seen[NodesPerTile];
   int count = 0;
   for (int dy = 0; dy < 2; ++dy)
     for (int dx = 0; dx < 2; ++dx) {
@@ -139,7 +140,7 @@ bool LevelCreator::PassesOddPriority(const BoardController& board, int x, int y,
       const Tile* t = n ? n->GetOccupied(layer - 1) : nullptr;
       if (t && std::find(seen, seen + count, t) == seen + count) seen[count++] = t;
     }
-  return (oddPriority == 1 && count == 4) || (oddPriority == 2 && (count == 2 || count == 3)) ||
+  return (oddPriority == 1 && count == NodesPerTile) || (oddPriority == 2 && (count == 2 || count == 3)) ||
          (oddPriority == 3 && count == 1);
 }
 
