@@ -74,9 +74,9 @@ LevelCreator::LevelCreator() : drawList(std::make_shared<ConcurrentQueue<std::fi
 
 void LevelCreator::CheckSettings() const {
   auto fail = [](const std::string& what) { throw std::invalid_argument("level parameters: " + what); };
-  if (width < 1 || width * 2 > Config::MaxWidth)
+  if (width < 1 || width > Config::MaxWidth / 2)
     fail("width " + std::to_string(width) + " is outside 1 to " + std::to_string(Config::MaxWidth / 2));
-  if (height < 1 || height * 2 > Config::MaxHeight)
+  if (height < 1 || height > Config::MaxHeight / 2)
     fail("height " + std::to_string(height) + " is outside 1 to " + std::to_string(Config::MaxHeight / 2));
   if (totalLayer < 1 || totalLayer > Config::MaxLayer)
     fail("layers " + std::to_string(totalLayer) + " is outside 1 to " + std::to_string(Config::MaxLayer));

@@ -117,6 +117,8 @@ TEST_F(GeneratorTest, SettingsThatCanNeverMakeALevelAreRefusedBeforeAnyAttempt) 
   };
   const Case cases[] = {
       {11, 8, 2, 40, 0.6f, "", "", "", "width 11 is outside 1 to 10"},
+      {8, 2000000000, 2, 40, 0.6f, "", "", "",
+       "height 2000000000 is outside 1 to 11"},  // no wrap to negative
       {8, 8, 7, 40, 0.6f, "", "", "", "layers 7 is outside 1 to 6"},
       {8, 8, 2, 40, 0.6f, "[9_2_1x1]", "", "", "objective type 9 is not 0 to 8"},
       {8, 8, 2, 40, 1.5f, "", "", "", "fill 150% is outside 0 to 100%"},
