@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/Config.h"
+#include "data/GameConfig.h"
 #include "data/UserData.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -252,7 +253,7 @@ bool GameController::ActivateHintHelp() {
   if (!tileController) return false;
   const Suggestions suggestions = tileController->FindSuggestTilesForPowerup();
   bool shown = false;
-  for (int i = 0; i < Config::PowerUpHintNb() && i < suggestions.Count(); ++i) {
+  for (int i = 0; i < GameConfig::Asset().powerUpHintNb && i < suggestions.Count(); ++i) {
     const PowerupMatchingInfo& s = suggestions[i];
     if (s.point <= 0) break;
     s.tile1->RotShake();
@@ -428,7 +429,7 @@ Routine GameController::SelfDestruct(Tile* tile) {
 }
 
 Routine GameController::AutoDestroyTile(AffectedTilesInfo info) {
-  for (int i = 0; i < Config::PowerUpMatchNb() && i < info.powerUpSuggestedTiles.Count(); ++i) {
+  for (int i = 0; i < GameConfig::Asset().powerUpMatchNb && i < info.powerUpSuggestedTiles.Count(); ++i) {
     const PowerupMatchingInfo s = info.powerUpSuggestedTiles[i];
     if (s.point <= 0) break;
     // An earlier pair's chain may have taken one of them already.

@@ -4,6 +4,7 @@
 
 #include "PlayFixture.h"
 #include "board/Config.h"
+#include "data/GameConfig.h"
 #include "engine/Camera.h"
 #include "game/AssetHolder.h"
 #include "game/AutoPlayer.h"
@@ -141,7 +142,7 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
   manager->ActivateUndoHelp();  // nothing to undo: free
   EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200);
   manager->ActivateHintHelp();
-  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - Config::HintCost());
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - GameConfig::Asset().hintCost);
   EXPECT_TRUE(manager->IsStartGame());
 
   TapTile(*At(0, 0));
@@ -158,14 +159,14 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
   const float before = playInfo.CurrentScore();
   manager->ActivateUndoHelp();
   EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
-  EXPECT_NEAR(playInfo.CurrentScore(), before - Config::UndoCost(), 0.05f);
+  EXPECT_NEAR(playInfo.CurrentScore(), before - GameConfig::Asset().undoCost, 0.05f);
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   // The undone tiles are back where they were.
   EXPECT_FLOAT_EQ(At(0, 0)->Pos().x, 0.5f);
 
   const float beforeShuffle = playInfo.CurrentScore();
   manager->ActivateShuffleHelp();
-  EXPECT_NEAR(playInfo.CurrentScore(), beforeShuffle - Config::ShuffleCost(), 0.05f);
+  EXPECT_NEAR(playInfo.CurrentScore(), beforeShuffle - GameConfig::Asset().shuffleCost, 0.05f);
   EXPECT_FALSE(manager->IsInteractive());
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
@@ -202,12 +203,12 @@ TEST_F(Play, AStuckBoardAfterTheFlipIsReDealtOnceAndChargedOnce) {
   TapTile(*At(0, 0));
   TapTile(*At(3, 0));
   ASSERT_TRUE(RunUntil([&] { return !manager->IsPlaying(); }, 300));  // the re-deal pauses play
-  const float charged = 200 - Config::ShuffleCost();
+  const float charged = 200 - GameConfig::Asset().shuffleCost;
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
-  EXPECT_NEAR(playInfo.CurrentScore(), charged + Config::MatchedTilesScore(), 3);
+  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 3);
   EXPECT_FALSE(manager->gameController->HasNoMove());
   Frames(120);
-  EXPECT_NEAR(playInfo.CurrentScore(), charged + Config::MatchedTilesScore(), 5);
+  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 5);
 }
 
 TEST_F(Play, AFreedPandaLeavesAfterTheMatchAndWinsACollectLevel) {
@@ -238,7 +239,8 @@ TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   EXPECT_EQ(At(0, 6), nullptr);
   // It took itself and up to PowerUpMatchNb pairs.
-  EXPECT_LE(manager->tileController->GetTiles().Count(), 6 - 2 * std::min(2, Config::PowerUpMatchNb()));
+  EXPECT_LE(manager->tileController->GetTiles().Count(),
+            6 - 2 * std::min(2, GameConfig::Asset().powerUpMatchNb));
   const int left = manager->tileController->GetTiles().Count();
   // Undo brings back the last pair, then the lightning tile alone.
   while (manager->tileController->RemoveTiles().Count() > 1) {
