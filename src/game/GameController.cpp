@@ -314,7 +314,7 @@ void GameController::RunMatchingAnim(Tile* tile1, Tile* tile2, bool isAutoDestro
   const Vector3 center = (left->Pos() + right->Pos()) * 0.5f;
 
   AffectedTilesInfo report = tileController->Remove(tile1, tile2, false);
-  const bool isWin = tileController->IsWin();
+  const bool isWin = tileController->IsWin() || tileController->GetTiles().Count() == 0;
   if (isWin) IsBlock(true);
   tileController->AddUndoData(tile1, tile2);
   ++matches;
@@ -373,7 +373,8 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
 void GameController::CheckVerdict() {
   // Another animation or chain still running gives the verdict when it ends.
   if (isOver || !tileController || IsBlock() || isAnim) return;
-  if (tileController->IsWin()) {
+  // An empty board is won in every mode, even should an objective count have gone astray.
+  if (tileController->IsWin() || tileController->GetTiles().Count() == 0) {
     isOver = true;
     IsBlock(true);
     StopCamMovement();

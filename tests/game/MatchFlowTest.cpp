@@ -2,14 +2,19 @@
 // shake, bad taps, winning, the clock and stars, help costs, the stuck board re-dealt, chains.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <tuple>
 #include "PlayFixture.h"
 #include "board/Config.h"
+#include "data/DataUtils.h"
 #include "data/GameConfig.h"
 #include "engine/Camera.h"
 #include "game/AssetHolder.h"
 #include "game/AutoPlayer.h"
 #include "game/SavedGame.h"
 #include "game/TileAssetHolder.h"
+#include "solver/BotController.h"
 
 namespace Mahjong {
 namespace {
@@ -255,6 +260,79 @@ TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
   EXPECT_NE(back->Pos().y, 0.5f + 6 * Config::NodeHeight);
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   EXPECT_FLOAT_EQ(back->Pos().y, 0.5f + 6 * Config::NodeHeight);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Plain;
+using Testing::Play;
+using Testing::Row;
+
+TEST_F(Play, AFrozenPairThawsAndStaysThenPairsLikeAnyOther) {
+  MapData level = Row({1, 1});
+  level.tiles.push_back(Plain(0, 6, 0, 2, ObjectiveType::None, BlockerType::Frozen));
+  level.tiles.push_back(Plain(3, 6, 0, 3, ObjectiveType::None, BlockerType::Frozen));
+  Start(level);
+  TapTile(*At(0, 6));
+  TapTile(*At(3, 6));
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  ASSERT_NE(At(0, 6), nullptr);
+  ASSERT_NE(At(3, 6), nullptr);
+  EXPECT_EQ(At(0, 6)->blockerType, BlockerType::None);
+  EXPECT_EQ(manager->tileController->RemoveTiles().Count(), 0);
+  EXPECT_FALSE(manager->IsStartGame());  // a thaw is no match: the clock waits
+}
+
+TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
+  const MapData level = DataUtils::LoadMap(std::filesystem::path(MAHJONG_TEST_LEVELS) / "mixed.bytes");
+  for (const auto& [w, h, name] : {std::tuple{540, 960, "9x16"}, {540, 1170, "9x19.5"}, {720, 960, "3x4"}}) {
+    manager.reset();
+    app.reset();
+    options.width = w;
+    options.height = h;
+    Start(level, false, {0, 100, 200, 300});
+    // Select a tile and start a match, to show the selection and a pair in flight.
+    Tile *a = nullptr, *b = nullptr;
+    BotController bot;
+    ASSERT_TRUE(bot.FindSmart(*manager->tileController, a, b));
+    TapTile(*a);
+    Screenshot(std::string("board-selected-") + name);
+    TapTile(*b);
+    Frames(30);
+    Screenshot(std::string("board-flight-") + name);
+    // Every tile lies inside the window.
+    for (const Tile* t : manager->tileController->GetTiles()) {
+      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      EXPECT_TRUE(p.x > 0 && p.x < w && p.y > 0 && p.y < h) << t->Log();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Play;
+
+TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
+  const MapData level =
+      DataUtils::LoadMap(std::filesystem::path(MAHJONG_TEST_LEVELS) / "collect_pandas.bytes");
+  Start(level, false, {0, 100, 200, 300});
+  std::set<int> faces;
+  for (const Tile* t : manager->tileController->GetTiles())
+    if (t->objectiveType == ObjectiveType::None) faces.insert(t->type);
+  EXPECT_GT(faces.size(), 3u);
+  // A board whose faces differ is played as it was written.
+  MapData dealt = Testing::Row({4, 4, 7, 7});
+  Start(dealt);
+  EXPECT_EQ(At(0, 0)->type, 4);
+  EXPECT_EQ(At(9, 0)->type, 7);
 }
 
 }  // namespace
