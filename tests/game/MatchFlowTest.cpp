@@ -337,3 +337,45 @@ TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
 
 }  // namespace
 }  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Plain;
+using Testing::Play;
+using Testing::Row;
+
+TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
+  // Two faces once each: nothing pairs until the faces are dealt again.
+  manager = nullptr;
+  Open(options);
+  manager = std::make_unique<GameManager>(&user);
+  manager->Init();
+  int stuck = 0;
+  manager->gameController->OnGameOver.Add([&stuck](bool win) { stuck += win ? 0 : 1; });
+  manager->Setup(playInfo, {0, 30, 60, 200}, 1, 1, Row({1, 2, 3, 4}), false, false);
+  ASSERT_TRUE(RunUntil([&] { return stuck > 0 && Settled(); }));
+  EXPECT_EQ(stuck, 1);
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - GameConfig::Asset().shuffleCost);
+  EXPECT_FALSE(manager->gameController->HasNoMove());
+  EXPECT_FALSE(manager->IsStartGame());  // a re-deal does not start the clock
+}
+
+TEST_F(Play, ABlockedLightningTileShakesInsteadOfFiring) {
+  MapData level = Row({1, 1});
+  level.tiles.push_back(Plain(0, 6, 0, 3));
+  level.tiles.push_back(Plain(2, 6, 0, 5, ObjectiveType::None, BlockerType::None, PowerupType::Lightning));
+  level.tiles.push_back(Plain(4, 6, 0, 3));
+  Start(level);
+  Tile* lightning = At(2, 6);
+  ASSERT_TRUE(lightning->IsBlock());
+  TapTile(*lightning);
+  Frames(40);
+  EXPECT_EQ(At(2, 6), lightning);
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 5);
+  EXPECT_EQ(manager->assetHolder->PlayedCount("stuck"), 1);
+  EXPECT_EQ(manager->gameController->currentTile, nullptr);
+}
+
+}  // namespace
+}  // namespace Mahjong
