@@ -379,3 +379,41 @@ TEST_F(Play, ABlockedLightningTileShakesInsteadOfFiring) {
 
 }  // namespace
 }  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Play;
+using Testing::Row;
+
+TEST_F(Play, ReframingAfterAMatchFollowsTheAutoFitSetting) {
+  for (const bool autoFit : {false, true}) {
+    SCOPED_TRACE(autoFit);
+    user.uData.isMoveCamera = autoFit;
+    // Seven columns across the board's width: wider than the smallest framing.
+    Start(Row({1, 2, 2, 3, 3, 4, 1}));
+    Camera& cam = Camera::Main();
+    const float wide = cam.orthographicSize;
+    ASSERT_GT(wide, 14);
+    const Vector3 at = cam.position;
+    // A pair from the middle leaves the bounds as they are: the camera stays.
+    TapTile(*At(3, 0));
+    TapTile(*At(6, 0));
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    Frames(100);
+    EXPECT_FLOAT_EQ(cam.orthographicSize, wide);
+    EXPECT_EQ(cam.position, at);
+    // The two ends go: only auto fit zooms in.
+    TapTile(*At(0, 0));
+    TapTile(*At(18, 0));
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    Frames(100);
+    if (autoFit)
+      EXPECT_LT(cam.orthographicSize, wide);
+    else
+      EXPECT_FLOAT_EQ(cam.orthographicSize, wide);
+  }
+}
+
+}  // namespace
+}  // namespace Mahjong
