@@ -72,6 +72,20 @@ GameController::~GameController() {
   Tweens::Kill(this);
 }
 
+void GameController::StopAll() {
+  for (Scheduler::RoutineId id : routines)
+    if (scheduler.IsRunning(id)) scheduler.Stop(id);
+  routines.clear();
+  Tweens::Kill(this);
+  StopCamMovement();
+  isAnim = false;
+  isBlock = false;
+  blockCount = animCount = undoFlights = 0;
+  currentTile = nullptr;
+  DeSelectTile();
+  UpdateOverlay();
+}
+
 void GameController::StartRoutine(Routine routine) {
   std::erase_if(routines, [this](Scheduler::RoutineId id) { return !scheduler.IsRunning(id); });
   if (const auto id = scheduler.Start(std::move(routine))) routines.push_back(id);

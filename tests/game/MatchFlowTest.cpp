@@ -417,3 +417,26 @@ TEST_F(Play, ReframingAfterAMatchFollowsTheAutoFitSetting) {
 
 }  // namespace
 }  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Play;
+using Testing::Row;
+
+TEST_F(Play, ANewLevelSetUpInTheMiddleOfAMatchStartsClean) {
+  Start(Row({1, 1, 2, 2}));
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  ASSERT_TRUE(manager->gameController->IsAnim());
+  Start(Row({5, 5, 6, 6, 7, 7}));
+  Frames(120);
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
+  EXPECT_EQ(manager->tileController->RemoveTiles().Count(), 0);
+  EXPECT_TRUE(Settled());
+  TapTile(*At(0, 0));
+  EXPECT_EQ(manager->gameController->currentTile, At(0, 0));
+}
+
+}  // namespace
+}  // namespace Mahjong
