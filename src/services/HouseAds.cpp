@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "engine/ui/UICanvas.h"
 #include "services/ServiceArt.h"
 
@@ -17,13 +19,35 @@ void Remove(UIElement*& element) {
 }  // namespace
 
 std::vector<HouseAdsProvider::Offer> HouseAdsProvider::DefaultOffers() {
+  const Color green{0.16f, 0.42f, 0.32f, 1};
+  const Color gold{0.85f, 0.6f, 0.2f, 1};
   return {
-      {"Try the Jade tiles: cool green stone for calm evenings", "Tilesets/BgSample_Jade"},
-      {"A new puzzle every day: play the daily calendar", "UI/Common/Icon_calendar"},
-      {"Collect daily stars and open the gift", "UI/Calendar/Gift_Ready"},
-      {"Try the Garden tiles: flowers on every face", "Tilesets/BgSample_Garden"},
-      {"Night tiles: easy on the eyes after dark", "Tilesets/BgSample_Night"},
+      {"Try the Jade tiles: cool green stone for calm evenings",
+       "Tilesets/Atlas_Tile_Jade",
+       {"1_00", "1_13", "1_27"}},
+      {"A new puzzle every day: play the daily calendar", "", {"UI/Common/Icon_calendar"}, green},
+      {"Collect daily stars and open the gift", "", {"UI/Calendar/Gift_Ready"}},
+      {"Try the Garden tiles: flowers on every face", "Tilesets/Atlas_Tile_Garden", {"1_05", "1_18", "1_31"}},
+      {"Night tiles: easy on the eyes after dark", "Tilesets/Atlas_Tile_Night", {"1_02", "1_20", "1_36"}},
+      {"Sweet treats on every tile: try the Treats set",
+       "Tilesets/Atlas_Tile_Treats",
+       {"1_08", "1_22", "1_40"}},
+      {"Win a daily challenge to fill your calendar with stars", "", {"UI/Calendar/Cell_Star"}, gold},
   };
+}
+
+void HouseAdsProvider::AddArt(UIElement& area, const Offer& offer) {
+  const float count = static_cast<float>(std::max<std::size_t>(1, offer.sprites.size()));
+  for (std::size_t i = 0; i < offer.sprites.size(); ++i) {
+    UIImage& art = area.Add<UIImage>("Art");
+    art.anchorMin = {static_cast<float>(i) / count, 0};
+    art.anchorMax = {static_cast<float>(i + 1) / count, 1};
+    art.sizeDelta = {-8, -8};
+    art.sprite = ServiceArt::TrySprite(offer.atlas, offer.sprites[i]);
+    art.preserveAspect = true;
+    art.raycastTarget = false;
+    art.color = art.sprite ? offer.tint : Color{0.3f, 0.6f, 0.45f, 1};
+  }
 }
 
 HouseAdsProvider::HouseAdsProvider(UICanvas& canvas, std::vector<Offer> offers)
@@ -68,17 +92,24 @@ void HouseAdsProvider::ShowInterstitial(std::function<void(bool)> onClosed) {
   interstitial = &group;
   ServiceArt::AddShade(group, "Shade", 0.88f);
   UIImage& card = ServiceArt::AddCard(group, "Card", {900, 1250});
-  UIImage& art = card.Add<UIImage>("Art");
-  art.sizeDelta = {720, 720};
-  art.anchoredPosition = {0, 150};
-  art.sprite = ServiceArt::TrySprite(offer.sprite);
-  art.preserveAspect = true;
-  art.color = art.sprite ? Color{1, 1, 1, 1} : Color{0.2f, 0.45f, 0.35f, 1};
+  UIElement& art = card.Add<UIElement>("ArtRow");
+  art.sizeDelta = {720, 560};
+  art.anchoredPosition = {0, 170};
+  AddArt(art, offer);
   ServiceArt::AddCaption(card, offer.caption, -350, 54, {0.2f, 0.16f, 0.1f, 1});
   UIText& label =
       ServiceArt::AddCaption(card, "From the makers of this game", -520, 36, {0.45f, 0.4f, 0.3f, 1});
   label.wrap = false;
-  UIButton& close = ServiceArt::AddButton(card, "Close", "UI/Common/Icon_close", "", {400, 575}, {130, 130});
+  // A dark round button: the close mark must stand out on any card.
+  UIButton& close =
+      ServiceArt::AddButton(card, "Close", "UI/Common/RoundButton_Red", "", {390, 565}, {140, 140});
+  UIImage& mark = close.Add<UIImage>("Mark");
+  mark.Stretch();
+  mark.sizeDelta = {-50, -50};
+  mark.sprite = ServiceArt::TrySprite("UI/Common/Icon_close");
+  mark.preserveAspect = true;
+  mark.raycastTarget = false;  // the press belongs to the button beneath
+  mark.color = mark.sprite ? Color::White() : Color{0.9f, 0.2f, 0.2f, 1};
   closeButton = &close;
   close.onClick.Add([this] { Close(); });
   spdlog::info("show HouseInterstitial");
@@ -104,17 +135,17 @@ void HouseAdsProvider::RequestBanner() {
   strip.sizeDelta = {0, BannerUnits};
   strip.color = {0.1f, 0.2f, 0.16f, 0.96f};
   strip.raycastTarget = true;
-  UIImage& art = strip.Add<UIImage>("Art");
+  const float artWidth =
+      (BannerUnits - 20) * 0.7f * static_cast<float>(std::max<std::size_t>(1, offer.sprites.size()));
+  UIElement& art = strip.Add<UIElement>("ArtRow");
   art.anchorMin = art.anchorMax = {0, 0.5f};
   art.pivot = {0, 0.5f};
   art.anchoredPosition = {20, 0};
-  art.sizeDelta = {BannerUnits - 24, BannerUnits - 24};
-  art.sprite = ServiceArt::TrySprite(offer.sprite);
-  art.preserveAspect = true;
-  art.color = art.sprite ? Color{1, 1, 1, 1} : Color{0.3f, 0.6f, 0.45f, 1};
+  art.sizeDelta = {artWidth, BannerUnits - 20};
+  AddArt(art, offer);
   UIText& caption = strip.Add<UIText>("Caption");
   caption.Stretch();
-  caption.OffsetMin({BannerUnits + 10, 0});
+  caption.OffsetMin({artWidth + 40, 0});
   caption.OffsetMax({-20, 0});
   caption.text = offer.caption;
   caption.fontSize = 40;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Color.h"
 #include "services/AdsProvider.h"
 
 namespace Mahjong {
@@ -16,10 +17,12 @@ class UIButton;
 
 class HouseAdsProvider : public AdsProvider {
  public:
-  // One offer: a caption and the sprite resource shown with it.
+  // One offer: a caption and its art, a row of sprites (of `atlas` when it is set) tinted with `tint`.
   struct Offer {
     std::string caption;
-    std::string sprite;
+    std::string atlas;
+    std::vector<std::string> sprites;
+    Color tint = Color::White();
   };
   // The offers cycle in this order; they come from resources/ (tile set samples, the calendar, the gift).
   static std::vector<Offer> DefaultOffers();
@@ -54,6 +57,8 @@ class HouseAdsProvider : public AdsProvider {
 
  private:
   void Close();
+  // The offer's art in a row across `area`.
+  static void AddArt(UIElement& area, const Offer& offer);
   const Offer& NextOffer();
 
   UICanvas& canvas;

@@ -17,6 +17,17 @@ std::shared_ptr<Sprite> TrySprite(std::string_view name) {
   }
 }
 
+std::shared_ptr<Sprite> TrySprite(std::string_view atlas, std::string_view name) {
+  if (atlas.empty()) return TrySprite(name);
+  if (!Application::Exists()) return nullptr;
+  try {
+    return Assets::Current().LoadSprite(atlas, name);
+  } catch (const std::exception& e) {
+    spdlog::warn("services: no art {} in {} ({})", name, atlas, e.what());
+    return nullptr;
+  }
+}
+
 UIImage& AddShade(UIElement& parent, std::string_view name, float opacity) {
   UIImage& shade = parent.Add<UIImage>(std::string(name));
   shade.Stretch();

@@ -11,6 +11,7 @@ namespace Mahjong::ServiceArt {
 // A sprite of the running application's resources, or null (no application, or no such art): the
 // pieces then fall back to plain coloured rectangles.
 std::shared_ptr<Sprite> TrySprite(std::string_view name);
+std::shared_ptr<Sprite> TrySprite(std::string_view atlas, std::string_view name);
 
 // A full-screen shade that takes every press, so nothing beneath reacts while it is up.
 UIImage& AddShade(UIElement& parent, std::string_view name, float opacity);

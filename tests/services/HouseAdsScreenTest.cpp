@@ -1,0 +1,68 @@
+// The house advertisements in the real frame loop, headless: what a player sees (saved as screenshots
+// under the build folder's services-shots/), and the close button pressed through the real input path.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+
+#include "ServicesTestSupport.h"
+#include "engine/Application.h"
+#include "engine/ui/UICanvas.h"
+#include "services/AdsManager.h"
+#include "services/HouseAds.h"
+
+namespace Mahjong {
+namespace {
+
+using namespace Testing;
+
+void Click(Application& app, Vector2 canvasPoint) {
+  const Vector2 pixels = app.Canvas().CanvasToScreen(canvasPoint);
+  const int y = app.Canvas().ScreenSize().y - static_cast<int>(pixels.y);
+  for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    event.button.x = static_cast<int>(pixels.x);
+    event.button.y = y;
+    SDL_PushEvent(&event);
+    app.Step();
+  }
+}
+
+TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const fs::path shots = fs::path(MAHJONG_SERVICES_SHOTS);
+  fs::create_directories(shots);
+  RunOptions options;
+  options.fixedDt = 1.f / 60;
+  Application app(options);
+  {
+    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()));
+    auto& house = static_cast<HouseAdsProvider&>(ads.Provider());
+    Preferences::SetInt(AdsManager::IntervalKey, 0);
+
+    ads.ShowBanner();
+    app.RequestScreenshot(shots / "banner.png");
+    app.Step();
+    EXPECT_FLOAT_EQ(HouseAdsProvider::BannerUnits, ads.BannerHeight());
+
+    int calls = 0;
+    ads.ShowInterstitial([&] { ++calls; }, 2, 4);
+    ASSERT_NE(nullptr, house.CloseButton());
+    app.RequestScreenshot(shots / "interstitial.png");
+    app.Step();
+    Click(app, house.CloseButton()->WorldRect().Center());
+    for (int i = 0; i < 20; ++i) app.Step();  // the callback comes 0.2 s after closing
+    EXPECT_EQ(1, calls);
+    EXPECT_FALSE(house.InterstitialElement()->ActiveSelf());
+    app.RequestScreenshot(shots / "closed.png");
+    app.Step();
+  }
+  EXPECT_TRUE(fs::exists(shots / "interstitial.png"));
+}
+
+}  // namespace
+}  // namespace Mahjong
