@@ -27,7 +27,7 @@ class HouseAdsProvider : public AdsProvider {
   // The offers cycle in this order; they come from resources/ (tile set samples, the calendar, the gift).
   static std::vector<Offer> DefaultOffers();
 
-  // Draws on `canvas` (above everything else while shown).
+  // Draws on `canvas` (above everything else while shown); must be destroyed before the canvas.
   explicit HouseAdsProvider(UICanvas& canvas, std::vector<Offer> offers = DefaultOffers());
   ~HouseAdsProvider() override;
 

@@ -227,6 +227,7 @@ TEST_F(AdsTest, HouseAdsShowACloseableInterstitialAndABannerStrip) {
   EXPECT_FLOAT_EQ(HouseAdsProvider::BannerUnits, ads->BannerHeight());
   ads->HideBanner();
   EXPECT_FALSE(house.IsBannerShown());
+  ads.reset();  // the provider's elements live on the canvas: it goes first
 }
 
 }  // namespace
