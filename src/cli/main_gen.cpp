@@ -54,7 +54,7 @@ int Solve(const fs::path& file, bool trace, std::optional<std::uint64_t> seed) {
   BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   PoolController pool(false, false);
   TileController tiles(board, pool);
-  tiles.Init(map, int(map.tiles.size()), false, false);
+  InitTiles(tiles, map, int(map.tiles.size()), false, false);
   BotController bot;
   std::vector<BotMove> moves;
   bot.onMove = [&moves](const BotMove& m) { moves.push_back(m); };

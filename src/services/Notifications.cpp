@@ -6,8 +6,8 @@
 #include <ctime>
 #include <nlohmann/json.hpp>
 
-#include "data/DataFolder.h"
-#include "data/DataUtils.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/FileIO.h"
 
 namespace Mahjong {
 
@@ -117,13 +117,13 @@ DesktopNotificationService::DesktopNotificationService() : show(ShowOnDesktop) {
   std::error_code error;
   if (!fs::exists(path, error)) return;
   try {
-    const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+    const std::vector<std::uint8_t> bytes = FileIO::LoadFile(path);
     const json stored = json::parse(bytes.begin(), bytes.end());
     if (!stored.is_array()) throw std::runtime_error("not a JSON array");
     for (const json& entry : stored) scheduled.push_back(FromJson(entry));
   } catch (const std::exception& e) {
     scheduled.clear();
-    const fs::path aside = DataUtils::KeepAside(path);
+    const fs::path aside = FileIO::KeepAside(path);
     spdlog::error("notifications: {} is damaged ({}); kept as {}, nothing scheduled", path.string(), e.what(),
                   aside.string());
   }
@@ -141,7 +141,7 @@ void DesktopNotificationService::Save() const {
   try {
     std::error_code error;
     fs::create_directories(DataFolder::Path(), error);
-    DataUtils::SaveFile(DataFolder::File(FileName), stored.dump() + "\n");
+    FileIO::SaveFile(DataFolder::File(FileName), stored.dump() + "\n");
   } catch (const std::exception& e) {
     spdlog::error("notifications: cannot store the schedule: {}", e.what());
   }

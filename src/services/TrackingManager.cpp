@@ -14,9 +14,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "data/DataFolder.h"
-#include "data/DataUtils.h"
 #include "engine/Preferences.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/FileIO.h"
 #include "services/Http.h"
 
 namespace Mahjong {
@@ -152,7 +152,7 @@ class Collector {
     std::string text;
     for (const Entry& e : queue) text += e.line + "\n";
     try {
-      DataUtils::SaveFile(outbox, text);
+      FileIO::SaveFile(outbox, text);
     } catch (const std::exception& e) {
       spdlog::error("analytics: cannot write {}: {}", outbox.string(), e.what());
     }

@@ -85,7 +85,7 @@ TEST_F(BatchTest, WrittenLevelsLoadFitAndAreClearedAfterPregen) {
     BoardController board(20, 22, 6);
     PoolController pool(false, false);
     TileController tiles(board, pool);
-    tiles.Init(dealt, int(dealt.tiles.size()), false, false);
+    InitTiles(tiles, dealt, int(dealt.tiles.size()), false, false);
     BotController bot;
     EXPECT_TRUE(bot.PlaySmart(tiles));
     tiles.Clear(true);
