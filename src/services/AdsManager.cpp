@@ -26,8 +26,14 @@ AdsManager::AdsManager(Scheduler& scheduler, std::unique_ptr<AdsProvider> provid
     spdlog::info("ads: advertising is off");
     return;
   }
+  Start();
+}
+
+void AdsManager::Start() {
+  if (started) return;
+  started = true;
   std::weak_ptr<bool> guard = alive;
-  this->provider->Initialize([this, guard](bool ok) {
+  provider->Initialize([this, guard](bool ok) {
     if (guard.expired()) return;
     initialized = ok;
     if (ok) {
@@ -50,11 +56,21 @@ AdsManager* AdsManager::Instance() {
 
 void AdsManager::SetCommandLineDisabled(bool disabled) {
   commandLineDisabled = disabled;
+  Changed();
 }
 
 void AdsManager::SetEnabledSetting(bool enabled) {
   Preferences::SetInt(EnabledKey, enabled ? 1 : 0);
-  if (!enabled && instance) instance->HideBanner();
+  Changed();
+}
+
+void AdsManager::Changed() {
+  if (!instance) return;
+  if (Enabled()) {
+    instance->Start();
+  } else {
+    instance->HideBanner();
+  }
 }
 
 bool AdsManager::EnabledSetting() {

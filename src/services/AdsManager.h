@@ -55,6 +55,10 @@ class AdsManager {
   AdsProvider& Provider() const { return *provider; }
 
  private:
+  // Starts the advertising service (once), when advertising is on.
+  void Start();
+  // Advertising was turned on or off.
+  static void Changed();
   void RequestInterstitial();
   void OnInterstitialClosed();
   void Complete();
@@ -62,7 +66,7 @@ class AdsManager {
   Scheduler& scheduler;
   std::unique_ptr<AdsProvider> provider;
   std::function<void()> CallBack;
-  bool initialized = false, showing = false, loading = false;
+  bool started = false, initialized = false, showing = false, loading = false;
   Scheduler::CallId retryCall = 0;
   std::shared_ptr<bool> alive;
 };

@@ -186,9 +186,12 @@ TEST_F(AdsTest, TheSettingAndTheCommandLineTurnAdvertisingOff) {
     EXPECT_FALSE(fake->HasBanner());
     EXPECT_EQ(0, ads->BannerHeight());
   }
+  // Turned on again while the game runs: the service starts and the next opportunities count again.
   AdsManager::SetCommandLineDisabled(false);
   AdsManager::SetEnabledSetting(true);
   EXPECT_TRUE(AdsManager::Enabled());
+  EXPECT_EQ(1, fake->loadRequests);
+  EXPECT_EQ("X", Pattern(1));
 }
 
 TEST_F(AdsTest, ThereIsOneManager) {
