@@ -1,5 +1,6 @@
-// The house advertisements in the real frame loop, headless: what a player sees (saved as screenshots
-// under the build folder's services-shots/), and the close button pressed through the real input path.
+// The services in the real frame loop, headless. The house advertisements: what a player sees (saved as
+// screenshots under the build folder's services-shots/), and the close button pressed through the real input
+// path.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -10,6 +11,8 @@
 #include "engine/ui/UICanvas.h"
 #include "services/AdsManager.h"
 #include "services/HouseAds.h"
+#include "services/Notifications.h"
+#include "services/PlatformServices.h"
 
 namespace Mahjong {
 namespace {
@@ -62,6 +65,48 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
     app.Step();
   }
   EXPECT_TRUE(fs::exists(shots / "interstitial.png"));
+}
+
+// Wired into the frame loop: the configuration fetched by the frames' polls, the reminder set up a second
+// after start, scheduled on going to the background and on quitting, and the collector stopped on quit.
+TEST_F(ServicesTest, PlatformServicesFollowTheFrameLoop) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  auto server = LoopbackServer([](httplib::Server& s) {
+    s.Get("/config.json", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"auto_hint_time": 9})", "application/json");
+    });
+  });
+  RunOptions run;
+  run.fixedDt = 1.f / 60;
+  Application app(run);
+  ServiceOptions options;
+  options.remoteConfig = server.Url();
+  options.noAds = true;
+  {
+    PlatformServices services(app, options);
+    EXPECT_FALSE(AdsManager::Enabled());
+    TrackingManager::Init(nullptr);
+    RemoteConfigManager::Init();
+    for (int frame = 0; frame < 600 && !RemoteConfigManager::DoneInit; ++frame) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+      app.Step();
+    }
+    EXPECT_TRUE(RemoteConfigManager::InitOk);
+    EXPECT_EQ(9, RemoteConfigManager::auto_hint_time);
+    for (int frame = 0; frame < 70; ++frame) app.Step();
+    EXPECT_TRUE(services.Push().Inited);
+
+    app.onPause.Raise(true);
+    EXPECT_EQ(1u, services.Notifications().Scheduled().size());
+    app.onPause.Raise(false);
+    EXPECT_TRUE(services.Notifications().Scheduled().empty());
+    app.Quit();
+    app.Step();
+    EXPECT_EQ(1u, services.Notifications().Scheduled().size());
+  }
+  AdsManager::SetCommandLineDisabled(false);
+  RemoteConfigManager::SetCommandLineAddress("");
 }
 
 }  // namespace
