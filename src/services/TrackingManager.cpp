@@ -91,12 +91,17 @@ class Collector {
     worker.join();
   }
 
+  // The outbox grows by appending; it is rewritten whole only when sent events leave it or it overflows,
+  // so an event costs the main thread one short write however much waits.
   void Add(const std::string& line) {
     {
       std::lock_guard lock(mutex);
       queue.push_back({++lastId, line});
-      DropOverflow();
-      SaveOutbox();
+      if (DropOverflow()) {
+        SaveOutbox();
+      } else if (!AppendLine(outbox, line, outboxTailChecked)) {
+        spdlog::error("analytics: cannot append to {}", outbox.string());
+      }
     }
     changed.notify_all();
   }
@@ -137,15 +142,17 @@ class Collector {
     if (damaged > 0)
       spdlog::warn("analytics: {} damaged lines of {} left out ({} lines read)", damaged, outbox.string(),
                    number);
-    DropOverflow();
+    if (DropOverflow() || damaged > 0) SaveOutbox();
   }
 
-  void DropOverflow() {
-    if (queue.size() <= options.maxQueued) return;
-    const std::size_t drop = queue.size() - options.maxQueued;
+  // Beyond the bound the oldest events go, a tenth of the bound at a time so that rewrites stay rare.
+  bool DropOverflow() {
+    if (queue.size() <= options.maxQueued) return false;
+    const std::size_t drop = queue.size() - (options.maxQueued - options.maxQueued / 10);
     queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(drop));
     spdlog::warn("analytics: the outbox holds more than {} events; dropped the {} oldest", options.maxQueued,
                  drop);
+    return true;
   }
 
   void SaveOutbox() {
@@ -213,6 +220,7 @@ class Collector {
   std::deque<Entry> queue;
   std::uint64_t lastId = 0;
   bool stopping = false;
+  bool outboxTailChecked = false;
   std::thread worker;
 };
 

@@ -193,16 +193,16 @@ TEST_F(TrackingTest, TheOutboxIsBoundedOldestFirstAndSkipsDamagedLines) {
   setenv("MAHJONG_ANALYTICS_URL", ("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/events").c_str(),
          1);
   TM::CollectorOptions options = FastRetries();
-  options.maxQueued = 5;
+  options.maxQueued = 10;  // past it, the oldest go a tenth at a time
   TM::SetCollectorOptions(options);
   TM::Init(nullptr);
   EXPECT_EQ(1u, TM::PendingCount());
-  Numbered(0, 8);
-  EXPECT_EQ(5u, TM::PendingCount());
+  Numbered(0, 15);
+  EXPECT_EQ(10u, TM::PendingCount());
   std::vector<std::string> waiting;
   for (const std::string& line : ReadLines(Outbox())) waiting.push_back(json::parse(line)["name"]);
-  EXPECT_EQ(NamesFrom(3, 8), waiting);
-  EXPECT_EQ(8u, Logged().size());  // the local log keeps everything
+  EXPECT_EQ(NamesFrom(5, 15), waiting);
+  EXPECT_EQ(15u, Logged().size());  // the local log keeps everything
 }
 
 TEST_F(TrackingTest, ABadCollectorAddressIsRefused) {
