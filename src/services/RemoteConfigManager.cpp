@@ -112,7 +112,10 @@ std::optional<int> RemoteConfigManager::CheckValue(std::string_view key, const j
              std::fabs(value.get<double>()) < 1e15) {
     number = static_cast<std::int64_t>(value.get<double>());
   } else {
-    why = std::string(key) + " is not a whole number: " + value.dump();
+    // Cut short: the log is no place for whatever a server sends.
+    std::string shown = value.dump();
+    if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
+    why = std::string(key) + " is not a whole number: " + shown;
     return std::nullopt;
   }
   if (number < info->min || number > info->max) {

@@ -218,6 +218,30 @@ TEST_F(RemoteConfigTest, MisbehavingServersLeaveTheDefaultsAndValidPreferences) 
   }
 }
 
+// An https server whose certificate nobody vouches for is not believed.
+TEST_F(RemoteConfigTest, AnUntrustedCertificateIsRefused) {
+  const std::string key = (folder / "key.pem").string(), cert = (folder / "cert.pem").string();
+  const std::string command =
+      "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout " + key + " -out " +
+      cert + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) GTEST_SKIP() << "no openssl program to make a certificate";
+  httplib::SSLServer server(cert.c_str(), key.c_str());
+  ASSERT_TRUE(server.is_valid());
+  server.Get("/config.json", [](const httplib::Request&, httplib::Response& res) {
+    res.set_content(R"({"auto_hint_time": 30})", "application/json");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ShortLimits();
+  FetchFrom("https://127.0.0.1:" + std::to_string(port) + "/config.json");
+  server.stop();
+  thread.join();
+  EXPECT_TRUE(RC::DoneInit);
+  EXPECT_FALSE(RC::InitOk);
+  EXPECT_EQ(15, RC::auto_hint_time);
+}
+
 TEST_F(RemoteConfigTest, TheAddressComesFromTheCommandLineThenTheEnvironmentThenAPreference) {
   EXPECT_EQ("", RC::Address());
   Preferences::SetString(RC::AddressPreferenceKey, "http://127.0.0.1:3/pref");
