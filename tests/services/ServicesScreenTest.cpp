@@ -1,6 +1,6 @@
-// The services in the real frame loop, headless. The house advertisements: what a player sees (saved as
-// screenshots under the build folder's services-shots/), and the close button pressed through the real input
-// path.
+// The services in the real frame loop, headless. The house advertisements and the rating card: what a player
+// sees (saved as screenshots under the build folder's services-shots/), and the close button pressed through
+// the real input path.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -13,6 +13,7 @@
 #include "services/HouseAds.h"
 #include "services/Notifications.h"
 #include "services/PlatformServices.h"
+#include "services/ReviewService.h"
 
 namespace Mahjong {
 namespace {
@@ -64,6 +65,28 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
     app.RequestScreenshot(shots / "closed.png");
     app.Step();
   }
+  // The rating card, answered through the real input path.
+  Preferences::SetString(ReviewService::StoreUrlKey, "https://store.example/mahjong");
+  std::vector<std::string> opened;
+  ReviewService::openUrl = [&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  };
+  {
+    ReviewService review(app.Canvas());
+    ReviewAnswer answer = ReviewAnswer::None;
+    review.RequestReviewFlow(2, [&](bool ok, const ReviewService::ReviewInfo& info) {
+      ASSERT_TRUE(ok);
+      review.LaunchReviewFlow(info, [&](ReviewAnswer a) { answer = a; });
+    });
+    ASSERT_NE(nullptr, review.RateButton());
+    app.RequestScreenshot(shots / "review.png");
+    app.Step();
+    Click(app, review.RateButton()->WorldRect().Center());
+    EXPECT_EQ(ReviewAnswer::Rate, answer);
+    EXPECT_EQ(std::vector<std::string>{"https://store.example/mahjong"}, opened);
+  }
+  ReviewService::openUrl = nullptr;
   EXPECT_TRUE(fs::exists(shots / "interstitial.png"));
 }
 
