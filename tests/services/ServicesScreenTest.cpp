@@ -1,6 +1,6 @@
-// The services in the real frame loop, headless. The house advertisements and the rating card: what a player
-// sees (saved as screenshots under the build folder's services-shots/), and the close button pressed through
-// the real input path.
+// The services in the real frame loop, headless: the house advertisements and the rating card as a player
+// sees them (saved as screenshots under the build folder's services-shots/), their buttons pressed through
+// the real input path, and the services wired into the loop.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
