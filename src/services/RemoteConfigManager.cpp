@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "engine/Preferences.h"
@@ -170,12 +171,19 @@ void RemoteConfigManager::Init() {
   auto pending = std::make_shared<Pending>();
   s.pending = pending;
   const Http::Limits limits = s.limits;
-  std::thread([pending, url, limits] {
-    Http::Result result = Http::Get(url, limits);
-    std::lock_guard lock(pending->mutex);
-    pending->result = std::move(result);
-    pending->done = true;
-  }).detach();
+  try {
+    std::thread([pending, url, limits] {
+      Http::Result result = Http::Get(url, limits);
+      std::lock_guard lock(pending->mutex);
+      pending->result = std::move(result);
+      pending->done = true;
+    }).detach();
+  } catch (const std::system_error& e) {
+    // A build or a machine without threads runs offline rather than not at all.
+    spdlog::error("remote -- no worker for the fetch ({}); running on the defaults", e.what());
+    s.pending.reset();
+    Settle(false);
+  }
 }
 
 void RemoteConfigManager::Poll() {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <system_error>
 #include <thread>
 
 #include "engine/Preferences.h"
@@ -280,8 +281,12 @@ void TrackingManager::Init(std::function<void(bool)> callback) {
     if (!url.empty()) {
       std::string origin, path, why;
       if (Http::SplitUrl(url, origin, path, why)) {
-        S().collector = std::make_unique<Collector>(url, DataFolder::File(OutboxName), S().options);
-        spdlog::info("analytics: sending events to {}", url);
+        try {
+          S().collector = std::make_unique<Collector>(url, DataFolder::File(OutboxName), S().options);
+          spdlog::info("analytics: sending events to {}", url);
+        } catch (const std::system_error& e) {
+          spdlog::error("analytics: no worker for the collector ({}); events stay in {}", e.what(), FileName);
+        }
       } else {
         spdlog::error("analytics: collector address {} refused: {}", url, why);
       }
