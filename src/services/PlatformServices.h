@@ -20,6 +20,7 @@ class DesktopNotificationService;
 
 class PlatformServices {
  public:
+  // Must go before the application (its pieces live on the application's interface and scheduler).
   PlatformServices(Application& app, const ServiceOptions& options);
   ~PlatformServices();
   PlatformServices(const PlatformServices&) = delete;
