@@ -7,6 +7,7 @@
 
 #include "engine/Preferences.h"
 #include "services/RemoteConfigManager.h"
+#include "services/StoredValue.h"
 
 namespace Mahjong {
 
@@ -60,7 +61,7 @@ void AdsManager::SetCommandLineDisabled(bool disabled) {
 }
 
 void AdsManager::SetEnabledSetting(bool enabled) {
-  Preferences::SetInt(EnabledKey, enabled ? 1 : 0);
+  StoreInt(EnabledKey, enabled ? 1 : 0);
   Changed();
 }
 
@@ -116,11 +117,11 @@ void AdsManager::ShowInterstitial(std::function<void()> callBack, int packID, in
   const int interval = Preferences::GetInt(IntervalKey, RemoteConfigManager::InterAdInterval);
   const int count = Preferences::GetInt(CountKey, 0);
   if (count < interval) {
-    Preferences::SetInt(CountKey, count + 1);
+    StoreInt(CountKey, count + 1);
     Complete();
     return;
   }
-  Preferences::SetInt(CountKey, 0);
+  StoreInt(CountKey, 0);
   showing = true;
   std::weak_ptr<bool> guard = alive;
   provider->ShowInterstitial([this, guard](bool shown) {

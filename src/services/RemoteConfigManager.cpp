@@ -11,6 +11,7 @@
 
 #include "engine/Preferences.h"
 #include "services/Http.h"
+#include "services/StoredValue.h"
 
 namespace Mahjong {
 
@@ -234,7 +235,7 @@ void RemoteConfigManager::RefrectProperties() {
     auto it = s.activated.find(std::string(k.key));
     if (it == s.activated.end()) continue;
     *k.field = it->second;
-    if (k.stored) Preferences::SetInt(k.key, it->second);
+    if (k.stored) StoreInt(k.key, it->second);
   }
 }
 

@@ -11,6 +11,7 @@
 #include "engine/ui/UICanvas.h"
 #include "services/Http.h"
 #include "services/ServiceArt.h"
+#include "services/StoredValue.h"
 
 extern char** environ;
 
@@ -42,8 +43,8 @@ ReviewService::~ReviewService() {
 }
 
 void ReviewService::RequestReviewFlow(int playCount, std::function<void(bool, const ReviewInfo&)> done) {
-  Preferences::SetInt(RequestsKey, Preferences::GetInt(RequestsKey, 0) + 1);
-  Preferences::SetInt(LastPlayCountKey, playCount);
+  StoreInt(RequestsKey, Preferences::GetInt(RequestsKey, 0) + 1);
+  StoreInt(LastPlayCountKey, playCount);
   ReviewInfo info{Preferences::GetString(StoreUrlKey)};
   if (card && !card->ActiveSelf()) {
     card->Parent()->RemoveChild(*card);
@@ -96,7 +97,7 @@ void ReviewService::Answer(ReviewAnswer answer) {
   // Removed on the next request: this runs inside the button's own click.
   card->SetActive(false);
   rateButton = laterButton = nullptr;
-  Preferences::SetInt(AnswerKey, static_cast<int>(answer));
+  StoreInt(AnswerKey, static_cast<int>(answer));
   spdlog::info("hide ReviewCard");
   if (answer == ReviewAnswer::Rate) {
     auto open = openUrl ? openUrl : OpenUrlWithDesktop;

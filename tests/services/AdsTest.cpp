@@ -194,6 +194,16 @@ TEST_F(AdsTest, TheSettingAndTheCommandLineTurnAdvertisingOff) {
   EXPECT_EQ("X", Pattern(1));
 }
 
+// A disk that refuses the preferences file costs the counter, never the callback.
+TEST_F(AdsTest, AnUnwritableDiskStillCallsBackOnce) {
+  std::ofstream(folder / "file") << "not a folder";
+  setenv("MAHJONG_DATA_DIR", (folder / "file" / "data").c_str(), 1);
+  Preferences::Reload();
+  Open();
+  RemoteConfigManager::InterAdInterval = 0;
+  EXPECT_EQ("XX", Pattern(2));
+}
+
 TEST_F(AdsTest, ThereIsOneManager) {
   Open();
   EXPECT_EQ(ads.get(), AdsManager::Instance());

@@ -108,6 +108,19 @@ TEST_F(RemoteConfigTest, DamagedStoredCopiesAreRefused) {
   EXPECT_EQ((Values{0, 3, 1, 3, 5, 2, 10, 15}), Current());
 }
 
+TEST_F(RemoteConfigTest, AnUnwritableDiskStillSettlesWithTheFetchedValues) {
+  auto server = ServeJson(R"({"auto_hint_time": 25})");
+  std::ofstream(folder / "file") << "not a folder";
+  setenv("MAHJONG_DATA_DIR", (folder / "file" / "data").c_str(), 1);
+  Preferences::Reload();
+  FetchFrom(server.Url());
+  EXPECT_TRUE(RC::DoneInit);
+  EXPECT_TRUE(RC::InitOk);
+  EXPECT_EQ(25, RC::auto_hint_time);
+  RC::SafeLock();
+  EXPECT_EQ(25, RC::auto_hint_time);
+}
+
 TEST_F(RemoteConfigTest, FetchedValuesAreCheckedForKindAndRange) {
   struct Case {
     const char* key;
