@@ -62,7 +62,8 @@ long TempOwner(const std::string& name) {
 }  // namespace
 
 std::vector<std::uint8_t> FileIO::LoadFile(const fs::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  // Opened without waiting: a FIFO would otherwise block until a writer comes, and is refused below.
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) FailErrno("cannot open", path, errno);
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) FailErrno("cannot read", path, errno);
