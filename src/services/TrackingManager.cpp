@@ -239,7 +239,7 @@ State& S() {
 
 ordered_json Params(const TrackingParams& params) {
   ordered_json object = ordered_json::object();
-  for (const auto& [name, value] : params) std::visit([&](const auto& v) { object[name] = v; }, value);
+  for (const auto& param : params) std::visit([&](const auto& v) { object[param.first] = v; }, param.second);
   return object;
 }
 

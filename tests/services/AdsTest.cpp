@@ -16,7 +16,7 @@
 namespace Mahjong {
 namespace {
 
-using namespace Testing;
+using namespace testing;
 
 class AdsTest : public ServicesTest {
  protected:

@@ -10,7 +10,7 @@
 namespace Mahjong {
 namespace {
 
-using namespace Testing;
+using namespace testing;
 using namespace std::chrono_literals;
 
 // Runs with TZ set to `zone` and puts the old one back.

@@ -8,7 +8,7 @@
 namespace Mahjong {
 namespace {
 
-using namespace Testing;
+using namespace testing;
 using RC = RemoteConfigManager;
 using nlohmann::json;
 

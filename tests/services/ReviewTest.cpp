@@ -9,7 +9,7 @@
 namespace Mahjong {
 namespace {
 
-using namespace Testing;
+using namespace testing;
 
 class ReviewTest : public ServicesTest {
  protected:

@@ -18,7 +18,7 @@
 namespace Mahjong {
 namespace {
 
-using namespace Testing;
+using namespace testing;
 
 void Click(Application& app, Vector2 canvasPoint) {
   const Vector2 pixels = app.Canvas().CanvasToScreen(canvasPoint);

@@ -16,30 +16,22 @@
 #include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "TestSupport.h"
 #include "engine/Preferences.h"
 #include "services/RemoteConfigManager.h"
 #include "services/TrackingManager.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 
 namespace fs = std::filesystem;
 
-inline fs::path TemporaryFolder() {
-  std::string pattern = (fs::temp_directory_path() / "mahjong-services-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
-
 inline std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  const std::vector<std::uint8_t> bytes = ReadAll(path);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 inline std::vector<std::string> ReadLines(const fs::path& path) {
@@ -64,7 +56,7 @@ inline bool Eventually(const std::function<bool()>& done, double seconds = 10) {
 class ServicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = TemporaryFolder();
+    folder = MakeTempFolder("mahjong-services");
     setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
     unsetenv("MAHJONG_REMOTE_CONFIG_URL");
     unsetenv("MAHJONG_ANALYTICS_URL");
@@ -168,4 +160,4 @@ inline int ClosedPort() {
   return probe.port;  // closed when the probe goes
 }
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

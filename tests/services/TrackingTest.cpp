@@ -10,7 +10,7 @@
 namespace Mahjong {
 namespace {
 
-using namespace Testing;
+using namespace testing;
 using nlohmann::json;
 using TM = TrackingManager;
 
