@@ -19,9 +19,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, TapsSelectDeselectMoveTheSelectionAndMatch) {
   Start(Row({1, 2, 1, 2}));
@@ -268,9 +268,9 @@ TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, AFrozenPairThawsAndStaysThenPairsLikeAnyOther) {
   MapData level = Row({1, 1});
@@ -318,7 +318,7 @@ TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
 namespace Mahjong {
 namespace {
 
-using Testing::Play;
+using testing::Play;
 
 TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
   const MapData level =
@@ -329,7 +329,7 @@ TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
     if (t->objectiveType == ObjectiveType::None) faces.insert(t->type);
   EXPECT_GT(faces.size(), 3u);
   // A board whose faces differ is played as it was written.
-  MapData dealt = Testing::Row({4, 4, 7, 7});
+  MapData dealt = testing::Row({4, 4, 7, 7});
   Start(dealt);
   EXPECT_EQ(At(0, 0)->type, 4);
   EXPECT_EQ(At(9, 0)->type, 7);
@@ -341,9 +341,9 @@ TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
   // Two faces once each: nothing pairs until the faces are dealt again.
@@ -383,8 +383,8 @@ TEST_F(Play, ABlockedLightningTileShakesInsteadOfFiring) {
 namespace Mahjong {
 namespace {
 
-using Testing::Play;
-using Testing::Row;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, ReframingAfterAMatchFollowsTheAutoFitSetting) {
   for (const bool autoFit : {false, true}) {
@@ -421,8 +421,8 @@ TEST_F(Play, ReframingAfterAMatchFollowsTheAutoFitSetting) {
 namespace Mahjong {
 namespace {
 
-using Testing::Play;
-using Testing::Row;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, ANewLevelSetUpInTheMiddleOfAMatchStartsClean) {
   Start(Row({1, 1, 2, 2}));
