@@ -136,7 +136,7 @@ void LevelBatch::GenerateMaps(int buildCount) {
   };
   const int threads = std::max(1, std::min(jobs, int(mapInfoList.size())));
   {
-    std::vector<std::jthread> workers;
+    std::vector<JThread> workers;
     for (int i = 0; i < threads; ++i) workers.emplace_back(work);
   }
   isRunning = false;
@@ -173,7 +173,7 @@ int LevelBatch::DrawThumbnails(const std::vector<fs::path>& levels, int threadCo
     }
   };
   {
-    std::vector<std::jthread> workers;
+    std::vector<JThread> workers;
     for (int i = 0; i < std::max(1, threadCount); ++i) workers.emplace_back(work);
   }
   return failed;

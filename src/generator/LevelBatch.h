@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/StdCompat.h"
 #include "generator/ConcurrentQueue.h"
 #include "generator/MainMapInfo.h"
 

@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <exception>
-#include <thread>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -54,8 +53,11 @@ Routine GameUtils::GenMapAsync(MapData& mapData, TileController& tileController,
   // it drops, everything the worker wrote is visible here.
   std::atomic<bool> running{true};
   std::exception_ptr error;
-  {
-    std::jthread worker([&] {
+  if constexpr (!HasThreads) {
+    // No worker without threads: the build runs here, in the frame that starts the routine.
+    GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
+  } else {
+    JThread worker([&] {
       try {
         GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
       } catch (...) {
