@@ -6,6 +6,7 @@ Module['arguments'] = Module['arguments'] || (function () {
   var args = [];
   var query = (typeof location !== 'undefined' && location.search) ? location.search.substring(1) : '';
   var hasSize = false;
+  var pageOnly = ['no-sw'];  // read by index.html, not flags of the program
   query.split('&').forEach(function (pair) {
     if (!pair) return;
     var at = pair.indexOf('=');
@@ -14,6 +15,7 @@ Module['arguments'] = Module['arguments'] || (function () {
       console.warn('query: ignored "' + key + '" (not a flag name)');
       return;
     }
+    if (pageOnly.indexOf(key) >= 0) return;
     if (key === 'size') hasSize = true;
     args.push(at < 0 ? '--' + key : '--' + key + '=' + decodeURIComponent(pair.substring(at + 1).replace(/\+/g, ' ')));
   });

@@ -349,6 +349,7 @@ void Application::NotifyPageHidden(bool hidden) {
 
 int Application::Run() {
   emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
+  EM_ASM({ Module.gameLoopStarted = true; });
   emscripten_set_main_loop_arg(
       [](void* data) {
         auto& app = *static_cast<Application*>(data);

@@ -1,0 +1,223 @@
+// Drives Debian's chromium through the browser build on a phone-sized touch screen (390 × 844 at 3×):
+// the page loads without errors, the first frame shows, the data folder survives reloads, a tap is
+// one tap, offline play works after the first visit. Prints the figures (load time, frame time) and
+// writes screenshots to docs/screens/web-*.png. Usage: node web/test/web-test.mjs [build/web]
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+import {serve} from '../serve.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const folder = path.resolve(process.argv[2] || path.join(repo, 'build/web'));
+const screens = path.join(repo, 'docs/screens');
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const firstFrameTimeout = 60000;
+
+let failures = 0, passes = 0;
+const figures = {};
+function check(ok, what, detail = '') {
+  if (ok) {
+    ++passes;
+    console.log(`ok    ${what}`);
+  } else {
+    ++failures;
+    console.log(`FAIL  ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+// A page with its console and errors recorded.
+async function open(context, url) {
+  const page = await context.newPage();
+  const log = [], errors = [];
+  page.on('console', (m) => log.push({type: m.type(), text: m.text()}));
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.log = log;
+  page.errors = errors;
+  if (url) await load(page, url);
+  return page;
+}
+
+async function load(page, url) {
+  page.log.length = 0;
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.mahjongFirstFrame || window.mahjongStopped !== undefined ||
+                                   document.getElementById('loader').className === 'failed',
+                             null, {timeout: firstFrameTimeout});
+  return page.evaluate(() => window.mahjongFirstFrame || 0);
+}
+
+async function waitForLine(page, pattern, timeout = 60000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const hit = page.log.find((l) => pattern.test(l.text));
+    if (hit) return hit.text;
+    if (Date.now() > end) return null;
+    await page.waitForTimeout(100);
+  }
+}
+
+// Waits until the data folder's copy to IndexedDB has finished.
+async function dataSaved(page) {
+  await page.waitForFunction(() => !Module.isDataSyncing(), null, {timeout: 10000});
+}
+
+// The level checks need the game's screens: they run once the program logs levels as it opens them.
+function hasLevels() {
+  return fs.readFileSync(path.join(folder, 'mahjong.wasm')).includes('open level ');
+}
+
+async function levelChecks(context, base) {
+  // ?autoplay=1 wins pack 1 level 1; a reload opens level 2.
+  const page = await open(context, base + '?autoplay=1');
+  check(await waitForLine(page, /^level: won/, 120000) !== null, 'autoplay wins pack 1 level 1');
+  await dataSaved(page);
+  await load(page, base);
+  check(await waitForLine(page, /open level 1-2 fresh/) !== null, 'after a reload the game opens on level 2');
+  await page.screenshot({path: path.join(screens, 'web-level.png')});
+
+  // A run stopped in the middle of a level resumes it after a reload.
+  await load(page, base + '?autoplay=1&frames=240');
+  await page.waitForFunction(() => window.mahjongStopped !== undefined, null, {timeout: 120000});
+  await dataSaved(page);
+  await load(page, base);
+  const resumed = await waitForLine(page, /open level \S+ resumed with (\d+) tiles/);
+  check(resumed !== null, 'a stopped level resumes after a reload', resumed || 'no "resumed with" line');
+
+  // A tap with touch events selects a tile: judged on the screenshot.
+  await page.touchscreen.tap(195, 500);
+  await page.waitForTimeout(500);
+  await page.screenshot({path: path.join(screens, 'web-tap.png')});
+  await page.close();
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(folder, 'index.html'))) throw new Error(`no ${folder}/index.html: run make web`);
+  fs.mkdirSync(screens, {recursive: true});
+  const server = await serve(folder, 0);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: browserPath,
+    headless: true,
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
+  });
+  try {
+    const context = await browser.newContext({
+      viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+    });
+
+    // Cold load: no error, a first frame, the splash on screen.
+    const page = await open(context);
+    const firstFrame = await load(page, base + '?no-sw');
+    figures.firstFrameMs = Math.round(firstFrame);
+    check(firstFrame > 0, 'the page shows its first frame', page.log.map((l) => l.text).slice(-5).join(' | '));
+    check(page.errors.length === 0, 'no page error', page.errors.join(' | '));
+    const consoleErrors = page.log.filter((l) => l.type === 'error');
+    check(consoleErrors.length === 0, 'no error in the console', consoleErrors.map((l) => l.text).join(' | '));
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return {w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio};
+    });
+    check(canvas.cssW === 390 && canvas.cssH === 844 && canvas.w === 390 * 3 && canvas.h === 844 * 3,
+          'the canvas fills the viewport at the device pixel ratio', JSON.stringify(canvas));
+    await page.waitForTimeout(2500);  // the "Loading" text fades in after a second
+    await page.screenshot({path: path.join(screens, 'web-splash.png')});
+
+    // One tap is one tap: the touch is not followed by the browser's emulated mouse events.
+    const counts = await page.evaluate(async () => {
+      const c = document.getElementById('canvas');
+      const seen = {touchstart: 0, mousedown: 0, click: 0};
+      for (const type of Object.keys(seen)) c.addEventListener(type, () => ++seen[type]);
+      window.mahjongTapCounts = seen;
+      return seen;
+    });
+    await page.touchscreen.tap(195, 422);
+    await page.waitForTimeout(400);
+    const afterTouch = await page.evaluate(() => ({...window.mahjongTapCounts}));
+    check(afterTouch.touchstart === 1 && afterTouch.mousedown === 0,
+          'a touch tap reaches the game once (no emulated mouse)', JSON.stringify(afterTouch));
+    await page.mouse.click(195, 422);
+    await page.waitForTimeout(200);
+    const afterMouse = await page.evaluate(() => ({...window.mahjongTapCounts}));
+    check(afterMouse.mousedown === 1, 'a mouse click reaches the game once', JSON.stringify({counts, afterMouse}));
+
+    // The data folder survives a reload: a file flushed by a write, and one saved when the page hides.
+    const token = String(Date.now());
+    await page.evaluate((t) => {
+      FS.mkdirTree('/persistent/dat');
+      FS.writeFile('/persistent/dat/web-check-written', t);
+      Module.syncDataFolder();
+    }, token);
+    await dataSaved(page);
+    await page.evaluate((t) => {
+      FS.writeFile('/persistent/dat/web-check-hidden', t);
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, token);
+    await dataSaved(page);
+    await load(page, base + '?no-sw');
+    const kept = await page.evaluate(() => {
+      const read = (f) => { try { return FS.readFile(f, {encoding: 'utf8'}); } catch (e) { return null; } };
+      return [read('/persistent/dat/web-check-written'), read('/persistent/dat/web-check-hidden')];
+    });
+    check(kept[0] === token, 'a flushed write survives a reload', String(kept[0]));
+    check(kept[1] === token, 'a write saved when the page hides survives a reload', String(kept[1]));
+    check(page.log.some((l) => /data folder: loaded/.test(l.text)), 'the data folder loads from the browser storage');
+    await page.close();
+
+    // A warm load with the service worker, then the same page offline.
+    const online = await open(context, base);
+    await online.evaluate(() => navigator.serviceWorker.ready);
+    await online.waitForFunction(async () => (await caches.keys()).some((k) => k.startsWith('mahjong-')), null,
+                                 {timeout: 30000});
+    const warm = await load(online, base);
+    figures.firstFrameWarmMs = Math.round(warm);
+    await context.setOffline(true);
+    const offline = await load(online, base);
+    check(offline > 0, 'the game starts offline after the first visit', online.log.map((l) => l.text).slice(-3).join(' | '));
+    await context.setOffline(false);
+    await online.close();
+
+    if (hasLevels()) await levelChecks(context, base + '?no-sw');
+    else console.log('skip  level checks (this build has no levels yet)');
+    await context.close();
+
+    // The frame's own time at 540 × 960 in software WebGL (between the loop's hooks, not the display rate).
+    const desk = await browser.newContext({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
+    const bench = await open(desk);
+    await bench.addInitScript(() => {
+      window.mahjongFrames = [];
+      let start = 0;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        set(m) {
+          m.preMainLoop = () => { start = performance.now(); };
+          m.postMainLoop = () => { window.mahjongFrames.push(performance.now() - start); };
+          Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
+        },
+      });
+    });
+    await load(bench, base + '?no-sw&size=540x960');
+    await bench.waitForTimeout(4000);
+    const frames = await bench.evaluate(() => window.mahjongFrames.slice(30));
+    frames.sort((a, b) => a - b);
+    if (frames.length) {
+      figures.frameMedianMs = +frames[Math.floor(frames.length / 2)].toFixed(2);
+      figures.frameP95Ms = +frames[Math.floor(frames.length * 0.95)].toFixed(2);
+      figures.framesMeasured = frames.length;
+    }
+    await desk.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('figures: ' + JSON.stringify(figures));
+  console.log(`${passes} passed, ${failures} failed`);
+  process.exitCode = failures ? 1 : 0;
+}
+
+main().catch((e) => {
+  console.error('web-test: ' + (e && e.stack || e));
+  process.exitCode = 1;
+});
