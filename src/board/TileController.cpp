@@ -9,7 +9,6 @@
 #include "board/Extensions.h"
 #include "board/TileUtils.h"
 #include "board/Utils.h"
-#include "data/MapData.h"
 
 namespace Mahjong {
 
@@ -39,18 +38,16 @@ TileController::TileController(BoardController& boardController, PoolController&
 
 // Building
 
-void TileController::Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo) {
-  if (length < 0 || length > int(mapData.tiles.size()))
-    throw std::invalid_argument("TileController::Init: " + std::to_string(length) +
-                                " tiles asked of a level of " + std::to_string(mapData.tiles.size()));
+void TileController::Init(const TileData* tileDatas, int length, Direction fenceSide, PlayMode mode,
+                          bool canUseViewTile, bool usingUndo) {
   useViewTile = canUseViewTile;
   isSupportUndo = usingUndo;
   canSeeFreeTile = false;
-  fenceDir = mapData.fenceDir;
-  CreateTiles(mapData.tiles.data(), length);
+  fenceDir = fenceSide;
+  CreateTiles(tileDatas, length);
   CheckAllTiles();
   Flip(false);
-  playMode = mapData.playMode;
+  playMode = mode;
 }
 
 void TileController::Init(const TileData* tileDatas, int length) {

@@ -9,6 +9,7 @@
 
 #include "board/AffectedTilesInfo.h"
 #include "board/BoardController.h"
+#include "board/Config.h"
 #include "board/Direction.h"
 #include "board/FixedList.h"
 #include "board/PoolController.h"
@@ -19,8 +20,6 @@
 
 namespace Mahjong {
 
-struct MapData;
-
 class TileController {
  public:
   TileController(BoardController& boardController, PoolController& poolController);
@@ -29,7 +28,9 @@ class TileController {
 
   // Building
   // The board of play and the level tools: views and undo as asked, the level's fence side and mode.
-  void Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo);
+  // (InitTiles in data/MapData.h builds from a whole level.)
+  void Init(const TileData* tileDatas, int length, Direction fenceSide, PlayMode mode, bool canUseViewTile,
+            bool usingUndo);
   // An invisible test board (the dealer): no views, Classic mode.
   void Init(const TileData* tileDatas, int length);
   // Expects an empty board. Every description must fit the board (sizes, nodes and layers); otherwise
@@ -81,8 +82,7 @@ class TileController {
   void DebugLog();
 
   // Help: suggestions and undo
-  // Pairs that can be matched now, best first (max(PowerUpHintNb, PowerUpMatchNb) entries; point 0 ends
-  // them).
+  // Pairs that can be matched now, best first (suggestionCount entries; point 0 ends them).
   Suggestions FindSuggestTilesForPowerup();
   void AddUndoData(Tile* t1, Tile* t2);
   // Puts the last removed tiles back; false with an empty stack.
@@ -109,6 +109,8 @@ class TileController {
   Direction fenceDir = Direction::Left;
   bool isFenceOpen = true;
   bool isSupportUndo = false;
+  // Entries of a suggestion search; the board of play is given the config asset's count.
+  int suggestionCount = Config::SuggestionCount;
   int maxLayer = 0;
   // Some tile on the board was made with the Flip blocker (Flip has nothing to do otherwise).
   bool hasFlipTiles = false;

@@ -94,7 +94,7 @@ Suggestions TileController::FindSuggestTilesForPowerup() {
   }
 
   // 2. The result: wanted empty entries.
-  int wanted = std::max(Config::PowerUpHintNb(), Config::PowerUpMatchNb());
+  int wanted = suggestionCount;
   Suggestions result;
   for (int i = 0; i < wanted; ++i) result.Add({});
 

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "board/Config.h"
+#include "board/TileController.h"
 
 namespace Mahjong {
 
@@ -159,6 +160,15 @@ void MapData::CheckBoard(std::string_view source) const {
           slot = int(i);
         }
   }
+}
+
+void InitTiles(TileController& tileController, const MapData& mapData, int length, bool canUseViewTile,
+               bool usingUndo) {
+  if (length < 0 || length > int(mapData.tiles.size()))
+    throw std::invalid_argument("TileController::Init: " + std::to_string(length) +
+                                " tiles asked of a level of " + std::to_string(mapData.tiles.size()));
+  tileController.Init(mapData.tiles.data(), length, mapData.fenceDir, mapData.playMode, canUseViewTile,
+                      usingUndo);
 }
 
 }  // namespace Mahjong

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 #include <algorithm>
-#include <exception>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -25,7 +24,7 @@ int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, Boar
     for (int i = 0;; ++i) {
       ShuffleUtils::ShuffleTileType(bot, tileController, mapData.tiles.data(), n);
       ++deals;
-      tileController.Init(mapData, n, false, false);
+      InitTiles(tileController, mapData, n, false, false);
       if (i >= MaxSafeCheck) break;
       if (bot.PlaySmart(tileController)) break;
       tileController.Clear(true);
@@ -42,36 +41,9 @@ int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, Boar
 void GameUtils::GenMapSync(MapData& mapData, TileController& tileController, BoardController* boardController,
                            PoolController* poolController, bool shuffling, bool isShowFreeTile) {
   GenMapCore(mapData, tileController, boardController, poolController, shuffling);
-  tileController.Init(mapData, int(mapData.tiles.size()), true, true);
+  InitTiles(tileController, mapData, int(mapData.tiles.size()), true, true);
   tileController.SetupData(true, tileController.RemoveTilesShared());
   if (isShowFreeTile) tileController.ShowFreeTile();
-}
-
-Routine GameUtils::GenMapAsync(MapData& mapData, TileController& tileController, BoardController*,
-                               PoolController* poolController, bool shuffling) {
-  // Cleared with release order after the worker's last write, read with acquire order once per frame: when
-  // it drops, everything the worker wrote is visible here.
-  std::atomic<bool> running{true};
-  std::exception_ptr error;
-  if constexpr (!HasThreads) {
-    // No worker without threads: the build runs here, in the frame that starts the routine.
-    GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
-  } else {
-    JThread worker([&] {
-      try {
-        GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      running.store(false, std::memory_order_release);
-    });
-    co_await WaitUntil([&running] { return !running.load(std::memory_order_acquire); });
-  }
-  if (error) std::rethrow_exception(error);
-  tileController.Init(mapData, int(mapData.tiles.size()), true, true);
-  tileController.SetupData(true, tileController.RemoveTilesShared());
-  tileController.ShowFreeTile();
-  for (Tile* t : tileController.GetTiles()) t->Hide();
 }
 
 namespace {
@@ -156,7 +128,7 @@ int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
       tileController.Clear(true);
       redeal();
       ++deals;
-      tileController.Init(mapData, length, false, false);
+      InitTiles(tileController, mapData, length, false, false);
       --safeCheck;
     } while (safeCheck > 0 && !bot.PlaySmart(tileController));
   };
@@ -168,7 +140,7 @@ int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
     const Tile* highest = tileController.GetHighestTile();
     if (highest) {
       tileController.Clear(true);
-      tileController.Init(mapData, length, false, false);
+      InitTiles(tileController, mapData, length, false, false);
       highest = tileController.GetHighestTile();
       const Vector3Int p = tileController.GetEmptyPosNear(highest->gridX, highest->gridY);
       if (!undo->Empty()) undo->Peek().AddReplace(*highest, p);
@@ -196,14 +168,9 @@ int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
   }
 
   tileController.Clear(true);
-  tileController.Init(mapData, length, true, true);
+  InitTiles(tileController, mapData, length, true, true);
   tileController.SetupData(canSeeFreeTile, std::move(undo));
   return deals;
-}
-
-Routine GameUtils::Shuffle(MapData& mapData, TileController& tileController, BoardController*) {
-  co_await NextFrame();
-  (void)ShuffleNow(mapData, tileController);
 }
 
 int GameUtils::GetTotalColumn(const std::vector<TileData>& tiles) {

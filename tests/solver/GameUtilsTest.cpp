@@ -1,52 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <map>
-#include <thread>
 
 #include "BoardFixture.h"
+#include "PlayBoards.h"
 #include "board/Utils.h"
 #include "solver/BotController.h"
 #include "solver/GameUtils.h"
 
 namespace Mahjong::testing {
 namespace {
-
-// A small pyramid: 12 tiles on layer 0, 4 on layer 1, with faces dealt so the bot clears it.
-MapData Pyramid() {
-  MapData map;
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) map.tiles.push_back(T(4 + 2 * x, 4 + 2 * y, 0, (x + 4 * y) / 2));
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) map.tiles.push_back(T(6 + 2 * x, 5 + 2 * y, 1, 10 + y));
-  return map;
-}
-
-// Two tiles, one on the other: no deal makes it solvable.
-MapData Tower() {
-  MapData map;
-  map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1)};
-  return map;
-}
-
-bool SolvableAsDealt(const MapData& map) {
-  BoardController board(20, 22, 6);
-  PoolController pool(false, false);
-  TileController controller(board, pool);
-  controller.Init(map, int(map.tiles.size()), false, false);
-  BotController bot;
-  return bot.PlaySmart(controller);
-}
-
-struct PlayBoard {
-  std::vector<std::string> log;
-  BoardController board{20, 22, 6};
-  PoolController pool{true, false};
-  TileController controller{board, pool};
-  PlayBoard() {
-    pool.viewFactory = [this] { return std::make_unique<RecordingView>(&log); };
-  }
-};
 
 TEST(Build, WithoutShufflingTheStoredFacesStay) {
   PlayBoard p;
@@ -82,47 +45,6 @@ TEST(Build, SyncBuildHasViewsUndoAndTheFreeTileDisplay) {
   EXPECT_TRUE(p.controller.CanSeeFreeTile());
   EXPECT_TRUE(p.controller.isSupportUndo);
   for (Tile* t : p.controller.GetTiles()) EXPECT_TRUE(t->HasView());
-}
-
-TEST(Build, AsyncBuildTouchesNothingOnTheMainSideUntilTheWorkerIsDone) {
-  PlayBoard p;
-  const std::thread::id mainThread = std::this_thread::get_id();
-  bool viewsOnMainThread = true;
-  p.pool.viewFactory = [&] {
-    viewsOnMainThread = viewsOnMainThread && std::this_thread::get_id() == mainThread;
-    return std::make_unique<RecordingView>(&p.log);
-  };
-  MapData map = Pyramid();
-  Scheduler scheduler;
-  const auto id = scheduler.Start(GameUtils::GenMapAsync(map, p.controller, &p.board, &p.pool, true));
-  int frames = 0;
-  while (scheduler.IsRunning(id) && frames < 10000) {
-    scheduler.Step(1.0f / 60);
-    ++frames;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(scheduler.IsRunning(id));
-  EXPECT_GE(frames, 1) << "the main side waited at least one frame";
-  EXPECT_TRUE(viewsOnMainThread);
-  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
-  EXPECT_TRUE(SolvableAsDealt(map));
-  EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Hide"), 16) << "hidden for the falling-in animation";
-}
-
-TEST(Build, AsyncBuildErrorComesOutOfTheRoutine) {
-  PlayBoard p;
-  MapData map;
-  map.tiles = {T(19, 0, 0, 1), T(0, 0, 0, 1)};  // the first tile leaves the board
-  Scheduler scheduler;
-  std::exception_ptr error;
-  scheduler.Start(GameUtils::GenMapAsync(map, p.controller, &p.board, &p.pool, true),
-                  [&](std::exception_ptr e) { error = e; });
-  for (int i = 0; i < 10000 && !error; ++i) {
-    scheduler.Step(0.016f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(error);
-  EXPECT_THROW(std::rethrow_exception(error), std::invalid_argument);
 }
 
 std::map<int, int> Faces(const TileController& c) {
@@ -230,18 +152,6 @@ TEST(Redeal, LargeStuckBoardMovesNothing) {
 TEST(Redeal, TotalColumns) {
   EXPECT_EQ(GameUtils::GetTotalColumn({T(0, 0, 0), T(0, 0, 1), T(2, 0, 0), T(0, 2, 0)}), 3);
   EXPECT_EQ(GameUtils::GetTotalColumn({}), 0);
-}
-
-TEST(Redeal, RoutineWaitsAFrameFirst) {
-  PlayBoard p;
-  MapData map = Pyramid();
-  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
-  Scheduler scheduler;
-  const auto id = scheduler.Start(GameUtils::Shuffle(map, p.controller, &p.board));
-  EXPECT_TRUE(scheduler.IsRunning(id));
-  scheduler.Step(0.016f);
-  EXPECT_FALSE(scheduler.IsRunning(id));
-  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
 }
 
 }  // namespace
