@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels web web-serve test-web
+.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels web web-serve test-web bench-web
 
 all: build
 
@@ -56,6 +56,11 @@ web: deps
 PORT ?= 8080
 web-serve: web
 	@node web/serve.mjs build/web $(PORT)
+
+# The browser build's benchmarks, as WebAssembly under node (the board build of a 144-tile level).
+bench-web: web
+	@bash -c '. scripts/web-env.sh && web_env_emscripten && cmake --build build/wasm -j $(JOBS) --target bench_build_web'
+	node --no-experimental-fetch build/wasm/bench/web/bench_build_web.js
 
 # Builds the page and drives Debian's chromium through it (screenshots under docs/screens/web-*.png).
 test-web: web

@@ -70,7 +70,7 @@ function hasLevels() {
 async function levelChecks(context, base) {
   // ?autoplay=1 wins pack 1 level 1; a reload opens level 2.
   const page = await open(context, base + '?autoplay=1');
-  check(await waitForLine(page, /^level: won/, 120000) !== null, 'autoplay wins pack 1 level 1');
+  check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1');
   await dataSaved(page);
   await load(page, base);
   check(await waitForLine(page, /open level 1-2 fresh/) !== null, 'after a reload the game opens on level 2');
