@@ -33,8 +33,8 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   var mount = Module['dataMount'];
   FS.mkdir(mount);
   var inMemory = function (why) {
-    console.error('data folder: cannot open the browser storage (' + why + '); ' +
-                  'progress is kept in memory for this visit only');
+    console.warn('data folder: cannot open the browser storage (' + why + '); ' +
+                 'progress is kept in memory for this visit only');
     try { FS.unmount(mount); } catch (e) { /* never mounted */ }
     Module['dataPersistent'] = false;
   };

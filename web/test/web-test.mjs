@@ -57,6 +57,16 @@ async function waitForLine(page, pattern, timeout = 60000) {
   }
 }
 
+// The cache names of the service worker, once fn(names) holds (or as they stand after the timeout).
+async function cachesWhen(page, fn, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const names = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('mahjong-')));
+    if (fn(names) || Date.now() > end) return names;
+    await page.waitForTimeout(200);
+  }
+}
+
 // Waits until the data folder's copy to IndexedDB has finished.
 async function dataSaved(page) {
   await page.waitForFunction(() => !Module.isDataSyncing(), null, {timeout: 10000});
@@ -91,6 +101,38 @@ async function levelChecks(context, base) {
   await page.close();
 }
 
+// A new build replaces the cached one: served from a copy whose worker then changes its build id.
+async function swReplacement(browser) {
+  const copy = fs.mkdtempSync(path.join(path.dirname(folder), 'web-sw-'));
+  const server = await (async () => {
+    for (const f of fs.readdirSync(folder, {recursive: true})) {
+      const from = path.join(folder, f), to = path.join(copy, f);
+      if (fs.statSync(from).isDirectory()) fs.mkdirSync(to, {recursive: true});
+      else fs.linkSync(from, to);
+    }
+    return serve(copy, 0);
+  })();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.newContext({viewport: {width: 390, height: 844}});
+  try {
+    const page = await open(context, url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const before = await cachesWhen(page, (names) => names.length > 0);
+    const sw = path.join(copy, 'sw.js');
+    const text = fs.readFileSync(sw, 'utf8');
+    fs.unlinkSync(sw);  // a link into build/web: write a new file, not through the link
+    fs.writeFileSync(sw, text.replace(/const BUILD = '([^']*)'/, "const BUILD = '$1-next'"));
+    await load(page, url);
+    const after = await cachesWhen(page, (names) => names.length === 1 && names[0].endsWith('-next'));
+    check(before.length === 1 && after.length === 1 && after[0] === before[0] + '-next',
+          'a new build replaces the cached files', JSON.stringify({before, after}));
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(folder, 'index.html'))) throw new Error(`no ${folder}/index.html: run make web`);
   fs.mkdirSync(screens, {recursive: true});
@@ -122,6 +164,16 @@ async function main() {
           'the canvas fills the viewport at the device pixel ratio', JSON.stringify(canvas));
     await page.waitForTimeout(2500);  // the "Loading" text fades in after a second
     await page.screenshot({path: path.join(screens, 'web-splash.png')});
+
+    // Turned to landscape and back, the canvas follows the page.
+    await page.setViewportSize({width: 844, height: 390});
+    await page.waitForTimeout(300);
+    const turned = await page.evaluate(() => [canvas.width, canvas.height]);
+    await page.setViewportSize({width: 390, height: 844});
+    await page.waitForTimeout(300);
+    const back = await page.evaluate(() => [canvas.width, canvas.height]);
+    check(turned[0] === 844 * 3 && turned[1] === 390 * 3 && back[0] === 390 * 3 && back[1] === 844 * 3,
+          'the canvas follows the page when it turns', JSON.stringify({turned, back}));
 
     // One tap is one tap: the touch is not followed by the browser's emulated mouse events.
     const counts = await page.evaluate(async () => {
@@ -169,8 +221,7 @@ async function main() {
     // A warm load with the service worker, then the same page offline.
     const online = await open(context, base);
     await online.evaluate(() => navigator.serviceWorker.ready);
-    await online.waitForFunction(async () => (await caches.keys()).some((k) => k.startsWith('mahjong-')), null,
-                                 {timeout: 30000});
+    await cachesWhen(online, (names) => names.length > 0);
     const warm = await load(online, base);
     figures.firstFrameWarmMs = Math.round(warm);
     await context.setOffline(true);
@@ -179,9 +230,21 @@ async function main() {
     await context.setOffline(false);
     await online.close();
 
+    // Without the browser storage the game still starts, on a folder in memory, and says so.
+    const noStorage = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true});
+    await noStorage.addInitScript(() => { delete window.indexedDB; window.indexedDB = undefined; });
+    const bare = await open(noStorage);
+    check(await load(bare, base + '?no-sw') > 0 && bare.errors.length === 0, 'the game starts without the browser storage',
+          bare.errors.join(' | '));
+    check(bare.log.some((l) => /data folder: cannot open the browser storage/.test(l.text)),
+          'a storage that cannot open is logged');
+    await noStorage.close();
+
     if (hasLevels()) await levelChecks(context, base + '?no-sw');
     else console.log('skip  level checks (this build has no levels yet)');
     await context.close();
+
+    await swReplacement(browser);
 
     // The frame's own time at 540 × 960 in software WebGL (between the loop's hooks, not the display rate).
     const desk = await browser.newContext({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
