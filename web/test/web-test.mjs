@@ -133,6 +133,39 @@ async function swReplacement(browser) {
   }
 }
 
+// What the page says when the game cannot run: no WebAssembly, no WebGL, a file that fails to arrive.
+async function loaderMessages(browser, base) {
+  const cases = [
+    {what: 'no WebAssembly', init: () => { delete window.WebAssembly; }, expect: /no WebAssembly/},
+    {what: 'no WebGL', init: () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : get.call(this, kind, ...rest);
+      };
+    }, expect: /WebGL is off or missing/},
+    {what: 'the packed resources fail to load', block: /mahjong\.data$/, expect: /failed to load/},
+    {what: 'the wasm fails to load', block: /mahjong\.wasm$/, expect: /stopped while loading|failed to load/},
+    {what: 'the code fails to load', block: /mahjong\.js$/, expect: /mahjong\.js\) failed to load/},
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({viewport: {width: 390, height: 844}});
+    if (c.init) await context.addInitScript(c.init);
+    if (c.block) await context.route(c.block, (route) => route.abort());
+    const page = await open(context);
+    let message = '';
+    try {
+      await load(page, base + '?no-sw');
+      message = await page.evaluate(() => document.getElementById('loader').className === 'failed' &&
+                                          document.getElementById('status').textContent);
+    } catch (e) {
+      message = 'no message: ' + e.message;
+    }
+    check(c.expect.test(message || ''), `the page says so when ${c.what}`, String(message));
+    if (c.what === 'no WebGL') await page.screenshot({path: path.join(screens, 'web-no-webgl.png')});
+    await context.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(folder, 'index.html'))) throw new Error(`no ${folder}/index.html: run make web`);
   fs.mkdirSync(screens, {recursive: true});
@@ -166,12 +199,15 @@ async function main() {
     await page.screenshot({path: path.join(screens, 'web-splash.png')});
 
     // Turned to landscape and back, the canvas follows the page.
+    const canvasSize = async (w, h) => {
+      await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [w, h], {timeout: 5000})
+          .catch(() => {});
+      return page.evaluate(() => [canvas.width, canvas.height]);
+    };
     await page.setViewportSize({width: 844, height: 390});
-    await page.waitForTimeout(300);
-    const turned = await page.evaluate(() => [canvas.width, canvas.height]);
+    const turned = await canvasSize(844 * 3, 390 * 3);
     await page.setViewportSize({width: 390, height: 844});
-    await page.waitForTimeout(300);
-    const back = await page.evaluate(() => [canvas.width, canvas.height]);
+    const back = await canvasSize(390 * 3, 844 * 3);
     check(turned[0] === 844 * 3 && turned[1] === 390 * 3 && back[0] === 390 * 3 && back[1] === 844 * 3,
           'the canvas follows the page when it turns', JSON.stringify({turned, back}));
 
@@ -184,11 +220,13 @@ async function main() {
       return seen;
     });
     await page.touchscreen.tap(195, 422);
-    await page.waitForTimeout(400);
+    await page.waitForFunction(() => window.mahjongTapCounts.touchstart > 0, null, {timeout: 5000}).catch(() => {});
+    await page.waitForTimeout(400);  // time for emulated mouse events, if any came
     const afterTouch = await page.evaluate(() => ({...window.mahjongTapCounts}));
     check(afterTouch.touchstart === 1 && afterTouch.mousedown === 0,
           'a touch tap reaches the game once (no emulated mouse)', JSON.stringify(afterTouch));
     await page.mouse.click(195, 422);
+    await page.waitForFunction(() => window.mahjongTapCounts.mousedown > 0, null, {timeout: 5000}).catch(() => {});
     await page.waitForTimeout(200);
     const afterMouse = await page.evaluate(() => ({...window.mahjongTapCounts}));
     check(afterMouse.mousedown === 1, 'a mouse click reaches the game once', JSON.stringify({counts, afterMouse}));
@@ -245,6 +283,7 @@ async function main() {
     await context.close();
 
     await swReplacement(browser);
+    await loaderMessages(browser, base);
 
     // The frame's own time at 540 × 960 in software WebGL (between the loop's hooks, not the display rate).
     const desk = await browser.newContext({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
@@ -261,7 +300,9 @@ async function main() {
         },
       });
     });
-    await load(bench, base + '?no-sw&size=540x960');
+    // A frame of play once the game has levels (the bot playing pack 1), else the splash.
+    figures.frameOf = hasLevels() ? 'play' : 'splash';
+    await load(bench, base + '?no-sw&size=540x960' + (hasLevels() ? '&autoplay=1' : ''));
     await bench.waitForTimeout(4000);
     const frames = await bench.evaluate(() => window.mahjongFrames.slice(30));
     frames.sort((a, b) => a - b);
