@@ -3,6 +3,7 @@
 // decides which pairs may be matched, removes tiles and reports what a removal set off, suggests pairs,
 // keeps the undo stack and tells when the level is won. The board in play and the invisible boards of the
 // solver, the dealer and the tools all run on it.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -60,6 +61,8 @@ class TileController {
   Tile* GetHighestTile() const;
   // A free spot for a normal tile on layer 0 near a column; (0, 0, 0) when there is none.
   Vector3Int GetEmptyPosNear(int gridX, int gridY) const;
+  // The same search for a tile of w × h nodes; none when no spot of that size is free.
+  std::optional<Vector3Int> FindEmptySpotNear(int gridX, int gridY, int w, int h) const;
   // The world box of the board (inverted when there are no tiles).
   void GetLimit(float& leftMostX, float& rightMostX, float& topMostY, float& bottomMostY) const;
 
@@ -112,8 +115,9 @@ class TileController {
   // Entries of a suggestion search; the board of play is given the config asset's count.
   int suggestionCount = Config::SuggestionCount;
   int maxLayer = 0;
-  // Some tile on the board was made with the Flip blocker (Flip has nothing to do otherwise).
-  bool hasFlipTiles = false;
+  // Removals made so far: each marks the tiles it collects with its number. 64 bits never come round
+  // to the mark of a fresh tile, however long a worker keeps its controller.
+  std::uint64_t removalCount = 0;
 
  private:
   void CheckFits(const TileData& d, int index) const;
@@ -125,7 +129,6 @@ class TileController {
   bool canSeeFreeTile = false;
   std::shared_ptr<UndoDataStack> removeTiles;
   FixedList<Tile*> affected;  // tiles touched by the current removal
-  unsigned removal = 0;       // counts removals, to mark the tiles collected by the current one
 };
 
 }  // namespace Mahjong

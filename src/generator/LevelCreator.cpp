@@ -367,22 +367,7 @@ class LevelCreator::Attempt {
     c.fenceDoorDir = Direction(rand.Next(DirectionCount));
     if (!budget.HasFence()) return true;
     const Tile* fence = tc.GetTiles().Data()[0];
-    bool side = false;
-    switch (c.fenceDoorDir) {
-      case Direction::Left:
-        side = fence->IsBlockLeft();
-        break;
-      case Direction::Top:
-        side = fence->IsBlockTop();
-        break;
-      case Direction::Right:
-        side = fence->IsBlockRight();
-        break;
-      case Direction::Bottom:
-        side = fence->IsBlockBottom();
-        break;
-    }
-    return side && fence->IsBlockAbove();
+    return fence->IsBlockOn(c.fenceDoorDir) && fence->IsBlockAbove();
   }
 
   // Objectives by stage, placed symmetrically

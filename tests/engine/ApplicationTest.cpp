@@ -21,7 +21,7 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Headless;
+using testing::Headless;
 
 struct Pixel {
   int r, g, b, a;
@@ -349,7 +349,7 @@ TEST_F(Headless, RenderTargetsHoldAnOffscreenDrawingForThumbnails) {
 // The game's program itself, run headless: the splash's "Loading" text is invisible during its
 // first second and shown once it has faded in.
 TEST(Splash, LoadingTextFadesIn) {
-  const auto folder = Testing::TemporaryFolder();
+  const auto folder = testing::MakeTempFolder("mahjong-engine");
   const auto run = [&](int frames) {
     const auto shot = folder / ("splash" + std::to_string(frames) + ".png");
     const std::string command =

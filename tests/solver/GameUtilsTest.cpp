@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+#include <algorithm>
 #include <map>
+#include <memory>
 
 #include "BoardFixture.h"
 #include "PlayBoards.h"
@@ -102,28 +106,91 @@ TEST(Redeal, ObjectivesKeepTheirFaces) {
   EXPECT_EQ(p.controller.FindTileAt(8, 7, 1)->objectiveType, O::RabbitTile);
 }
 
+TileData Big(int x, int y, int l, int type) {
+  return TileData(x, y, 4, 4, l, type, O::None, B::None, P::None, true, 0);
+}
+
 TEST(Redeal, SmallStuckBoardMovesItsHighestTileAndUndoPutsItBack) {
   // A tower of two, and one pair already matched: the top tile covers its only partner whatever the deal.
-  PlayBoard p;
+  struct Case {
+    const char* name;
+    std::vector<TileData> tiles;  // the tower, then the matched pair
+    Vector3Int spot;
+  };
+  const Case cases[] = {
+      {"the nearest free spot on the ground, upwards",
+       {T(4, 4, 0, 1), T(4, 4, 1, 1), T(16, 16, 0, 3), T(0, 16, 0, 3)},
+       {4, 6, 0}},
+      {"big tiles at the top edge: the spot a normal tile would take below is too small",
+       {Big(16, 18, 0, 1), Big(16, 18, 1, 1), T(0, 0, 0, 3), T(4, 0, 0, 3)},
+       {16, 14, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayBoard p;
+    MapData map;
+    map.tiles = c.tiles;
+    const TileData top = c.tiles[1];
+    GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+    p.controller.Remove(p.controller.FindTileAt(c.tiles[2].gridX, c.tiles[2].gridY, 0),
+                        p.controller.FindTileAt(c.tiles[3].gridX, c.tiles[3].gridY, 0), true);
+    ASSERT_EQ(p.controller.RemoveTiles().Count(), 1);
+
+    const int deals = GameUtils::ShuffleNow(map, p.controller);
+    EXPECT_GT(deals, 500) << "500 deals, then the move, then more";
+    ASSERT_EQ(p.controller.GetTiles().Count(), 2);
+    EXPECT_EQ(p.controller.FindTileAt(top.gridX, top.gridY, top.gridL), nullptr) << "it left its place";
+    EXPECT_NE(p.controller.FindTileAt(c.spot.x, c.spot.y, c.spot.z), nullptr);
+    EXPECT_TRUE(SolvableAsDealt(map));
+    for (const Tile* t : p.controller.GetTiles()) EXPECT_TRUE(t->HasView());
+    ASSERT_TRUE(p.controller.RemoveTiles().Peek().replace.has_value());
+
+    std::vector<Tile*> restored;
+    ASSERT_TRUE(p.controller.Undo(restored));
+    EXPECT_NE(p.controller.FindTileAt(top.gridX, top.gridY, top.gridL), nullptr) << "undo moves it back";
+    EXPECT_EQ(p.controller.FindTileAt(c.spot.x, c.spot.y, c.spot.z), nullptr);
+    EXPECT_EQ(restored.size(), 2u);
+  }
+}
+
+TEST(Redeal, NoSpotOnTheGroundLeavesTheBoardAsItWas) {
+  // A tower on a board one tile wide: stuck in every deal, and no tile can move to the ground.
+  struct NarrowBoard {
+    std::vector<std::string> log;
+    BoardController board{2, 2, 6};
+    PoolController pool{true, false};
+    TileController controller{board, pool};
+    NarrowBoard() {
+      pool.viewFactory = [this] { return std::make_unique<RecordingView>(&log); };
+    }
+  } p;
   MapData map;
-  map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1), T(16, 16, 0, 3), T(0, 16, 0, 3)};
+  map.tiles = {T(0, 0, 0, 1), T(0, 0, 1, 1), T(0, 0, 2, 2), T(0, 0, 3, 2)};
   GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
-  p.controller.Remove(p.controller.FindTileAt(16, 16, 0), p.controller.FindTileAt(0, 16, 0), true);
-  ASSERT_EQ(p.controller.RemoveTiles().Count(), 1);
+  p.controller.Remove(p.controller.FindTileAt(0, 0, 3), p.controller.FindTileAt(0, 0, 2), true);
+  map.tiles.resize(2);
+  const MapData before = map;
 
-  const int deals = GameUtils::ShuffleNow(map, p.controller);
-  EXPECT_GT(deals, 500) << "500 deals, then the move, then more";
+  const auto logged = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  const auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("redeal", logged));
+  GameUtils::ShuffleNow(map, p.controller);
+  spdlog::set_default_logger(previous);
+  const std::vector<std::string> lines = logged->last_formatted();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("re-deal failed") != std::string::npos;
+  }));
+  EXPECT_EQ(map.tiles, before.tiles);
   ASSERT_EQ(p.controller.GetTiles().Count(), 2);
-  EXPECT_EQ(p.controller.FindTileAt(4, 4, 1), nullptr) << "the highest tile left its place";
-  EXPECT_NE(p.controller.FindTileAt(4, 6, 0), nullptr) << "the nearest free spot on the ground, upwards";
-  EXPECT_TRUE(SolvableAsDealt(map));
-  ASSERT_TRUE(p.controller.RemoveTiles().Peek().replace.has_value());
-
-  std::vector<Tile*> restored;
-  ASSERT_TRUE(p.controller.Undo(restored));
-  EXPECT_NE(p.controller.FindTileAt(4, 4, 1), nullptr) << "undo moves it back";
-  EXPECT_EQ(p.controller.FindTileAt(4, 6, 0), nullptr);
-  EXPECT_EQ(restored.size(), 2u);
+  for (const TileData& d : before.tiles) {
+    const Tile* t = p.controller.FindTileAt(d.gridX, d.gridY, d.gridL);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TileData(*t), d);
+    EXPECT_TRUE(t->HasView());
+  }
+  EXPECT_TRUE(p.controller.isSupportUndo);
+  ASSERT_EQ(p.controller.RemoveTiles().Count(), 1) << "the undo stack is kept";
+  EXPECT_FALSE(p.controller.RemoveTiles().Peek().replace.has_value());
 }
 
 TEST(Redeal, LargeStuckBoardMovesNothing) {
