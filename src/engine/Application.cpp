@@ -346,7 +346,12 @@ EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, vo
 }  // namespace
 
 void Application::NotifyPageHidden(bool hidden) {
-  SetPaused(hidden);
+  // Called from the browser's event, outside any frame: an error must not escape into the page.
+  try {
+    SetPaused(hidden);
+  } catch (const std::exception& e) {
+    spdlog::error("{}", e.what());
+  }
 }
 
 int Application::Run() {

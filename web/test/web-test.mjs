@@ -254,6 +254,13 @@ async function main() {
     check(kept[0] === token, 'a flushed write survives a reload', String(kept[0]));
     check(kept[1] === token, 'a write saved when the page hides survives a reload', String(kept[1]));
     check(page.log.some((l) => /data folder: loaded/.test(l.text)), 'the data folder loads from the browser storage');
+
+    // ?frames=N stops the game after N frames, as --frames does, and tells the page.
+    await load(page, base + '?no-sw&frames=5');
+    const stopped = await page.waitForFunction(() => window.mahjongStopped !== undefined, null, {timeout: 10000})
+        .then(() => page.evaluate(() => window.mahjongStopped)).catch(() => 'never');
+    check(stopped === 0 && page.log.some((l) => /the game stopped after 5 frames/.test(l.text)),
+          '?frames=5 stops the game after 5 frames', String(stopped));
     await page.close();
 
     // A warm load with the service worker, then the same page offline.
