@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The cheap guard of the browser build inside make test: when em++ is installed, the platform layer
-# and the layers under it compile with it (syntax and warnings, no link). Exits 77 (skipped) without
-# em++. Usage: check-web-compile.sh BUILD_DIR (for the generated schema headers)
+# The cheap guard of the browser build inside make test: when em++ is installed, what the page is built
+# from (the platform layer, the layers under it but the generator, and the game) compiles with it: syntax
+# and warnings, no link. Exits 77 (skipped) without em++.
+# Usage: check-web-compile.sh BUILD_DIR (for the generated schema headers)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: check-web-compile.sh BUILD_DIR}" && pwd)
