@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The cheap guard of the browser build inside make test: when em++ is installed, what the page is built
-# from (the platform layer, the layers under it but the generator, and the game) compiles with it: syntax
+# from (the platform layer, the layers under it but the generator, the game and the application) compiles with it: syntax
 # and warnings, no link. Exits 77 (skipped) without em++.
 # Usage: check-web-compile.sh BUILD_DIR (for the generated schema headers)
 set -euo pipefail
@@ -20,7 +20,9 @@ sources=("$repo"/src/engine/core/*.cpp "$repo"/src/board/*.cpp "$repo"/src/data/
 # The SDL side needs SDL2's headers for the browser, which the cached libraries bring.
 if [ -f "$MAHJONG_WEB_PREFIX/include/SDL2/SDL.h" ]; then
   flags+=(-isystem "$MAHJONG_WEB_PREFIX/include/SDL2")
-  sources+=("$repo"/src/engine/*.cpp "$repo"/src/engine/ui/*.cpp "$repo"/src/game/*.cpp)
+  shopt -s nullglob
+  sources+=("$repo"/src/engine/*.cpp "$repo"/src/engine/ui/*.cpp "$repo"/src/game/*.cpp "$repo"/src/app/*.cpp)
+  shopt -u nullglob
 else
   echo "check-web-compile: no SDL2 for the browser yet (make web builds it): the SDL side is not checked"
 fi
