@@ -17,6 +17,8 @@ namespace {
 
 // A pair of tiles touches at most 2 × (16 side nodes + 16 nodes beneath).
 constexpr int MaxAffected = 64;
+// Changes noted between two looks of the solver: a pair, what it touched, and a few chains and flips.
+constexpr int MaxChanged = 256;
 
 bool IsWrapped(BlockerType b) {
   return b == BlockerType::NormalWrap || b == BlockerType::UpgradedWrap;
@@ -35,7 +37,8 @@ TileController::TileController(BoardController& boardController, PoolController&
       tiles(Config::MaxTiles),
       availablePowerupMatching(Config::MaxLayerNodes),
       removeTiles(std::make_shared<UndoDataStack>()),
-      affected(MaxAffected) {}
+      affected(MaxAffected),
+      changed(MaxChanged) {}
 
 // Building
 
@@ -329,6 +332,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
   for (Tile* t : {tile1, tile2}) {
     if (!t) continue;
     t->isMarkedForDestroy = true;
+    NoteChanged(t);
     HandleNodesAndTile(t, false);
     if (t->objectiveType != ObjectiveType::None) --objectiveTileNb;
   }
@@ -341,6 +345,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
 
   bool fenceOpened = false;
   for (Tile* t : affected) {
+    NoteChanged(t);
     if (IsWrapped(t->blockerType))
       t->CheckBlockAndUnwrap();
     else
@@ -362,6 +367,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
     for (Tile* t : tiles) {
       if (!t->IsBlock() && !t->isMarkedForDestroy && t->objectiveType == ObjectiveType::OstrichTile) {
         t->isMarkedForDestroy = true;
+        NoteChanged(t);
         report.AddSelfDestructive(t);
       }
     }
@@ -389,6 +395,8 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
 std::optional<AffectedTilesInfo> TileController::RemoveFrozen(Tile* tile1, Tile* tile2) {
   tile1->RemoveFrozen();
   tile2->RemoveFrozen();
+  NoteChanged(tile1);
+  NoteChanged(tile2);
   auto mayLeave = [](const Tile* t) {
     return TileUtils::IsSelfDestructiveType(t->objectiveType) ||
            t->objectiveType == ObjectiveType::OstrichTile;
@@ -425,7 +433,10 @@ void TileController::CheckAllTiles() {
 void TileController::Flip(bool hasAnim) {
   // Asked of the tiles each time: blockers may be handed out after the board was built.
   for (Tile* t : tiles)
-    if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
+    if (!t->IsBlock() && t->blockerType == BlockerType::Flip) {
+      t->Flip(hasAnim);
+      NoteChanged(t);
+    }
 }
 
 void TileController::ShowFreeTile() {
