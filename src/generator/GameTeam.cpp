@@ -1,15 +1,18 @@
 #include "generator/GameTeam.h"
 
 #include <algorithm>
+#include <exception>
 
 namespace Mahjong {
 
 struct GameTeam::Test {
+  GameTeam* team;
   const Play* play;
   int count;
   std::atomic<int> next{0};
   std::atomic<bool> ended{false};
-  int players = 0;  // threads inside PlayAll; under the team's mutex
+  int players = 0;           // threads inside PlayAll; under the team's mutex
+  std::exception_ptr error;  // the first game that threw; under the team's mutex
   bool Exhausted() const { return ended.load(std::memory_order_relaxed) || next.load() >= count; }
 };
 
@@ -35,8 +38,15 @@ int GameTeam::Cores() {
 }
 
 void GameTeam::PlayAll(Test& test, GameBoard& board) {
-  for (int game; !test.ended.load(std::memory_order_relaxed) && (game = test.next++) < test.count;)
-    if (!(*test.play)(game, board)) test.ended = true;
+  try {
+    for (int game; !test.ended.load(std::memory_order_relaxed) && (game = test.next++) < test.count;)
+      if (!(*test.play)(game, board)) test.ended = true;
+  } catch (...) {
+    // A game that throws ends the test; the caller rethrows once every player has left.
+    test.ended = true;
+    std::lock_guard lock(test.team->mutex);
+    if (!test.error) test.error = std::current_exception();
+  }
 }
 
 GameTeam::Test* GameTeam::Open() const {
@@ -47,6 +57,7 @@ GameTeam::Test* GameTeam::Open() const {
 
 void GameTeam::Run(int count, const Play& play, GameBoard& board) {
   Test test;
+  test.team = this;
   test.play = &play;
   test.count = count;
   test.players = 1;
@@ -61,6 +72,7 @@ void GameTeam::Run(int count, const Play& play, GameBoard& board) {
   std::erase(tests, &test);
   --test.players;
   changed.wait(lock, [&] { return test.players == 0; });
+  if (test.error) std::rethrow_exception(test.error);
 }
 
 void GameTeam::Lend(GameBoard& board, const std::function<bool()>& done) {

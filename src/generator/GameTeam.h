@@ -41,7 +41,7 @@ class GameTeam {
   GameTeam& operator=(const GameTeam&) = delete;
 
   // Plays games 0 to count - 1 on this thread (on board) and on whichever threads of the team are free;
-  // returns once every game started has ended.
+  // returns once every game started has ended. A game that throws ends the test, and Run throws that.
   void Run(int count, const Play& play, GameBoard& board);
   // Lends this thread to the team: it plays games of published tests on board until done() is true.
   // Call Wake after anything that done() looks at changes.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "board/Extensions.h"
@@ -109,6 +110,10 @@ TestInfo LevelCreator::TestWinRate(const MapData& mapData, int length, int playC
   TestInfo info;
   info.Init();
   lastTestSolvable = true;
+  // Checked before any deal: the dealer writes faces into the first length descriptions.
+  if (length < 0 || length > int(mapData.tiles.size()))
+    throw std::invalid_argument("win-rate test: " + std::to_string(length) + " tiles asked of a level of " +
+                                std::to_string(mapData.tiles.size()));
   if (playCount <= 0) return info;
   const std::uint64_t seed = Utils::Rand().NextUInt64();
   std::vector<GameOutcome> outcomes(static_cast<size_t>(playCount));

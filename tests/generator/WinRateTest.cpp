@@ -1,7 +1,9 @@
 // The win-rate test, its reports and roundings, and the edit-board tools.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 #include "GeneratorTestSupport.h"
 #include "board/Utils.h"
@@ -132,10 +134,38 @@ TEST(WinRate, UnsolvableLevelOnSeveralThreads) {
   const TestInfo info = creator.TestWinRate(map, 2, 50);
   EXPECT_FALSE(creator.lastTestSolvable);
   EXPECT_EQ(info.totalWin, 0);
-  // The team is free again for the next test.
+  // More tiles than the level has are refused before any deal, and the team is free for the next test.
+  EXPECT_THROW(creator.TestWinRate(FourFree(), 5, 30), std::invalid_argument);
   const TestInfo next = creator.TestWinRate(FourFree(), 4, 30);
   EXPECT_TRUE(creator.lastTestSolvable);
   EXPECT_EQ(next.totalWin, 30);
+}
+
+TEST(GameTeam, EveryGameOnceAndAThrowEndsTheTest) {
+  GameTeam team(3);
+  GameBoard board;
+  std::vector<std::atomic<int>> played(500);
+  team.Run(
+      500, [&](int game, GameBoard&) { return ++played[size_t(game)] > 0; }, board);
+  for (const auto& p : played) ASSERT_EQ(p.load(), 1);
+
+  std::atomic<int> after{0};
+  EXPECT_THROW(team.Run(
+                   500,
+                   [&](int game, GameBoard&) {
+                     if (game == 7) throw std::runtime_error("game 7");
+                     ++after;
+                     return true;
+                   },
+                   board),
+               std::runtime_error);
+  // A false from a game ends the test too; the team then serves the next one.
+  std::atomic<int> started{0};
+  team.Run(
+      100, [&](int, GameBoard&) { return ++started < 0; }, board);
+  EXPECT_LE(started.load(), 4);  // at most one game per thread
+  team.Run(
+      10, [&](int, GameBoard&) { return true; }, board);
 }
 
 class EditBoardTest : public GeneratorTest {
