@@ -89,7 +89,13 @@ void TileController::CreateTiles(const TileData* tileDatas, int length) {
   if (length > tiles.MaxLength())
     throw std::invalid_argument("a board holds at most " + std::to_string(tiles.MaxLength()) +
                                 " tiles, not " + std::to_string(length));
-  for (int i = 0; i < length; ++i) CheckFits(tileDatas[i], i);
+  // The check inline, the error message out of line: the dealer builds boards all the time.
+  for (int i = 0; i < length; ++i) {
+    const TileData& d = tileDatas[i];
+    if (CheckTileFits(d.gridX, d.gridY, d.gridL, d.width, d.height, LayersOf(d.objectiveType), board.width,
+                      board.height, board.layer) != TileMisfit::None)
+      CheckFits(d, i);
+  }
 
   fence = nullptr;
   isFenceOpen = true;
