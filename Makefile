@@ -38,7 +38,7 @@ tsan: deps
 	@cmake --build build-tsan -j $(JOBS) --target test_solver test_engine_core test_generator
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
-	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*:WinRate.*:GoldenTest.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*:WinRate.*:GameTeam.*:GoldenTest.*'
 
 # libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).
 fuzz: deps
