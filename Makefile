@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels
+.PHONY: all deps configure build run test bench profile tsan fuzz clean assets example-levels
 
 all: build
 
@@ -27,6 +27,13 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
+
+# Instruction counts of the solver on the benchmark board (callgrind on fixed runs; about a minute).
+profile: deps
+	@bash scripts/install-deps.sh valgrind
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target solver_runs
+	@bash scripts/profile.sh build-bench
 
 # The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
 example-levels: build

@@ -34,11 +34,7 @@ void BM_TestWinRate1000(benchmark::State& state) {
   }
   state.counters["winRate"] = wins / 1000.0;
 }
-BENCHMARK(BM_TestWinRate1000)
-    ->Arg(1)
-    ->Arg(GameTeam::Cores())
-    ->Unit(benchmark::kMillisecond)
-    ->UseRealTime();
+BENCHMARK(BM_TestWinRate1000)->Arg(1)->Arg(GameTeam::Cores())->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The example table four times over (48 rows, distinct level ids), so that 8 jobs have work to share; or
 // its first row alone.
@@ -60,8 +56,8 @@ fs::path MakeTable(const fs::path& dir, bool oneRow) {
 
 void RunBatch(benchmark::State& state, bool oneRow) {
   const int jobs = int(state.range(0));
-  const fs::path dir = fs::temp_directory_path() /
-                       ("mahjong-bench-batch-" + std::to_string(jobs) + (oneRow ? "-row" : ""));
+  const fs::path dir =
+      fs::temp_directory_path() / ("mahjong-bench-batch-" + std::to_string(jobs) + (oneRow ? "-row" : ""));
   fs::create_directories(dir);
   const fs::path table = MakeTable(dir, oneRow);
   const std::string command = std::string(MAHJONG_GEN) + " batch " + table.string() + " --out " +
