@@ -282,6 +282,10 @@ int main(int argc, char** argv) {
   testCmd->add_option("file", testFile, "Level file")->required();
   testCmd->add_option("--games", testGames, "Games to play")->capture_default_str()->check(AtLeast(0));
   testCmd->add_option("--seed", testSeed, "Seed of the deals and the random player");
+  // The level tool's tests share their games over threads; the results do not depend on how many.
+  int toolJobs = 0;
+  const char* const toolJobsHelp = "Threads playing the test games (default: all cores)";
+  testCmd->add_option("--jobs", toolJobs, toolJobsHelp)->check(AtLeast(1));
 
   fs::path solveFile;
   bool solveTrace = false;
@@ -313,6 +317,7 @@ int main(int argc, char** argv) {
       "Re-test every .bytes file directly in DIR in Collect mode (1000 games), save it in Collect mode and\n"
       "rename it, with its thumbnail, to map_{a}_{b}_{rate}.bytes (rate truncated). Prints OLD -> NEW.");
   retestCmd->add_option("dir", retestDir, "Folder of level files")->required();
+  retestCmd->add_option("--jobs", toolJobs, toolJobsHelp)->check(AtLeast(1));
 
   fs::path exportDir;
   int exportGames = 1000;
@@ -320,6 +325,7 @@ int main(int argc, char** argv) {
       "export-table",
       "Write DIR/data.csv: one line per .bytes file directly in DIR with its lists and win rate.");
   exportCmd->add_option("dir", exportDir, "Folder of level files")->required();
+  exportCmd->add_option("--jobs", toolJobs, toolJobsHelp)->check(AtLeast(1));
   exportCmd->add_option("--games", exportGames, "Test games per level")
       ->capture_default_str()
       ->check(AtLeast(1));
@@ -349,6 +355,7 @@ int main(int argc, char** argv) {
     if (*solveCmd) return Solve(solveFile, solveTrace, solveSeed);
     if (*checkCmd) return Check(checkFiles);
     LevelCreator creator;
+    if (*testCmd || *retestCmd || *exportCmd) creator.Jobs(toolJobs > 0 ? toolJobs : GameTeam::Cores());
     if (*testCmd) {
       SeedGenerators(testSeed);
       creator.testWinRateTime = testGames;

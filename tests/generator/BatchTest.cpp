@@ -185,6 +185,37 @@ int RunGen(const std::string& args, std::string& out, std::string& err, const fs
   return WEXITSTATUS(status);
 }
 
+// The README's recipe on this machine: a table cut into --rows shards that GNU parallel runs as separate
+// processes, each into its own folder; the folders copied into one give byte for byte what one run of the
+// whole table gives, thumbnails included.
+TEST_F(BatchTest, ShardsRunUnderGnuParallelMergeIntoWhatOneRunWrites) {
+  ASSERT_EQ(std::system("command -v parallel >/dev/null"), 0)
+      << "GNU parallel is missing: scripts/install-deps.sh";
+  std::ofstream(root / "t.csv") << Table << "12,third,0,,,,8,8,2,,,32,60,0,60,0,60,90,120,5\n";
+  const std::string gen = std::string(MAHJONG_GEN) + " batch " + (root / "t.csv").string() +
+                          " --attempts 4 --games 20 --seed 9 --jobs 2";
+  ASSERT_EQ(std::system((gen + " --out " + (root / "one").string() + " >/dev/null 2>&1").c_str()), 0);
+  const std::string shards = "parallel --halt now,fail=1 " + gen + " --rows {} --out " +
+                             (root / "shard").string() + "/{} ::: 1-1 2-3 >/dev/null 2>" +
+                             (root / "err.txt").string();
+  ASSERT_EQ(std::system(shards.c_str()), 0) << [&] {
+    const auto bytes = ReadAll(root / "err.txt");
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  const std::string merge = "mkdir -p " + (root / "merged").string() + " && for d in " +
+                            (root / "shard").string() + "/*/; do cp -r \"$d\". " +
+                            (root / "merged").string() + "/; done";
+  ASSERT_EQ(std::system(merge.c_str()), 0);
+
+  const auto files = Files(root / "one");
+  EXPECT_TRUE(
+      std::any_of(files.begin(), files.end(), [](const fs::path& f) { return f.extension() == ".png"; }));
+  for (const char* id : {"4", "9", "12"})
+    EXPECT_TRUE(fs::is_directory(root / "one" / id)) << "no level written for row " << id;
+  ASSERT_EQ(Files(root / "merged"), files);
+  for (const fs::path& f : files) EXPECT_EQ(ReadAll(root / "merged" / f), ReadAll(root / "one" / f)) << f;
+}
+
 TEST_F(BatchTest, SolveCommandPrintsResultAndTrace) {
   // A panda under a tile: the match that frees it sets it off.
   MapData map;
