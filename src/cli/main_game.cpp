@@ -1,5 +1,6 @@
 // The game: opens on the level played last (resuming a game in progress), or plays one level file
 // for designers; --autoplay lets the smart player tap each move and report the result.
+#include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
@@ -25,6 +26,8 @@ void CheckLevelFile(const std::filesystem::path& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // The log goes to stderr: stdout carries only the autoplay report.
+  spdlog::set_default_logger(spdlog::stderr_color_mt("mahjong"));
   CLI::App cli{"Mahjong"};
   RunOptions options;
   RunOptions::AddFlags(cli, options);
