@@ -48,8 +48,11 @@ Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
   return {screen.x, float(cam.ScreenHeight()) - screen.y};
 }
 
-void AutoPlayer::Tap(Vector2 windowPixel) {
+void AutoPlayer::Down(Vector2 windowPixel) {
   PushButton(SDL_MOUSEBUTTONDOWN, windowPixel);
+}
+
+void AutoPlayer::Up(Vector2 windowPixel) {
   PushButton(SDL_MOUSEBUTTONUP, windowPixel);
 }
 

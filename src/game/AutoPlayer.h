@@ -29,8 +29,10 @@ class AutoPlayer {
   const std::string& Report() const { return report; }
   // Window pixels (from the top-left) of a tile's art centre.
   static Vector2 TileScreenPoint(const Tile& tile);
-  // Pushes a press and release at a window pixel into the input queue.
-  static void Tap(Vector2 windowPixel);
+  // Push a press or a release at a window pixel into the input queue; a tap is a press in one frame
+  // and its release in a later one.
+  static void Down(Vector2 windowPixel);
+  static void Up(Vector2 windowPixel);
 
  private:
   void Step(float deltaTime);

@@ -342,7 +342,8 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
   GameObject* burst = fxPool && fxPool->HasPool("Tile_match") ? &fxPool->Spawn("Tile_match") : nullptr;
   if (burst) burst->Position({center.x, center.y, -1});
   co_await WaitSeconds(0.2f);
-  co_await MoveTileToUI(right, playInfoPanelUI.Tile1Image, left, playInfoPanelUI.TileImage);
+  auto toRight = playInfoPanelUI.Tile1Image, toLeft = playInfoPanelUI.TileImage;
+  co_await MoveTileToUI(right, std::move(toRight), left, std::move(toLeft));
   MoveCamera(true);
   if (playInfoPanelUI.ShowTile) playInfoPanelUI.ShowTile(lastTileSprite);
   tileController->Release(tile1);
@@ -414,7 +415,8 @@ Routine GameController::SelfDestruct(Tile* tile) {
     seq->Append(grow);
     seq->Insert(0.35f + 0.21f, holder->GetFadeOutSequece(0.14f));
     seq->OnComplete([done] { *done = true; });
-    co_await WaitUntil([done] { return *done; });
+    const bool* finished = done.get();  // a plain capture (see MoveTileToUI)
+    co_await WaitUntil([finished] { return *finished; });
   }
   OnMatchingTiles.Raise(SpawnAddpointGo(),
                         tile->Pos() + Vector3{0, float(tile->height) * Config::NodeHeight, 0});
@@ -432,7 +434,8 @@ Routine GameController::AutoDestroyTile(AffectedTilesInfo info) {
     s.tile1->isMarkedForDestroy = true;
     s.tile2->isMarkedForDestroy = true;
     RunMatchingAnim(s.tile1, s.tile2, true);
-    co_await WaitUntil([this] { return !isAnim; });
+    const bool* anim = &isAnim;
+    co_await WaitUntil([anim] { return !*anim; });
   }
 }
 

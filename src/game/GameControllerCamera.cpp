@@ -147,7 +147,9 @@ Routine GameController::MoveTileToUI(Tile* tile, std::function<Vector3()> target
     *done = true;
     if (trail) fxPool->Despawn(*trail);
   });
-  co_await WaitUntil([done] { return *done; });
+  // Only a plain pointer in the awaited expression: GCC 12 destroys non-trivial captures there twice.
+  const bool* finished = done.get();
+  co_await WaitUntil([finished] { return *finished; });
 }
 
 }  // namespace Mahjong

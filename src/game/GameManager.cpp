@@ -163,7 +163,11 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
   float left = FLT_MAX, right = -FLT_MAX, top = -FLT_MAX, bottom = FLT_MAX;
   for (const TileData& t : mapData.tiles)
     Utils::CheckLimit(left, right, top, bottom, t.gridX, t.gridY, t.width, t.height, layer);
-  if (!mapData.tiles.empty()) gameController->MoveCamera(false, left, right, top, bottom, false);
+  if (!mapData.tiles.empty()) {
+    gameController->MoveCamera(false, left, right, top, bottom, false);
+    // The skin's glow sits behind the middle of the board.
+    skinManager->glowRoot->localPosition = {(left + right) / 2, (top + bottom) / 2, 20};
+  }
   TileAssetHolder::fenceDir = mapData.fenceDir;
   app.GetAssets().UnloadUnusedAssets();
   setupRoutine = app.Routines().Start(SetupSequence(resume), [](std::exception_ptr error) {
@@ -304,14 +308,15 @@ void GameManager::ActivateShuffleHelp() {
   beforeShuffleUndo = tileController->RemoveTiles();
   Charge(float(Config::ShuffleCost()));
   StartRoutine([](GameManager* self) -> Routine {
-    co_await self->shuffleManager->Shuffle(
-        *self->tileController, [self] { return self->Redeal(); },
-        [self] {
-          self->shuffling = false;
-          self->gameController->MoveCamera(true);
-          self->Play();
-        },
-        [self] { self->gameController->ClearCurrentTile(); });
+    std::function<Routine()> redeal = [self] { return self->Redeal(); };
+    std::function<void()> done = [self] {
+      self->shuffling = false;
+      self->gameController->MoveCamera(true);
+      self->Play();
+    };
+    std::function<void()> clear = [self] { self->gameController->ClearCurrentTile(); };
+    co_await self->shuffleManager->Shuffle(*self->tileController, std::move(redeal), std::move(done),
+                                           std::move(clear));
     self->gameController->CheckVerdict();
   }(this));
 }
