@@ -8,6 +8,7 @@
 #include "app/CheatingPopup.h"
 #include "app/CommonPopup.h"
 #include "app/GamePlayScreen.h"
+#include "app/LandingScreen.h"
 #include "app/UISounds.h"
 #include "board/Config.h"
 #include "data/Database.h"
@@ -62,6 +63,8 @@ void MainManager::Start() {
 
   ui = std::make_unique<BaseUIMain>(app.Canvas().Root());
   ui->Init();
+  // Over everything until the first level is on its way.
+  landing = &app.Canvas().Root().Add<LandingScreen>();
   gameManager = std::make_unique<GameManager>(&userData);
   gameManager->Init();
   gamePlayScreen = &ui->Load<GamePlayScreen>();
@@ -85,6 +88,7 @@ void MainManager::Start() {
   if (options.playFile.empty()) Database::LoadMapDataOfPack(user.currentPackPlaying);
   PlayGame(user.currentPackPlaying, user.currentMapPlaying, options.playFile.empty() && user.isDaily,
            user.LastDailyPlay(), true);
+  landing->Hide();
   if (options.autoplay) StartAutoplay();
 }
 

@@ -17,6 +17,7 @@ class AutoPlayer;
 class BaseUIMain;
 class GameManager;
 class GamePlayScreen;
+class LandingScreen;
 
 class MainManager {
  public:
@@ -75,6 +76,7 @@ class MainManager {
   std::unique_ptr<GameManager> gameManager;
   std::unique_ptr<AutoPlayer> autoPlayer;
   GamePlayScreen* gamePlayScreen = nullptr;
+  LandingScreen* landing = nullptr;
   bool isFirstOpen = false;
   bool resultShown = false;
   bool saving = true;

@@ -38,7 +38,8 @@ class Program : public ::testing::Test {
     resources = folder / "resources";
     fs::create_directories(resources / "Packs" / "1");
     for (const auto& entry : fs::directory_iterator(MAHJONG_SOURCE_RESOURCES))
-      if (entry.path().filename() != "Packs") fs::create_symlink(entry.path(), resources / entry.path().filename());
+      if (entry.path().filename() != "Packs")
+        fs::create_symlink(entry.path(), resources / entry.path().filename());
     fs::copy_file(Levels / "classic.bytes", resources / "Packs/1/1.bytes");
     fs::copy_file(Levels / "collect.bytes", resources / "Packs/1/2.bytes");
     std::ofstream(resources / "Packs/1/star.txt") << "level,c1,c2,c3\n1,1,1,1\n2,1,1,1\n";
@@ -64,7 +65,8 @@ TEST_F(Program, AutoplayWinsALevelAndReportsIt) {
     SCOPED_TRACE(level);
     const Outcome run = Run("--autoplay --play '" + (Levels / level).string() + "'");
     EXPECT_EQ(0, run.code) << run.err;
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("level: won in [0-9]+ moves, [0-9]+ s left, [0-3] stars\n")))
+    EXPECT_TRUE(
+        std::regex_match(run.out, std::regex("level: won in [0-9]+ moves, [0-9]+ s left, [0-3] stars\n")))
         << run.out;
     // The end was shown before quitting, and a designer's file is never saved as the game in progress.
     EXPECT_NE(std::string::npos, run.err.find("show CommonPopup")) << run.err;
@@ -109,7 +111,8 @@ TEST_F(Program, QuittingMidLevelResumesTheSameBoard) {
   // The second run opens on the same board and, untouched, saves it back as it was.
   const Outcome second = Run("--frames 240");
   EXPECT_EQ(0, second.code) << second.err;
-  EXPECT_NE(std::string::npos, second.err.find("open level 1-1 resumed with " + std::to_string(tiles) + " tiles"))
+  EXPECT_NE(std::string::npos,
+            second.err.find("open level 1-1 resumed with " + std::to_string(tiles) + " tiles"))
       << second.err;
   EXPECT_EQ(board, ReadAll(Saved("currentgame")));
   EXPECT_EQ(undo, ReadAll(Saved("currentgameundodata")));
@@ -119,6 +122,24 @@ TEST_F(Program, QuittingMidLevelResumesTheSameBoard) {
   ASSERT_TRUE(std::regex_search(prefs, before, clock));
   ASSERT_TRUE(std::regex_search(prefsAfter, after, clock));
   EXPECT_EQ(before.str(), after.str());
+}
+
+TEST_F(Program, TheSplashCoversTheStartThenLeaves) {
+  const Outcome run = Run("--frames 90");
+  EXPECT_EQ(0, run.code) << run.err;
+  const auto landing = run.err.find("landing screen"), level = run.err.find("open level 1-1 fresh"),
+             gone = run.err.find("hide LandingScreen");
+  ASSERT_NE(std::string::npos, landing) << run.err;
+  ASSERT_NE(std::string::npos, gone) << run.err;
+  EXPECT_LT(landing, level);
+  EXPECT_LT(level, gone);
+}
+
+TEST_F(Program, WithoutItsLevelTheGameSaysWhichIsMissing) {
+  fs::remove(resources / "Packs/1/1.bytes");
+  const Outcome run = Run("--frames 10");
+  EXPECT_NE(0, run.code);
+  EXPECT_NE(std::string::npos, run.err.find("Packs/1/1")) << run.err;
 }
 
 TEST_F(Program, AWonLevelLeadsToTheNextOnTheNextStart) {
