@@ -66,6 +66,13 @@ TEST_F(Program, AutoplayWinsALevelAndReportsIt) {
   }
 }
 
+TEST_F(Program, PlayDealsTheFacesOfALevelStraightFromTheGenerator) {
+  const Outcome run = Run("--autoplay --play '" + (Levels / "undealt.bytes").string() + "'");
+  EXPECT_EQ(0, run.code) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("faces dealt for play")) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("^level: won in [0-9]+ moves"))) << run.out;
+}
+
 TEST_F(Program, PlayRefusesWhatIsNotALevelForPlay) {
   const fs::path garbage = folder / "garbage.bytes";
   std::ofstream(garbage) << "not a level at all";
