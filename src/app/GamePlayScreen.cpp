@@ -240,6 +240,7 @@ void GamePlayScreen::MUpdate() {
 
 void GamePlayScreen::ShowBanner() {
   if (!helpPanel->IsActive()) return;
+  if (showBannerAd) showBannerAd();
   helpPanel->Hide();
   bannerSlot->SetActive(bannerHeight > 0);
   ResetBannerDuration();
@@ -247,6 +248,7 @@ void GamePlayScreen::ShowBanner() {
 
 void GamePlayScreen::HideBanner() {
   helpPanel->Show(true);
+  if (hideBannerAd) hideBannerAd();
   bannerSlot->SetActive(false);
   ResetBannerDuration();
 }
