@@ -80,7 +80,8 @@ void MainManager::Start() {
 
   // The settings as stored: sound and tile set.
   UISounds::SetEnabled(userData.uData.hasSound);
-  const int skin = std::clamp(userData.uData.currentSkin, 0, std::max(0, Config::TotalTileset() - 1));
+  const int skin =
+      std::clamp(userData.uData.currentSkin, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
   gameManager->UpdateSkin(skin);
   Preferences::SetInt(FirstOpenKey, 1);
 
@@ -127,11 +128,11 @@ void MainManager::NextGame() {
     return;
   }
   int p = user.currentPackPlaying, m = user.currentMapPlaying + 1;
-  if (Config::Asset().GetTotalMapInPack(p) < m) {
+  if (GameConfig::Asset().GetTotalMapInPack(p) < m) {
     ++p;
     m = 1;
   }
-  if (Config::Asset().GetTotalPack() < p) {
+  if (GameConfig::Asset().GetTotalPack() < p) {
     p = user.currentPackPlaying;
     m = user.currentMapPlaying;
   }
