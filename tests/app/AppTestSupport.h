@@ -9,11 +9,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "Headless.h"
 #include "engine/Application.h"
-#include "engine/Headless.h"
 #include "engine/ui/UICanvas.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 
 inline void PushMouse(Application& app, Uint32 type, Vector2 canvasPoint) {
   const UICanvas& canvas = app.Canvas();
@@ -74,4 +74,4 @@ inline std::filesystem::path FakeResources(const std::filesystem::path& folder) 
   return resources;
 }
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing
