@@ -12,6 +12,8 @@
 #include "app/MainManager.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
+#include "services/PlatformServices.h"
+#include "services/ServiceOptions.h"
 
 using namespace Mahjong;
 
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
   CLI::App cli{"Mahjong"};
   RunOptions options;
   RunOptions::AddFlags(cli, options);
+  ServiceOptions services;
+  ServiceOptions::AddFlags(cli, services);
   MainManager::Options game;
   std::string playFile;
   cli.add_option("--play", playFile, "play this level file (thresholds from the file, see the README)");
@@ -50,6 +54,7 @@ int main(int argc, char** argv) {
   game.onReport = [](const std::string& line) { std::cout << line << std::endl; };
   try {
     Application app(options);
+    PlatformServices platform(app, services);
     MainManager main(app, game);
     main.Start();
     return app.Run();
