@@ -333,7 +333,8 @@ std::vector<std::uint8_t> LevelReport::Picture(const std::vector<Group>& groups,
         seen[kind] = true;
         const float ly = float(RateTop + 4 + 16 * (labelRow++ % 8));
         c.Fill(x + 1, RateTop - 6, x + 2, RateBottom, {60, 120, 70});
-        c.Fill(x + 2, int(ly) - 2, x + 6 + int(Canvas::TextWidth(kind.c_str(), 1.5f)), int(ly) + 13, background);
+        c.Fill(x + 2, int(ly) - 2, x + 6 + int(Canvas::TextWidth(kind.c_str(), 1.5f)), int(ly) + 13,
+               background);
         c.Text(float(x) + 4, ly, kind.c_str(), 1.5f, {120, 215, 130});
       }
     }
