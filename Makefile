@@ -38,7 +38,7 @@ content: build
 
 # The difficulty report of the shipped content: docs/content-report.csv and docs/content-report.png.
 content-report: build
-	./$(BUILD)/src/cli/mahjong-gen report resources --out docs/content-report --jobs $(JOBS)
+	./$(BUILD)/src/cli/mahjong-gen report resources --out docs/content-report --seed 20261223 --jobs $(JOBS)
 
 # 1000 board builds of every shipped level, as play builds them; lists the levels with the fewest good ones.
 content-check: build
