@@ -6,9 +6,9 @@
 #include <exception>
 #include <filesystem>
 
-#include "data/Resources.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Tween.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/UIElement.h"

@@ -23,13 +23,24 @@ std::vector<Pair> Pairs(const Suggestions& s) {
 }
 
 TEST(Suggestions, WithoutObjectivesFirstPairsFromTheEnd) {
-  ASSERT_EQ(std::max(Config::PowerUpHintNb(), Config::PowerUpMatchNb()), 2);
   // Free tiles in list order: faces 1, 2, 1, 2, 3, 3.
   TestBoard b({T(0, 0, 0, 1), T(4, 0, 0, 2), T(8, 0, 0, 1), T(12, 0, 0, 2), T(16, 0, 0, 3), T(0, 4, 0, 3)});
   const Suggestions s = b.controller.FindSuggestTilesForPowerup();
   // Scanning from the last tile: the 3s pair first, then the 2s; the search stops after two pairs.
   EXPECT_EQ(Pairs(s),
             (std::vector<Pair>{{b.At(0, 4, 0), b.At(16, 0, 0), 2}, {b.At(12, 0, 0), b.At(4, 0, 0), 2}}));
+}
+
+TEST(Suggestions, AsManyAsTheBoardIsGiven) {
+  TestBoard b({T(0, 0, 0, 1), T(4, 0, 0, 2), T(8, 0, 0, 1), T(12, 0, 0, 2), T(16, 0, 0, 3), T(0, 4, 0, 3)});
+  b.controller.suggestionCount = 1;
+  EXPECT_EQ(Pairs(b.controller.FindSuggestTilesForPowerup()),
+            (std::vector<Pair>{{b.At(0, 4, 0), b.At(16, 0, 0), 2}}));
+  b.controller.suggestionCount = 4;
+  const Suggestions s = b.controller.FindSuggestTilesForPowerup();
+  ASSERT_EQ(s.Count(), 4);
+  EXPECT_EQ(s[2].point, 2) << "the 1s pair third";
+  EXPECT_EQ(s[3].point, 0) << "no fourth pair: an empty entry ends them";
 }
 
 TEST(Suggestions, ObjectiveNeighboursRaiseThePoint) {

@@ -21,7 +21,7 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Headless;
+using testing::Headless;
 
 struct Pixel {
   int r, g, b, a;
@@ -236,6 +236,18 @@ TEST_F(Headless, ScriptedInputTapsButtonsAndPressesKeys) {
   EXPECT_NEAR(0.27, a.Time(), 0.1) << "the script quits after its waits";
 }
 
+TEST_F(Headless, ScriptedScreenshotJustBeforeQuitIsSaved) {
+  const auto script = folder / "input.txt";
+  const auto shot = folder / "last.png";
+  std::ofstream(script) << "frames 2\nscreenshot " << shot.string() << "\nquit\n";
+  RunOptions options;
+  options.width = 64;
+  options.height = 64;
+  options.inputFile = script.string();
+  EXPECT_EQ(0, Open(options).Run());
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 TEST(InputScript, BadLinesNameTheLineAndTheProblem) {
   struct Case {
     const char* text;
@@ -337,7 +349,7 @@ TEST_F(Headless, RenderTargetsHoldAnOffscreenDrawingForThumbnails) {
 // The game's program itself, run headless: the splash's "Loading" text is invisible during its
 // first second and shown once it has faded in.
 TEST(Splash, LoadingTextFadesIn) {
-  const auto folder = Testing::TemporaryFolder();
+  const auto folder = testing::MakeTempFolder("mahjong-engine");
   const auto run = [&](int frames) {
     const auto shot = folder / ("splash" + std::to_string(frames) + ".png");
     const std::string command =

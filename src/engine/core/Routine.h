@@ -84,6 +84,8 @@ struct NextFrame {
 
 // Pauses until this many seconds of frame time have passed (at least until the next frame).
 struct WaitSeconds {
+  // A constructor, not an aggregate: clang 14 has no parenthesised aggregate initialisation.
+  explicit WaitSeconds(float time) : seconds(time) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const;
@@ -92,6 +94,7 @@ struct WaitSeconds {
 
 // Pauses until the predicate holds; it is tested once per frame, the first time on the next frame.
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> until) : predicate(std::move(until)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const;
