@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels
+.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels web web-serve test-web bench-web \
+	content content-check content-report
 
 all: build
 
@@ -32,6 +33,18 @@ bench: deps
 example-levels: build
 	./$(BUILD)/src/cli/mahjong-gen batch examples/params.csv --out example-levels --jobs $(JOBS) $(ARGS)
 
+# The shipped levels and star tables, regenerated from content/*.csv with fixed seeds (same bytes every run).
+content: build
+	bash content/build.sh ./$(BUILD)/src/cli/mahjong-gen $(JOBS)
+
+# The difficulty report of the shipped content: docs/content-report.csv and docs/content-report.png.
+content-report: build
+	./$(BUILD)/src/cli/mahjong-gen report resources --out docs/content-report --seed 20261223 --jobs $(JOBS)
+
+# 1000 board builds of every shipped level, as play builds them; lists the levels with the fewest good ones.
+content-check: build
+	./$(BUILD)/src/cli/mahjong-gen report resources --out $(BUILD)/content-check --builds 1000 --games 200 --worst 15 --jobs $(JOBS)
+
 # The threaded tests (board building on a worker thread, routines, batches) under ThreadSanitizer.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
@@ -49,6 +62,24 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_FUZZ=ON -DMAHJONG_SANITIZE=address,undefined >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
+
+# The game in the browser: build/web/ (the SDL2 family is built once into a cache outside the repository).
+web: deps
+	@JOBS=$(JOBS) bash scripts/build-web.sh
+
+# Serves build/web/ on 127.0.0.1 (PORT, default 8080) for a local look.
+PORT ?= 8080
+web-serve: web
+	@node web/serve.mjs build/web $(PORT)
+
+# The browser build's benchmarks, as WebAssembly under node (the board build of a 144-tile level).
+bench-web: web
+	@bash -c '. scripts/web-env.sh && web_env_emscripten && cmake --build build/wasm -j $(JOBS) --target bench_build_web'
+	node --no-experimental-fetch build/wasm/bench/web/bench_build_web.js
+
+# Builds the page and drives Debian's chromium through it (screenshots under docs/screens/web-*.png).
+test-web: web
+	@bash scripts/test-web.sh
 
 # Regenerates resources/ art and sound from assets-src/ (installs its own tools first).
 assets:
