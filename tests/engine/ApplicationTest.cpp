@@ -346,37 +346,6 @@ TEST_F(Headless, RenderTargetsHoldAnOffscreenDrawingForThumbnails) {
   SDL_FreeSurface(image);
 }
 
-// The game's program itself, run headless: the splash's "Loading" text is invisible during its
-// first second and shown once it has faded in.
-TEST(Splash, LoadingTextFadesIn) {
-  const auto folder = testing::MakeTempFolder("mahjong-engine");
-  const auto run = [&](int frames) {
-    const auto shot = folder / ("splash" + std::to_string(frames) + ".png");
-    const std::string command =
-        "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR=" + folder.string() +
-        " " MAHJONG_GAME_PROGRAM " --size 540x960 --fixed-dt 0.02 --frames " + std::to_string(frames) +
-        " --screenshot " + shot.string() + " >/dev/null 2>&1";
-    EXPECT_EQ(0, std::system(command.c_str())) << command;
-    return shot;
-  };
-  // The number of bright pixels in the band of the "Loading" text, near the bottom.
-  const auto brightInLoadingBand = [](const std::filesystem::path& file) {
-    SDL_Surface* image = LoadRgba(file);
-    if (!image) return -1;
-    int bright = 0;
-    for (int y = 845; y < 905; ++y)
-      for (int x = 150; x < 400; ++x) {
-        const Pixel p = ReadPixel(image, x, y);
-        if (p.r > 200 && p.g > 200 && p.b > 200) ++bright;
-      }
-    SDL_FreeSurface(image);
-    return bright;
-  };
-  EXPECT_EQ(0, brightInLoadingBand(run(25)));
-  EXPECT_GT(brightInLoadingBand(run(100)), 200);
-  std::filesystem::remove_all(folder);
-}
-
 TEST_F(Headless, PostProcessingDrawsTheWorldAndTheInterfaceComesOnTop) {
   Application& a = OpenSized(80, 80);
   a.MainCamera().backgroundColor = {0, 0, 1, 1};

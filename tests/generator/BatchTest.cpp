@@ -395,5 +395,41 @@ TEST_F(BatchTest, TestThumbnailsAndReadingRefuseWhatTheyCannotUse) {
   }
 }
 
+// report and stars over a folder of numbered levels: the same figures for the same seed, a star line per
+// level, a CSV line per level and a PNG; a folder with a damaged level names the file.
+TEST_F(BatchTest, ReportAndStarsCommandsOnAFolderOfLevels) {
+  const fs::path shipped = fs::path(MAHJONG_SOURCE_DIR) / "resources/Packs/1";
+  const fs::path levels = root / "lv";
+  fs::create_directories(levels);
+  fs::copy_file(shipped / "1.bytes", levels / "1.bytes");
+  fs::copy_file(shipped / "2.bytes", levels / "2.bytes");
+  std::string out, err;
+  const std::string stars = "stars " + levels.string() + " --games 20 --jobs 2 --seed 3 --out ";
+  ASSERT_EQ(RunGen(stars + (root / "a.txt").string(), out, err, root), 0) << err;
+  ASSERT_EQ(RunGen(stars + (root / "b.txt").string(), out, err, root), 0) << err;
+  const auto a = DataUtils::LoadFile(root / "a.txt");
+  EXPECT_EQ(a, DataUtils::LoadFile(root / "b.txt"));
+  const std::string table(a.begin(), a.end());
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
+  EXPECT_NO_THROW(DataUtils::LoadStar(table, 2, "a.txt"));
+
+  ASSERT_EQ(RunGen("report " + levels.string() + " --games 20 --builds 2 --out " + (root / "rep").string(),
+                   out, err, root),
+            0)
+      << err;
+  const auto csv = DataUtils::LoadFile(root / "rep.csv");
+  const std::string text(csv.begin(), csv.end());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_NE(text.find("\nlv,1,"), std::string::npos) << text;
+  EXPECT_NE(out.find("fewest good builds"), std::string::npos) << out;
+  const auto png = DataUtils::LoadFile(root / "rep.png");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+
+  DataUtils::WriteToFile(levels / "3.bytes", std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_EQ(RunGen("report " + levels.string() + " --games 5", out, err, root), 1);
+  EXPECT_NE(err.find("3.bytes"), std::string::npos) << err;
+}
+
 }  // namespace
 }  // namespace Mahjong::testing

@@ -1,0 +1,95 @@
+#include "app/BasePopup.h"
+
+#include <spdlog/spdlog.h>
+
+#include "app/UISounds.h"
+#include "engine/Application.h"
+#include "engine/Input.h"
+#include "engine/ui/Layout.h"
+
+namespace Mahjong {
+
+namespace {
+std::uint64_t FrameNow() {
+  return Application::Exists() ? Application::Current().FrameCount() : 0;
+}
+}  // namespace
+
+BasePopup::BasePopup(std::string className) : UIElement(std::move(className)) {
+  Stretch();
+}
+
+void BasePopup::Attach(std::unique_ptr<UIElement> layout) {
+  panel = &AddChild(std::move(layout));
+  panel->SetActive(false);
+  exitBtn = &UILayout::Require<UIButton>(*panel, "exitBtn");
+  exitBtn2 = panel->Find<UIButton>("exitBtn2");
+  BlackBg = panel->Find("BlackBg");
+  PopupRect = panel->Find("PopupRect");
+}
+
+void BasePopup::Update(float) {
+  // The press that opened the popup (the gameplay screen's back key) does not also close it.
+  if (isActivated && Input::BackKeyDown() && FrameNow() != shownFrame) ToExit();
+}
+
+void BasePopup::Init() {
+  canvasGroup = this;
+  blocksRaycasts = true;
+  if (exitBtn) exitBtn->onClick.Add([this] { ToExit(); });
+  if (exitBtn2) exitBtn2->onClick.Add([this] { ToExit(); });
+  isInit = true;
+}
+
+void BasePopup::Show(std::shared_ptr<const BasePopupParam>) {
+  Show();
+}
+
+void BasePopup::Show() {
+  if (!isInit) Init();
+  spdlog::info("show {}", ClassName());
+  // A hide still fading (the same popup shown again from the queue) finishes first, callback included.
+  if (animation) animation->Kill(true);
+  panel->SetActive(true);
+  UISounds::Play("popUpShow");
+  canvasGroup->alpha = 1;
+  canvasGroup->interactable = false;
+  animation = Tweens::Sequence();
+  if (BlackBg) {
+    BlackBg->alpha = 0;
+    animation->Insert(0, UITweens::Fade(*BlackBg, 1, ShowTime));
+  }
+  if (PopupRect) {
+    PopupRect->localScale = {StartScale, StartScale};
+    animation->Insert(0, UITweens::Scale(*PopupRect, 1, ShowTime));
+  }
+  animation->InsertCallback(ShowTime, [this] { canvasGroup->interactable = true; });
+  isActivated = true;
+  IsActive = true;
+  shownFrame = FrameNow();
+}
+
+void BasePopup::Hide() {
+  Hide(onExit);
+}
+
+void BasePopup::Hide(std::function<void()> callback) {
+  if (!IsActive && !isActivated) return;  // hidden once: a second close in the same fade is dropped
+  spdlog::info("hide {}", ClassName());
+  IsActive = false;
+  isActivated = false;
+  canvasGroup->interactable = false;
+  if (animation) animation->Kill();
+  animation = Tweens::Sequence();
+  animation->Append(UITweens::Fade(*canvasGroup, 0, HideTime)).AppendCallback([this, callback] {
+    panel->SetActive(false);
+    if (callback) callback();
+  });
+}
+
+void BasePopup::ToExit() {
+  UISounds::Play("clickBtn");
+  Hide();
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,324 @@
+#include "app/GamePlayScreen.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+
+#include "app/HEventSystem.h"
+#include "app/UISounds.h"
+#include "board/Config.h"
+#include "data/DataUtils.h"
+#include "data/GameConfig.h"
+#include "data/UserData.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Input.h"
+#include "engine/Preferences.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/UICanvas.h"
+#include "game/GameManager.h"
+#include "game/SavedGame.h"
+
+namespace Mahjong {
+
+namespace {
+// A level file's own star numbers are those of a star-table line in hundredths; a file without them
+// takes one of each per tile.
+constexpr float DefaultStarNumber = 1.0f;
+
+// The world point under an interface element's centre, where matched tiles fly to.
+Vector3 WorldAt(const UIElement& element) {
+  const Vector2 canvas = element.WorldRect().Center();
+  const Vector2 pixels = UICanvas::Current().CanvasToScreen(canvas);
+  return Camera::Main().ScreenToWorldPoint(pixels, 0);
+}
+}  // namespace
+
+GamePlayScreen::GamePlayScreen() : BaseScreen(ClassName) {
+  ResetBannerDuration();
+}
+
+GamePlayScreen::~GamePlayScreen() {
+  if (gameManager && GameManager::Instance() == gameManager) {
+    gameManager->OnGameOver.Remove(onGameOverHandle);
+    gameManager->OnScreenTap.Remove(onScreenTapHandle);
+    gameManager->screenUpdate = nullptr;
+    gameManager->hideTutorial = nullptr;
+    gameManager->gameController->playInfoPanelUI = {};
+  }
+  HEventSystem::Instance().HideBanner = nullptr;
+  HEventSystem::Instance().ShowBanner = nullptr;
+}
+
+void GamePlayScreen::SetGame(GameManager& manager, UserData& user) {
+  gameManager = &manager;
+  userData = &user;
+}
+
+void GamePlayScreen::Init() {
+  BaseScreen::Init();
+  UIElement& root = *canvasGroup;
+  settingBtn = &UILayout::Require<UIButton>(root, "settingBtn");
+  gameBtn = &UILayout::Require<UIButton>(root, "gameBtn");
+  cheat = &UILayout::Require<UIButton>(root, "cheat");
+  header = &UILayout::Require<UIElement>(root, "header");
+  footer = &UILayout::Require<UIElement>(root, "footer");
+  bannerSlot = &UILayout::Require<UIElement>(root, "bannerSlot");
+  tutorial = &UILayout::Require<UIElement>(root, "tutorial");
+  playInfoPanel = std::make_unique<PlayInfoPanelUI>(UILayout::Require<UIElement>(root, "playInfoPanel"));
+  helpPanel = std::make_unique<HelpPanelUI>(UILayout::Require<UIElement>(root, "helpPanel"), HelpHidePosY);
+  gameInfoPanel =
+      std::make_unique<GameInfoPanelUI>(*header, *footer, 0, header->Size().y, 0, -footer->Size().y);
+  LayoutBanner();
+
+  playInfo = std::make_unique<PlayInfo>();
+  playInfoPanel->Init(*playInfo);
+  helpPanel->OnFreeTileDisplay.Add([this] { DisplayFreeTile(); });
+  helpPanel->OnHint.Add([this] { ActivateHintHelp(); });
+  helpPanel->OnUndo.Add([this] { ActivateUndoHelp(); });
+  helpPanel->OnShuffle.Add([this] { ActivateShuffleHelp(); });
+  helpPanel->OnDaily.Add([this] { OnDaily(); });
+  // The costs read on the buttons, so a player knows what a help takes off the clock.
+  const auto label = [](UIButton& button, int cost, const char* name) {
+    if (auto* text = button.Find<UIText>("cost"))
+      text->text = cost > 0 ? "-" + std::to_string(cost) + "s" : name;
+  };
+  label(*helpPanel->helpHintBtn, GameConfig::Asset().hintCost, "Hint");
+  label(*helpPanel->helpUndoBtn, GameConfig::Asset().undoCost, "Undo");
+  label(*helpPanel->helpShuffleBtn, GameConfig::Asset().shuffleCost, "Shuffle");
+
+  if (gameManager) {
+    onGameOverHandle = gameManager->OnGameOver.Add([this](bool win) { OnGameOverReport(win); });
+    onScreenTapHandle = gameManager->OnScreenTap.Add([this] { OnScreenTap(); });
+    gameManager->screenUpdate = [this] { MUpdate(); };
+    gameManager->hideTutorial = [this] { HideTutorial(); };
+    // The board is framed between the header and the footer.
+    ScreenBars& bars = gameManager->gameController->bars;
+    bars.canvasHeight = canvasSize.y;
+    bars.headerHeight = header->Size().y;
+    bars.footerHeight = footer->Size().y;
+    PlayInfoPanelLink& link = gameManager->gameController->playInfoPanelUI;
+    link.TileImage = [this] { return WorldAt(*playInfoPanel->TileImage); };
+    link.Tile1Image = [this] { return WorldAt(*playInfoPanel->Tile1Image); };
+    link.ShowTile = [this](std::shared_ptr<Sprite> sprite) { playInfoPanel->ShowTile(std::move(sprite)); };
+  }
+  HEventSystem::Instance().HideBanner = [this] { HideBanner(); };
+  HEventSystem::Instance().ShowBanner = [this] { ShowBanner(); };
+  settingBtn->onClick.Add([this] { ToAction([this] { Pause(); }); });
+  gameBtn->onClick.Add([this] { ToAction([this] { GameScreen(); }); });
+  cheat->onClick.Add([this] {
+    ToAction([this] {
+      if (onCheat) onCheat();
+    });
+  });
+}
+
+void GamePlayScreen::LayoutBanner() {
+  bannerSlot->SetSize({bannerSlot->Size().x, std::max(0.f, bannerHeight)});
+  bannerSlot->SetActive(bannerHeight > 0 && IsBannerShown());
+}
+
+void GamePlayScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
+  BaseScreen::Show(param);
+  auto* p = dynamic_cast<const GamePlayScreenParam*>(param.get());
+  if (!p) return;
+  if (p->isResuming) {
+    if (gameManager) gameManager->Play();
+    return;
+  }
+  onPause = p->onPause;
+  onGameOver = p->onResult;
+  onCheat = p->onCheat;
+  onGammeButton = p->onGammeButton;
+  onDailyButton = p->onDailyButton;
+  OnBackKey = p->OnBackKey;
+  packId = p->packId;
+  mapId = p->mapId;
+  isDaily = p->isDaily;
+  dailyMapID = p->dailyMapID;
+  isFirstGame = p->isFirstGame;
+  levelFile = p->levelFile;
+  gameInfoPanel->Show();
+  LoadMapData();
+}
+
+void GamePlayScreen::StartLevel(int pack, int map, MapData level, const StarInfo& stars, bool isResume) {
+  starInfo.emplace(stars);
+  playInfo->Clear();
+  uData& user = userData->uData;
+  playInfoPanel->Setup(*starInfo, isDaily, pack, map, isDaily ? user.LastDailyPlay() : 0);
+  if (!levelFile.empty()) playInfoPanel->txtTyplay->text = levelFile.stem().string();
+  gameManager->Setup(*playInfo, *starInfo, pack, map, std::move(level), isResume, isDaily);
+}
+
+void GamePlayScreen::LoadMapData() {
+  uData& user = userData->uData;
+  std::optional<MapData> saved;
+  if (isFirstGame && levelFile.empty()) saved = SavedGame::ReadBoard();
+  if (saved && !saved->tiles.empty()) {
+    // Resume: the thresholds come from the level as shipped, not from the saved board.
+    const MapData shipped = isDaily ? DataUtils::LoadDaily(dailyMapID) : DataUtils::LoadMap(packId, mapId);
+    const StarInfo stars = isDaily ? DataUtils::LoadStarDailyFromCSV(dailyMapID, int(shipped.tiles.size()))
+                                   : DataUtils::LoadStarFromCSV(packId, mapId, int(shipped.tiles.size()));
+    if (!isDaily) {
+      user.currentPackPlaying = packId;
+      user.currentMapPlaying = mapId;
+    }
+    StartLevel(packId, mapId, std::move(*saved), stars, true);
+  } else if (saved) {
+    // The saved level was finished: go on from it.
+    if (isDaily) {
+      isDaily = false;
+      user.isDaily = false;
+      packId = user.currentPackPlaying;
+      mapId = user.currentMapPlaying;
+    } else {
+      ++mapId;
+      if (mapId > GameConfig::Asset().GetTotalMapInPack(packId)) {
+        ++packId;
+        mapId = 1;
+      }
+      if (packId > GameConfig::Asset().GetTotalPack()) {
+        packId = GameConfig::Asset().GetTotalPack();
+        mapId = GameConfig::Asset().GetTotalMapInPack(packId);
+      }
+    }
+    StartGameNormal();
+  } else {
+    StartGameNormal();
+  }
+  HideBanner();
+  SHowTutorial();
+}
+
+void GamePlayScreen::StartGameNormal() {
+  uData& user = userData->uData;
+  if (!levelFile.empty()) {
+    MapData level = DataUtils::LoadMap(levelFile, BoardCheck::Play);
+    const int tiles = static_cast<int>(level.tiles.size());
+    std::array<float, 3> c{DefaultStarNumber, DefaultStarNumber, DefaultStarNumber};
+    if (level.star1 > 0 || level.star2 > 0 || level.star3 > 0)
+      c = {level.star1 / 100.f, level.star2 / 100.f, level.star3 / 100.f};
+    StartLevel(packId, mapId, std::move(level), DataUtils::MakeStarInfo(c, tiles), false);
+    return;
+  }
+  MapData level = isDaily ? DataUtils::LoadDaily(dailyMapID) : DataUtils::LoadMap(packId, mapId);
+  const int tiles = static_cast<int>(level.tiles.size());
+  const StarInfo stars = isDaily ? DataUtils::LoadStarDailyFromCSV(dailyMapID, tiles)
+                                 : DataUtils::LoadStarFromCSV(packId, mapId, tiles);
+  if (!isDaily) {
+    user.currentPackPlaying = packId;
+    user.currentMapPlaying = mapId;
+  }
+  StartLevel(packId, mapId, std::move(level), stars, false);
+}
+
+void GamePlayScreen::MUpdate() {
+  if (helpPanel->IsActive() && ShowBannerDuration > 0) {
+    ShowBannerDuration -= Application::Current().DeltaTime();
+    if (ShowBannerDuration <= 0) ShowBanner();
+  }
+  if (Input::BackKeyDown() && OnBackKey) OnBackKey();
+}
+
+void GamePlayScreen::ShowBanner() {
+  if (!helpPanel->IsActive()) return;
+  if (showBannerAd) showBannerAd();
+  if (bannerHeightOf) {
+    bannerHeight = bannerHeightOf();
+    LayoutBanner();
+  }
+  ResetBannerDuration();
+  // Without a banner (advertising off, or none to show) nothing would take the panel's place.
+  if (bannerHeight <= 0) return;
+  helpPanel->Hide();
+  bannerSlot->SetActive(true);
+}
+
+void GamePlayScreen::HideBanner() {
+  helpPanel->Show(true);
+  if (hideBannerAd) hideBannerAd();
+  bannerSlot->SetActive(false);
+  ResetBannerDuration();
+}
+
+void GamePlayScreen::ResetBannerDuration() {
+  ShowBannerDuration = showBannerDuration ? showBannerDuration() : 10;
+}
+
+void GamePlayScreen::OnScreenTap() {
+  if (helpPanel->IsActive())
+    ShowBanner();
+  else
+    HideBanner();
+}
+
+void GamePlayScreen::DisplayFreeTile() {
+  gameManager->UpdateFreeTiles();
+}
+
+void GamePlayScreen::ActivateHintHelp() {
+  ResetBannerDuration();
+  gameManager->ActivateHintHelp();
+}
+
+void GamePlayScreen::ActivateUndoHelp() {
+  ResetBannerDuration();
+  gameManager->ActivateUndoHelp();
+}
+
+void GamePlayScreen::ActivateShuffleHelp() {
+  ResetBannerDuration();
+  gameManager->ActivateShuffleHelp();
+}
+
+void GamePlayScreen::Pause() {
+  ShowBanner();
+  gameManager->Pause();
+  if (onPause) onPause(GetResult(false));
+}
+
+void GamePlayScreen::GameScreen() {
+  ShowBanner();
+  gameManager->Pause();
+  if (onGammeButton) onGammeButton();
+}
+
+void GamePlayScreen::OnDaily() {
+  UISounds::Play("clickBtn");
+  ShowBanner();
+  gameManager->Pause();
+  if (onDailyButton) onDailyButton();
+}
+
+ResultInfo GamePlayScreen::GetResult(bool finished) const {
+  return ResultInfo(packId, mapId, isDaily, playInfo->currentStar, finished, playInfo->currentScore,
+                    userData->uData.LastDailyPlay());
+}
+
+void GamePlayScreen::SHowTutorial() {
+  if (Preferences::HasKey(TutorialKey)) {
+    tutorial->SetActive(false);
+    return;
+  }
+  Tweens::Kill(tutorial);
+  tutorial->SetActive(true);
+  tutorial->alpha = 1;
+  Preferences::SetInt(TutorialKey, 1);
+  gameManager->isShowHintTut = true;
+}
+
+void GamePlayScreen::HideTutorial() {
+  if (!tutorial->ActiveSelf() || tutorial->alpha < 1) return;
+  UITweens::Fade(*tutorial, 0, 0.3f)->OnComplete([this] { tutorial->SetActive(false); });
+}
+
+void GamePlayScreen::OnGameOverReport(bool win) {
+  if (win) {
+    if (onGameOver) onGameOver(GetResult(true));
+  } else {
+    gameManager->ActivateShuffleHelp();
+  }
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,139 @@
+#pragma once
+// The screen of the running level: loads the level (fresh, resumed or the next after a finished
+// save), sets up the HUD and hands everything to the game manager; the help panel and the banner take
+// turns at the bottom; the first-run tutorial; the result when the level is won.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/BaseScreen.h"
+#include "app/HelpPanelUI.h"
+#include "app/PlayInfoPanelUI.h"
+#include "data/MapData.h"
+#include "data/PlayInfo.h"
+#include "data/StarInfo.h"
+
+namespace Mahjong {
+
+class GameManager;
+class UserData;
+
+struct GamePlayScreenParam : BaseScreenParam {
+  // Resumes the level on screen without loading (the pause menu closed).
+  GamePlayScreenParam() : isResuming(true) {}
+  GamePlayScreenParam(int packId, int mapId, bool isDaily, int dailyMapID,
+                      std::function<void(ResultInfo)> onPause, std::function<void(ResultInfo)> onResult,
+                      std::function<void()> onCheat, std::function<void()> onGammeButton,
+                      std::function<void()> onDailyButton, bool isFirstGame, std::function<void()> OnBackKey)
+      : packId(packId),
+        mapId(mapId),
+        isDaily(isDaily),
+        onPause(std::move(onPause)),
+        onResult(std::move(onResult)),
+        onGammeButton(std::move(onGammeButton)),
+        onDailyButton(std::move(onDailyButton)),
+        onCheat(std::move(onCheat)),
+        OnBackKey(std::move(OnBackKey)),
+        dailyMapID(dailyMapID),
+        isFirstGame(isFirstGame) {}
+
+  const int packId = 0;
+  const int mapId = 0;
+  const bool isDaily = false;
+  const std::function<void(ResultInfo)> onPause;
+  const std::function<void(ResultInfo)> onResult;
+  const std::function<void()> onGammeButton;
+  const std::function<void()> onDailyButton;
+  const std::function<void()> onCheat;
+  const std::function<void()> OnBackKey;
+  const bool isResuming = false;
+  const int dailyMapID = 1;
+  const bool isFirstGame = false;
+  // A level file played for designers (--play): loaded from here, never resumed or recorded.
+  std::filesystem::path levelFile;
+};
+
+class GamePlayScreen : public BaseScreen {
+ public:
+  static constexpr const char* ClassName = "GamePlayScreen";
+  // The banner's strip when nothing else says; the help panel slides this far below the screen.
+  static constexpr float DefaultBannerHeight = 150, HelpHidePosY = -300;
+  static constexpr std::string_view TutorialKey = "ShowTutorial";
+
+  GamePlayScreen();
+  ~GamePlayScreen() override;
+
+  // Before the panels that listen to it, so it outlives them.
+  std::unique_ptr<PlayInfo> playInfo;
+
+  // ---- Scene
+  UIButton* settingBtn = nullptr;
+  UIButton* gameBtn = nullptr;
+  UIButton* cheat = nullptr;
+  std::unique_ptr<PlayInfoPanelUI> playInfoPanel;
+  std::unique_ptr<HelpPanelUI> helpPanel;
+  std::unique_ptr<GameInfoPanelUI> gameInfoPanel;
+  UIElement* bannerSlot = nullptr;
+  UIElement* header = nullptr;
+  UIElement* footer = nullptr;
+  GameManager* gameManager = nullptr;
+  UserData* userData = nullptr;
+  UIElement* tutorial = nullptr;
+
+  // ---- The level shown
+  std::optional<StarInfo> starInfo;
+  int packId = 0, mapId = 0;
+  bool isDaily = false;
+  int dailyMapID = 1;
+  bool isFirstGame = false;
+  std::filesystem::path levelFile;
+  std::function<void(ResultInfo)> onPause, onGameOver;
+  std::function<void()> onCheat, onGammeButton, onDailyButton, OnBackKey;
+  float ShowBannerDuration = 10;
+  // The remote configuration's "show_banner_duration"; 10 s when nothing sets it.
+  std::function<float()> showBannerDuration;
+  // The banner's height in canvas units (the ads service sets it; 0 hides the strip).
+  float bannerHeight = DefaultBannerHeight;
+  // The advertising service's banner, shown and hidden with the strip, and its height once shown;
+  // empty: the strip alone, DefaultBannerHeight high.
+  std::function<void()> showBannerAd, hideBannerAd;
+  std::function<float()> bannerHeightOf;
+
+  // Binds the scene: call once the game manager and the user data exist.
+  void SetGame(GameManager& manager, UserData& user);
+
+  void Init() override;
+  void Show(std::shared_ptr<const BaseScreenParam> param) override;
+  // The back key is read in MUpdate, while playing.
+  void Update(float) override {}
+  void LoadMapData();
+  void MUpdate();
+  void ShowBanner();
+  void HideBanner();
+  void ResetBannerDuration();
+  void OnScreenTap();
+  void DisplayFreeTile();
+  void ActivateHintHelp();
+  void ActivateUndoHelp();
+  void ActivateShuffleHelp();
+  void Pause();
+  void GameScreen();
+  void OnDaily();
+  ResultInfo GetResult(bool finished) const;
+  void SHowTutorial();
+  void HideTutorial();
+  bool IsBannerShown() const { return !helpPanel->IsActive(); }
+
+ private:
+  void OnGameOverReport(bool win);
+  void StartGameNormal();
+  void StartLevel(int pack, int map, MapData level, const StarInfo& stars, bool isResume);
+  void LayoutBanner();
+
+  std::uint64_t onGameOverHandle = 0, onScreenTapHandle = 0;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,22 @@
+#pragma once
+// The application-wide event hub: notifications that cross screens without either knowing the other.
+#include <functional>
+
+#include "engine/core/Event.h"
+
+namespace Mahjong {
+
+struct HEventSystem {
+  // Raised when the screen's shape changes; the aspect helpers re-apply their scaling.
+  Event<> OnResolutionChange;
+  // Assigned by the gameplay screen: the help panel and the banner trade places.
+  std::function<void()> HideBanner;
+  std::function<void()> ShowBanner;
+
+  static HEventSystem& Instance() {
+    static HEventSystem hub;
+    return hub;
+  }
+};
+
+}  // namespace Mahjong

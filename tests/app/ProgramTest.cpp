@@ -1,0 +1,154 @@
+// The real game program, headless: autoplay wins a level and reports it, a bad level file is refused,
+// quitting mid-level and starting again resumes the same board, a won level leads to the next one.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "AppTestSupport.h"
+
+namespace Mahjong {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Levels = testing::TestLevels();
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+class Program : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = testing::MakeTempFolder("mahjong-app");
+    data = folder / "data";
+    resources = testing::FakeResources(folder);
+  }
+  void TearDown() override { fs::remove_all(folder); }
+
+  Outcome Run(const std::string& arguments) {
+    const fs::path out = folder / "out.txt", err = folder / "err.txt";
+    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR='" +
+                                data.string() + "' MAHJONG_RESOURCES='" + resources.string() + "' '" +
+                                MAHJONG_GAME_PROGRAM + "' --fixed-dt 0.0166667 " + arguments + " >'" +
+                                out.string() + "' 2>'" + err.string() + "'";
+    const int status = std::system(command.c_str());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
+  }
+  fs::path Saved(const char* name) const { return data / "dat" / name; }
+
+  fs::path folder, data, resources;
+};
+
+TEST_F(Program, AutoplayWinsALevelAndReportsIt) {
+  for (const char* level : {"classic.bytes", "collect.bytes"}) {
+    SCOPED_TRACE(level);
+    const Outcome run = Run("--autoplay --play '" + (Levels / level).string() + "'");
+    EXPECT_EQ(0, run.code) << run.err;
+    EXPECT_TRUE(
+        std::regex_match(run.out, std::regex("level: won in [0-9]+ moves, [0-9]+ s left, [0-3] stars\n")))
+        << run.out;
+    // The end was shown before quitting, and a designer's file is never saved as the game in progress.
+    EXPECT_NE(std::string::npos, run.err.find("show CommonPopup")) << run.err;
+    EXPECT_FALSE(fs::exists(Saved("currentgame")));
+  }
+}
+
+// The game deals the faces of such a level as it sets it up.
+TEST_F(Program, PlayWinsALevelStraightFromTheGenerator) {
+  const Outcome run = Run("--autoplay --play '" + (Levels / "undealt.bytes").string() + "'");
+  EXPECT_EQ(0, run.code) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("^level: won in [0-9]+ moves"))) << run.out;
+}
+
+TEST_F(Program, PlayRefusesWhatIsNotALevelForPlay) {
+  const fs::path garbage = folder / "garbage.bytes";
+  std::ofstream(garbage) << "not a level at all";
+  const fs::path empty = folder / "empty.bytes";
+  std::ofstream{empty};
+  for (const fs::path& file : {garbage, empty, folder / "missing.bytes"}) {
+    SCOPED_TRACE(file);
+    const Outcome run = Run("--play '" + file.string() + "'");
+    EXPECT_NE(0, run.code);
+    EXPECT_NE(std::string::npos, run.err.find(file.string())) << run.err;
+    EXPECT_EQ(1, std::count(run.err.begin(), run.err.end(), '\n')) << run.err;
+    EXPECT_TRUE(run.out.empty());
+  }
+}
+
+TEST_F(Program, QuittingMidLevelResumesTheSameBoard) {
+  // The first run: the first level of pack 1, a few moves, then the window closes.
+  const Outcome first = Run("--autoplay --frames 420");
+  EXPECT_EQ(0, first.code) << first.err;
+  EXPECT_NE(std::string::npos, first.err.find("open level 1-1 fresh")) << first.err;
+  EXPECT_NE(std::string::npos, ReadAll(data / "prefs.json").find("ShowTutorial"));
+  const std::string board = ReadAll(Saved("currentgame"));
+  const std::string undo = ReadAll(Saved("currentgameundodata"));
+  const std::string prefs = ReadAll(data / "prefs.json");
+  ASSERT_FALSE(board.empty());
+  const std::ptrdiff_t tiles = [&] {
+    std::ptrdiff_t n = 0;
+    for (std::size_t at = 0; (at = board.find("\"gridX\"", at)) != std::string::npos; ++at) ++n;
+    return n;
+  }();
+  ASSERT_GT(tiles, 0);
+  ASSERT_LT(tiles, 48) << "autoplay made no move";
+  ASSERT_NE(std::string::npos, undo.find("\"data\":[{"));
+
+  // The second run opens on the same board and, untouched, saves it back as it was.
+  const Outcome second = Run("--frames 240");
+  EXPECT_EQ(0, second.code) << second.err;
+  EXPECT_NE(std::string::npos,
+            second.err.find("open level 1-1 resumed with " + std::to_string(tiles) + " tiles"))
+      << second.err;
+  EXPECT_EQ(board, ReadAll(Saved("currentgame")));
+  EXPECT_EQ(undo, ReadAll(Saved("currentgameundodata")));
+  const std::regex clock("\"CurrentGameTime\":[^,}]+");
+  std::smatch before, after;
+  const std::string prefsAfter = ReadAll(data / "prefs.json");
+  ASSERT_TRUE(std::regex_search(prefs, before, clock));
+  ASSERT_TRUE(std::regex_search(prefsAfter, after, clock));
+  EXPECT_EQ(before.str(), after.str());
+}
+
+TEST_F(Program, TheSplashCoversTheStartThenLeaves) {
+  const Outcome run = Run("--frames 90");
+  EXPECT_EQ(0, run.code) << run.err;
+  const auto landing = run.err.find("landing screen"), level = run.err.find("open level 1-1 fresh"),
+             gone = run.err.find("hide LandingScreen");
+  ASSERT_NE(std::string::npos, landing) << run.err;
+  ASSERT_NE(std::string::npos, gone) << run.err;
+  EXPECT_LT(landing, level);
+  EXPECT_LT(level, gone);
+}
+
+TEST_F(Program, WithoutItsLevelTheGameSaysWhichIsMissing) {
+  fs::remove(resources / "Packs/1/1.bytes");
+  const Outcome run = Run("--frames 10");
+  EXPECT_NE(0, run.code);
+  EXPECT_NE(std::string::npos, run.err.find("Packs/1/1")) << run.err;
+}
+
+TEST_F(Program, AWonLevelLeadsToTheNextOnTheNextStart) {
+  const Outcome won = Run("--autoplay");
+  EXPECT_EQ(0, won.code) << won.err;
+  EXPECT_TRUE(std::regex_search(won.out, std::regex("^level: won in")));
+  const Outcome next = Run("--frames 30");
+  EXPECT_EQ(0, next.code) << next.err;
+  EXPECT_NE(std::string::npos, next.err.find("open level 1-2 fresh")) << next.err;
+}
+
+}  // namespace
+}  // namespace Mahjong
