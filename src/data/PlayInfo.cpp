@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "data/DataUtils.h"
 #include "data/Database.h"
 
 namespace Mahjong {
@@ -49,8 +50,11 @@ void PlayInfo::AddPoint(float point, const StarInfo& starInfo) {
 }
 
 namespace {
-int StoredFinishCount(int mapId) {
-  const LevelData* level = Database::GetMapData(mapId);
+// From the result's own pack: the store writes every change at once, so its file is what it holds,
+// whichever pack list was loaded last.
+int StoredFinishCount(int packId, int mapId) {
+  const IdMap<LevelData> levels = DataUtils::LoadLevelList(Database::GetLevelPath(packId));
+  const LevelData* level = levels.Find(mapId);
   return level ? level->FinishedCount : 0;
 }
 }  // namespace
@@ -60,7 +64,7 @@ ResultInfo::ResultInfo(int packId, int mapId, bool isDaily, int star, bool finis
     : packId(packId),
       mapId(mapId),
       star(star),
-      finishCount((finished ? 1 : 0) + StoredFinishCount(mapId)),
+      finishCount((finished ? 1 : 0) + StoredFinishCount(packId, mapId)),
       isDaily(isDaily),
       timeplay(timeplay),
       dailyDay(dailyDay) {}

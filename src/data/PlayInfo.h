@@ -37,8 +37,8 @@ class PlayInfo {
 };
 
 struct ResultInfo {
-  // finishCount = (finished ? 1 : 0) + the FinishedCount the progress store holds for mapId in its
-  // loaded level list (0 without a record).
+  // finishCount = (finished ? 1 : 0) + the FinishedCount the progress store holds for mapId in pack
+  // packId (0 without a record).
   ResultInfo(int packId, int mapId, bool isDaily, int star, bool finished, float timeplay,
              std::int64_t dailyDay);
 

@@ -123,6 +123,10 @@ TEST_F(Result, FinishCountAddsTheStoredWins) {
   EXPECT_EQ(won.timeplay, 12.5f);
   EXPECT_EQ(won.dailyDay, 77);
   EXPECT_EQ(won.star, 3);
+  // The count comes from the result's own pack, whichever pack list was loaded last.
+  Database::LoadMapDataOfPack(2);
+  EXPECT_EQ(ResultInfo(1, 4, false, 3, true, 1, 77).finishCount, 3);
+  EXPECT_EQ(ResultInfo(2, 4, false, 3, true, 1, 77).finishCount, 1);
 }
 
 }  // namespace

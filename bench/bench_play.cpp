@@ -1,0 +1,98 @@
+// A frame of real play, headless with the software renderer: the game manager over a dealt level of
+// 144 tiles on 5 layers (the skin's art, shadows, tints, the glow), with a matched pair always in
+// flight to the panel. Also the peak memory of the whole level.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <sys/resource.h>
+
+#include <memory>
+
+#include "board/BoardController.h"
+#include "board/Config.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
+#include "data/PlayInfo.h"
+#include "data/UserData.h"
+#include "engine/Application.h"
+#include "game/GameManager.h"
+#include "solver/BotController.h"
+#include "solver/GameUtils.h"
+
+using namespace Mahjong;
+
+namespace {
+
+// 48 + 40 + 30 + 18 + 8 = 144 tiles, each layer a centred block of the one below, dealt solvable.
+MapData Level144() {
+  MapData map;
+  const int columns[] = {8, 8, 6, 6, 4}, rows[] = {6, 5, 5, 3, 2};
+  for (int layer = 0; layer < 5; ++layer)
+    for (int r = 0; r < rows[layer]; ++r)
+      for (int c = 0; c < columns[layer]; ++c) {
+        const int gridX = (8 - columns[layer]) + c * 2, gridY = (6 - rows[layer]) + r * 2 + 4;
+        map.tiles.push_back(TileData(gridX, gridY, 2, 2, layer, 0, ObjectiveType::None, BlockerType::None,
+                                     PowerupType::None, true, 0));
+      }
+  BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
+  PoolController pool(false, true);
+  TileController controller(board, pool);
+  GameUtils::GenMapCore(map, controller, &board, &pool, true);
+  return map;
+}
+
+double PeakMegabytes() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss / 1024.0;
+}
+
+void PlayFrame(benchmark::State& state) {
+  setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  RunOptions options;
+  options.width = int(state.range(0));
+  options.height = int(state.range(1));
+  options.fixedDt = 1.f / 60;
+  Application app(options);
+  UserData user;
+  user.uData.Reset();
+  PlayInfo playInfo;
+  const MapData level = Level144();
+  const StarInfo stars(0, 100, 200, 300);
+  {
+    GameManager manager(&user);
+    manager.Init();
+    const auto setup = [&] {
+      manager.Setup(playInfo, stars, 1, 1, level, false, false);
+      while (!(manager.IsPlaying() && manager.IsInteractive())) app.Step();
+      for (int i = 0; i < 10; ++i) app.Step();  // bakes what stays the same
+    };
+    setup();
+    BotController bot;
+    int frames = 0;
+    for (auto _ : state) {
+      GameController& gc = *manager.gameController;
+      if (!gc.IsAnim()) {
+        Tile *a = nullptr, *b = nullptr;
+        if (manager.tileController->GetTiles().Count() < 40 ||
+            !bot.FindSmart(*manager.tileController, a, b)) {
+          state.PauseTiming();
+          setup();
+          state.ResumeTiming();
+          continue;
+        }
+        gc.RunMatchingAnim(a, b, false);
+      }
+      app.Step();
+      ++frames;
+    }
+    state.counters["sprites"] = app.GetScene().DrawnCount();
+  }
+  state.counters["peak_MB"] = PeakMegabytes();
+}
+
+}  // namespace
+
+BENCHMARK(PlayFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+BENCHMARK_MAIN();

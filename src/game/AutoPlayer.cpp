@@ -1,0 +1,136 @@
+#include "game/AutoPlayer.h"
+
+#include <SDL.h>
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "game/GameManager.h"
+
+namespace Mahjong {
+
+namespace {
+
+void PushButton(Uint32 type, Vector2 p) {
+  SDL_Event e{};
+  e.type = type;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = Sint32(std::lround(p.x));
+  e.button.y = Sint32(std::lround(p.y));
+  SDL_PushEvent(&e);
+}
+
+bool OnBoard(const TileController& controller, const Tile* tile) {
+  const auto& tiles = controller.GetTiles();
+  return std::find(tiles.begin(), tiles.end(), tile) != tiles.end();
+}
+
+}  // namespace
+
+AutoPlayer::AutoPlayer(GameManager& m) : manager(m) {
+  updateHandle = Application::Current().AddUpdate([this](float dt) { Step(dt); });
+}
+
+AutoPlayer::~AutoPlayer() {
+  if (Application::Exists()) Application::Current().RemoveUpdate(updateHandle);
+}
+
+Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
+  const Camera& cam = Camera::Main();
+  const Vector3 art = tile.View() ? tile.View()->ArtPosition() : Vector3{};
+  const Vector2 screen = cam.WorldToScreenPoint(art);
+  return {screen.x, float(cam.ScreenHeight()) - screen.y};
+}
+
+void AutoPlayer::Down(Vector2 windowPixel) {
+  PushButton(SDL_MOUSEBUTTONDOWN, windowPixel);
+}
+
+void AutoPlayer::Up(Vector2 windowPixel) {
+  PushButton(SDL_MOUSEBUTTONUP, windowPixel);
+}
+
+void AutoPlayer::Finish(const std::string& line) {
+  finished = true;
+  report = line;
+  if (onFinished) onFinished(line);
+}
+
+void AutoPlayer::Step(float) {
+  if (finished) return;
+  if (releasePending) {
+    // The press went in last frame; the release follows, as a finger would.
+    PushButton(SDL_MOUSEBUTTONUP, releaseAt);
+    releasePending = false;
+    return;
+  }
+  if (manager.IsWon()) {
+    PlayInfo& info = manager.GetPlayInfo();
+    Finish(fmt::format("level: won in {} moves, {} s left, {} stars", moves,
+                       long(std::lround(info.CurrentScore())), info.CurrentStar()));
+    return;
+  }
+  if (manager.IsSettingUp() || !manager.IsPlaying() || !manager.IsInteractive()) {
+    wait = std::max(wait, 2);
+    return;
+  }
+  if (wait > 0) {
+    --wait;
+    return;
+  }
+  GameController& controller = *manager.gameController;
+  TileController& tiles = *manager.tileController;
+  if (pending) {
+    Tile* second = pending;
+    pending = nullptr;
+    if (OnBoard(tiles, second) && second->CanChoose()) {
+      Press(TileScreenPoint(*second));
+      ++moves;
+    }
+    wait = tapGap;
+    return;
+  }
+  if (controller.currentTile) {
+    // Start each move from no selection.
+    Press(TileScreenPoint(*controller.currentTile));
+    wait = tapGap;
+    return;
+  }
+  Tile *a = nullptr, *b = nullptr;
+  if (!bot.FindSmart(tiles, a, b) || !a || !b) {
+    // A free lightning tile is a move of its own.
+    for (Tile* t : tiles.GetTiles())
+      if (t->powerupType == PowerupType::Lightning && t->CanChoose()) {
+        Press(TileScreenPoint(*t));
+        ++moves;
+        wait = tapGap;
+        return;
+      }
+    // The game re-deals a stuck board by itself; a board that stays stuck ends the run.
+    if (++stuckFrames > 600) {
+      PlayInfo& info = manager.GetPlayInfo();
+      Finish(fmt::format("level: stuck after {} moves with {} tiles left, {} s left, {} stars", moves,
+                         tiles.GetTiles().Count(), long(std::lround(info.CurrentScore())),
+                         info.CurrentStar()));
+    }
+    return;
+  }
+  stuckFrames = 0;
+  Press(TileScreenPoint(*a));
+  pending = b;
+  wait = tapGap;
+}
+
+void AutoPlayer::Press(Vector2 windowPixel) {
+  PushButton(SDL_MOUSEBUTTONDOWN, windowPixel);
+  releasePending = true;
+  releaseAt = windowPixel;
+}
+
+}  // namespace Mahjong

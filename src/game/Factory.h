@@ -1,0 +1,36 @@
+#pragma once
+// Makes tiles with views for the tile pool: one per scene, registered as the static instance.
+#include <memory>
+
+#include "board/PoolController.h"
+#include "board/Tile.h"
+#include "engine/Scene.h"
+
+namespace Mahjong {
+
+class Factory {
+ public:
+  // Tile objects are created under parent (the board's root).
+  Factory(Scene& scene, GameObject& parent);
+  ~Factory();
+  Factory(const Factory&) = delete;
+  Factory& operator=(const Factory&) = delete;
+
+  static inline Factory* instance = nullptr;
+
+  std::unique_ptr<Tile> CreateTile(int gridX, int gridY, int layer, int width, int height, int type,
+                                   ObjectiveType objective, BlockerType blocker, PowerupType powerup,
+                                   bool hasView, bool useView, bool isUp, int unblockFlag);
+  // A new view over a fresh instance of the tile template.
+  std::unique_ptr<TileView> CreateView();
+  // Lets the pool make its tiles with views through this factory.
+  void Attach(PoolController& pool);
+
+  ObjectTemplate tileTemplate;
+
+ private:
+  Scene& scene;
+  GameObject& parent;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,175 @@
+#pragma once
+// Turns taps into play: selection, the blocked-tile shake, matching with its animation and flight to
+// the play-info panel, the lightning tile, self-destruction chains, the hint shake and the animated
+// undo. It also frames the camera on the board (GameControllerCamera.cpp).
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "board/TileController.h"
+#include "engine/Scene.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Tween.h"
+#include "solver/BotController.h"
+
+namespace Mahjong {
+
+class Camera;
+class EffectPool;
+struct Sprite;
+struct UserData;
+
+// The first touch of a frame, unless it lands on the interface or on the input-blocking overlay.
+class UserInput {
+ public:
+  void MUpdate();
+  bool IsMouseDownOnCanvas = false;
+  bool IsMouseDown = false;
+  Vector2 MousePosition;
+  // While true, every touch counts as landing on the overlay.
+  std::function<bool()> isBlocked;
+};
+
+// What the controller needs of the play-info panel: where its two tile images are (world positions,
+// read every step of a flight) and showing the last matched tile. The gameplay screen fills it.
+struct PlayInfoPanelLink {
+  std::function<Vector3()> TileImage;   // left image
+  std::function<Vector3()> Tile1Image;  // right image
+  std::function<void(std::shared_ptr<Sprite>)> ShowTile;
+};
+
+// The interface bars that frame the board, in canvas units, and the safe inset in pixels.
+struct ScreenBars {
+  float canvasHeight = 1920;
+  float headerHeight = 0, footerHeight = 0;
+  float headerScale = 1, footerScale = 1;
+  float safeInset = 0;
+};
+
+class GameController {
+ public:
+  // One of the two match arcs: start, control point, end.
+  struct TweenData {
+    std::array<Vector3, 3> pos;
+    static Vector3 GetPoint(Vector3 p0, Vector3 p1, Vector3 p2, float t);
+    Vector2 get(float t) const;
+  };
+
+  GameController(Scene& scene, Scheduler& scheduler);
+  ~GameController();
+  GameController(const GameController&) = delete;
+  GameController& operator=(const GameController&) = delete;
+
+  void Init();
+  void Setup(TileController& tileCtrl, int maxLayer);
+  void MUpdate(bool isPlaying);
+  void SelectTile(GameObject& parent);
+  void DeSelectTile();
+  void OnSkinChange();
+  void CheckCurrentTile();
+  void ClearCurrentTile();
+  bool ActivateHintHelp();
+  void ActivateBomHelp();
+  void ActivateAffectedTiles(AffectedTilesInfo info);
+  void ActiveatePath();
+  bool Undo();
+  void UpdatePlayInfoPanelUITile();
+  std::shared_ptr<Sprite> LastTileSprite() const;
+  void RunMatchingAnim(Tile* tile1, Tile* tile2, bool isAutoDestroy);
+  Routine HandleAfftected(AffectedTilesInfo info, Tile* tile1, Tile* tile2);
+  Routine AutoDestroyTile(AffectedTilesInfo info);
+  Routine RemovePoweruptile(Tile* tile);
+  Routine PlayAutoDestroyFx(Vector3 position);
+  bool HasNoMove();
+  void LoseGame();
+  void Resume() { isOver = false; }
+  // The board has settled (after a match with its chain, a thaw, a lightning removal, set-up, a
+  // shuffle): a cleared board (or collected objectives) wins, a board without a free pair is stuck.
+  // Reported at most once until play resumes.
+  void CheckVerdict();
+
+  // ---- Camera
+  void InitCamera();
+  void CheckingOffset();
+  void MoveCamera(bool hasAnim);
+  void MoveCamera(bool hasAnim, float leftX, float rightX, float topY, float bottomY, bool isCanMove);
+  void StopCamMovement();
+  static std::vector<TweenData> getTweenData(Vector3 left, Vector3 right);
+  Routine MoveTileToUI(Tile* tile, std::function<Vector3()> target, Tile* tile1,
+                       std::function<Vector3()> target1);
+
+  bool IsAnim() const { return isAnim; }
+  void IsAnim(bool value);
+  // Blocked for good (the last pair) or while a chain or a lightning follow-up runs.
+  bool IsBlock() const;
+  void IsBlock(bool value);
+  // Whether the overlay over the board is up (taps are ignored).
+  bool BlockShown() const { return blockShown; }
+
+  // ---- Scene values
+  UserData* userData = nullptr;
+  bool isTest = false;
+  EffectPool* fxPool = nullptr;
+  float minOrthoSize = 14;
+  float camSpeed = 0.05f;
+  float minMovement = 1;
+  float minOrthChange = 1;
+  Ease camMoveCurve = Ease::OutQuad;
+  ScreenBars bars;
+  PlayInfoPanelLink playInfoPanelUI;
+  GameObject* SelectSpriteRender = nullptr;  // the selection marker
+  float posZ = -9;
+  float screenOffsetY = 1, centerOffsetY = 0;
+  bool isCheckingOffset = false;
+
+  // ---- State
+  TileController* tileController = nullptr;
+  Tile* currentTile = nullptr;
+  int layer = 0;
+  bool isOver = false;
+  std::vector<Tile*> availableTiles;
+  Camera* cam = nullptr;
+  std::unique_ptr<BotController> botController;
+  UserInput userInput;
+  int animCount = 0;
+  int matches = 0;  // pairs and lone tiles removed by play since Setup
+  float preHeight = 2147483648.0f, preWidth = 2147483648.0f;
+
+  // Raised once per pair or tile removed with a gain: the pooled text object and where to show it.
+  Event<GameObject*, Vector3> OnMatchingTiles;
+  Event<bool> OnGameOver;
+  Event<> OnScreenTap;
+  std::function<void()> OnTileClick;
+  // Raised after the selection changed (the tile or none); for the player's help and tests.
+  Event<Tile*> OnSelectionChange;
+  // Sounds go here (AssetHolder by default); isTest silences them.
+  std::function<void(std::string_view)> playSound;
+
+ private:
+  void Play(std::string_view sound);
+  GameObject* SpawnAddpointGo();
+  Routine MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* right, Vector3 center, bool isAutoDestroy,
+                      bool isWin, AffectedTilesInfo report, std::shared_ptr<Sprite> lastTileSprite);
+  Routine UndoFlight(std::vector<Tile*> tiles, std::vector<bool> fromRight);
+  Routine SelfDestruct(Tile* tile);
+  void ShowBlockers(Tile* tile);
+  void StartRoutine(Routine routine);
+  void UpdateOverlay();
+  // Where a flight ends when no panel is wired (tools, tests): the top of the view.
+  Vector3 FallbackImage(bool right) const;
+
+  Scene& scene;
+  Scheduler& scheduler;
+  GameObject* root = nullptr;
+  std::vector<std::uint64_t> routines;
+  std::uint64_t selectHandle = 0, deselectHandle = 0;
+  bool isAnim = false, isBlock = false, blockShown = false;
+  int blockCount = 0;
+  int undoFlights = 0;
+  std::vector<TweenPtr> camTweens;
+};
+
+}  // namespace Mahjong

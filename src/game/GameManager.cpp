@@ -1,0 +1,393 @@
+#include "game/GameManager.h"
+
+#include <spdlog/fmt/fmt.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cfloat>
+
+#include "board/Config.h"
+#include "board/Utils.h"
+#include "data/GameConfig.h"
+#include "data/UserData.h"
+#include "engine/Application.h"
+#include "engine/Assets.h"
+#include "engine/SceneTweens.h"
+#include "game/AssetHolder.h"
+#include "game/BoardRoutines.h"
+#include "game/EffectPool.h"
+#include "game/Factory.h"
+#include "game/SavedGame.h"
+#include "game/SkinManager.h"
+#include "game/TileAssetHolder.h"
+#include "game/TileSkin.h"
+
+namespace Mahjong {
+
+namespace {
+
+// The live board as descriptions that rebuild it unchanged: building turns every free Flip tile
+// over once, so a free Flip tile is written with its other side up.
+std::vector<TileData> Snapshot(const TileController& controller) {
+  std::vector<TileData> tiles;
+  tiles.reserve(size_t(controller.GetTiles().Count()));
+  for (const Tile* t : controller.GetTiles()) {
+    TileData d(*t);
+    d.isUp = t->blockerType == BlockerType::Flip && !t->IsBlock() ? !t->IsUp() : t->IsUp();
+    tiles.push_back(d);
+  }
+  return tiles;
+}
+
+}  // namespace
+
+GameManager::GameManager(UserData* data) : userData(data) {
+  instance = this;
+}
+
+GameManager::~GameManager() {
+  if (Application::Exists()) {
+    Application& app = Application::Current();
+    if (updateHandle) app.RemoveUpdate(updateHandle);
+    if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
+    for (auto id : routines)
+      if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
+  }
+  if (gameController) gameController->DeSelectTile();
+  gameController.reset();
+  if (tileController) tileController->Clear(true);
+  tileController.reset();
+  poolController.reset();
+  TileSkin::Unload();
+  if (instance == this) instance = nullptr;
+}
+
+void GameManager::StartRoutine(Routine routine) {
+  Scheduler& scheduler = Application::Current().Routines();
+  std::erase_if(routines, [&scheduler](std::uint64_t id) { return !scheduler.IsRunning(id); });
+  if (const auto id = scheduler.Start(std::move(routine))) routines.push_back(id);
+}
+
+void GameManager::Init() {
+  Application& app = Application::Current();
+  Scene& scene = app.GetScene();
+  GameObject& play = scene.Create("Play");
+  GameObject& glow = scene.Create("Glow", &play);
+  glow.localPosition = {0, 0, 20};
+  boardRoot = &scene.Create("Board", &play);
+  GameObject& effects = scene.Create("Effects", &play);
+  worldCanvas = &scene.Create("WorldCanvas", &play);
+
+  assetHolder = std::make_unique<AssetHolder>();
+  shuffleManager = std::make_unique<ShuffleManager>(
+      app.Routines(), [this](std::string_view sound) { assetHolder->Play(sound); });
+  poolController = std::make_unique<PoolController>(true, false);
+  factory = std::make_unique<Factory>(scene, *boardRoot);
+  factory->Attach(*poolController);
+  boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
+  tileController = std::make_unique<TileController>(*boardController, *poolController);
+  tileController->suggestionCount = GameConfig::Asset().SuggestionCount();
+  effectPool = std::make_unique<EffectPool>(scene, effects);
+  skinManager = std::make_unique<SkinManager>(glow);
+
+  gameController = std::make_unique<GameController>(scene, app.Routines());
+  gameController->userData = userData;
+  gameController->fxPool = effectPool.get();
+  gameController->Init();
+  gameController->userInput.isBlocked = [this] { return blockShown || gameController->BlockShown(); };
+
+  const int skin = userData ? userData->uData.currentSkin : 0;
+  if (TileSkin::Current() != skin) TileSkin::RefreshData(skin);
+  gameController->OnSkinChange();
+  skinManager->SetSkin(skin);
+
+  auto_hint_Interval = auto_hint_Interval_time;
+  auto_hint_time = AutoHintDelay();
+  AddActions();
+  updateHandle = app.AddUpdate([this](float dt) { MUpdate(dt); });
+}
+
+float GameManager::AutoHintDelay() const {
+  return autoHintDelay ? autoHintDelay() : 15.0f;
+}
+
+void GameManager::AddActions() {
+  gameController->OnTileClick = [this] { ResetAutoHintTime(); };
+  gameController->OnScreenTap.Add([this] {
+    if (OnScreenTap.HasListeners()) OnScreenTap.Raise();
+  });
+  gameController->OnGameOver.Add([this](bool win) { GameOver(win); });
+  gameController->OnMatchingTiles.Add([this](GameObject* text, Vector3 position) {
+    isStartGame = true;
+    if (hideTutorial) hideTutorial();
+    const float score = GameConfig::Asset().matchedTilesScore;
+    if (score > 0) {
+      playInfo->AddPoint(score, *starInfo);
+      const std::string p = fmt::format("+{}s", score);
+      if (text) ShowAddedPoint(*text, p, position, 0.6f);
+      OnGain.Raise(p);
+    } else if (text) {
+      effectPool->Despawn(*text);
+    }
+    if (tileController->GetTiles().Count() == 0) isPlaying = false;
+  });
+}
+
+void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map, MapData level, bool resume,
+                        bool daily) {
+  Application& app = Application::Current();
+  if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
+  starInfo.emplace(stars);
+  playInfo = &info;
+  mapData = std::move(level);
+  loadedMap = mapData;
+  packId = pack;
+  mapId = map;
+  isDaily = daily;
+  isResume = resume;
+  hasLevel = true;
+  won = false;
+  shuffling = false;
+  settingUp = true;
+  isPlaying = false;
+  blockShown = true;
+  gameController->matches = 0;
+
+  const std::string name = daily ? fmt::format("daily {}", mapData.mapId > 0 ? mapData.mapId : map)
+                                 : fmt::format("{}-{}", pack, map);
+  if (resume)
+    spdlog::info("open level {} resumed with {} tiles", name, mapData.tiles.size());
+  else
+    spdlog::info("open level {} fresh", name);
+
+  layer = 0;
+  for (const TileData& t : mapData.tiles) layer = std::max(layer, t.gridL);
+  float left = FLT_MAX, right = -FLT_MAX, top = -FLT_MAX, bottom = FLT_MAX;
+  for (const TileData& t : mapData.tiles)
+    Utils::CheckLimit(left, right, top, bottom, t.gridX, t.gridY, t.width, t.height, layer);
+  if (!mapData.tiles.empty()) {
+    gameController->MoveCamera(false, left, right, top, bottom, false);
+    // The skin's glow sits behind the middle of the board.
+    skinManager->glowRoot->localPosition = {(left + right) / 2, (top + bottom) / 2, 20};
+  }
+  TileAssetHolder::fenceDir = mapData.fenceDir;
+  app.GetAssets().UnloadUnusedAssets();
+  setupRoutine = app.Routines().Start(SetupSequence(resume), [](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+      spdlog::error("level set-up failed: {}", e.what());
+    }
+  });
+}
+
+Routine GameManager::SetupSequence(bool resume) {
+  isStartGame = false;
+  gameController->DeSelectTile();
+  Clear();
+  poolController->destructive = false;
+  co_await NextFrame();
+  co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
+                                      false);
+  if (resume) {
+    // The saved entries go onto the fresh stack with the most recent on top.
+    const auto saved = SavedGame::ReadUndo();
+    for (UndoData& entry : saved->data) tileController->RemoveTiles().Push(std::move(entry));
+    co_await NextFrame();
+    playInfo->CurrentScore(SavedGame::ReadTime(playInfo->CurrentScore()));
+  } else {
+    co_await NextFrame();
+    playInfo->CurrentScore(starInfo->maxPoint);
+  }
+  playInfo->Countdown(0, *starInfo);
+  gameController->Setup(*tileController, layer);
+  std::vector<Tile*> tiles(tileController->GetTiles().begin(), tileController->GetTiles().end());
+  for (Tile* t : tiles) t->Show();
+  if (!resume) co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
+  co_await NextFrame();
+  settingUp = false;
+  Play();
+  gameController->UpdatePlayInfoPanelUITile();
+  UpdateFreeTiles();
+  if (isShowHintTut) {
+    isShowHintTut = false;
+    auto_hint_time = 0.5f;
+  }
+  OnPlayStart.Raise();
+  // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
+  gameController->CheckVerdict();
+}
+
+void GameManager::Play() {
+  ResetAutoHintTime();
+  isPlaying = true;
+  gameController->isOver = false;
+  blockShown = false;
+}
+
+void GameManager::Pause() {
+  isPlaying = false;
+  blockShown = true;
+}
+
+void GameManager::Clear() {
+  playInfo->Clear();
+  tileController->Clear(true);
+}
+
+void GameManager::UpdateSkin(int id) {
+  if (TileSkin::Current() != id) TileSkin::RefreshData(id);
+  gameController->OnSkinChange();
+  skinManager->SetSkin(id);
+  tileController->UpdateSkin(id);
+  gameController->CheckCurrentTile();
+}
+
+void GameManager::UpdateFreeTiles() {
+  const bool show = !userData || userData->uData.isShowFreeTiles;
+  TileAssetHolder::showFreeTiles = show;
+  if (show)
+    tileController->ShowFreeTile();
+  else
+    tileController->HideFreeTile();
+}
+
+void GameManager::ResetAutoHintTime() {
+  auto_hint_time = AutoHintDelay();
+}
+
+void GameManager::AutoHint() {
+  gameController->ActivateHintHelp();
+}
+
+void GameManager::MUpdate(float deltaTime) {
+  if (gameController) gameController->MUpdate(isPlaying);
+  if (!isPlaying) return;
+  if (isStartGame) playInfo->Countdown(deltaTime, *starInfo);
+  if (screenUpdate) screenUpdate();
+  // The automatic hint waits while tiles move.
+  if (!IsInteractive()) return;
+  if (auto_hint_time > 0) {
+    auto_hint_time -= deltaTime;
+    if (auto_hint_time > 0) return;
+  } else if (auto_hint_Interval > 0) {
+    auto_hint_Interval -= deltaTime;
+    return;
+  }
+  auto_hint_Interval = auto_hint_Interval_time;
+  gameController->ActivateHintHelp();
+}
+
+void GameManager::Charge(float cost) {
+  playInfo->CurrentScore(playInfo->CurrentScore() - cost);
+}
+
+void GameManager::ActivateHintHelp() {
+  ResetAutoHintTime();
+  if (!isPlaying || !IsInteractive()) return;
+  if (!gameController->ActivateHintHelp()) return;
+  isStartGame = true;
+  assetHolder->Play("hint");
+  Charge(float(GameConfig::Asset().hintCost));
+}
+
+void GameManager::ActivateUndoHelp() {
+  ResetAutoHintTime();
+  assetHolder->Play("clickBtn");
+  if (isPlaying && IsInteractive() && gameController->Undo()) {
+    isStartGame = true;
+    Charge(float(GameConfig::Asset().undoCost));
+  }
+}
+
+void GameManager::ActivateShuffleHelp() {
+  if (!isPlaying || shuffling || !IsInteractive()) return;
+  assetHolder->Play("clickBtn");
+  Pause();
+  shuffling = true;
+  // What to save should the game be left while the board is a scratch board of the re-deal.
+  beforeShuffle = Snapshot(*tileController);
+  beforeShuffleUndo = tileController->RemoveTiles();
+  Charge(float(GameConfig::Asset().shuffleCost));
+  StartRoutine([](GameManager* self) -> Routine {
+    std::function<Routine()> redeal = [self] { return self->Redeal(); };
+    std::function<void()> done = [self] {
+      self->shuffling = false;
+      self->gameController->MoveCamera(true);
+      self->Play();
+    };
+    std::function<void()> clear = [self] { self->gameController->ClearCurrentTile(); };
+    co_await self->shuffleManager->Shuffle(*self->tileController, std::move(redeal), std::move(done),
+                                           std::move(clear));
+    self->gameController->CheckVerdict();
+  }(this));
+}
+
+Routine GameManager::Redeal() {
+  poolController->withView = false;
+  co_await BoardRoutines::Shuffle(mapData, *tileController, boardController.get());
+  poolController->withView = true;
+}
+
+void GameManager::GameOver(bool win) {
+  if (win) {
+    isPlaying = false;
+    won = true;
+    OnGameOver.Raise(true);
+    return;
+  }
+  // A stuck board is re-dealt: by the screen when one listens, else here.
+  if (OnGameOver.HasListeners())
+    OnGameOver.Raise(false);
+  else
+    ActivateShuffleHelp();
+}
+
+void GameManager::ShowAddedPoint(GameObject& g, const std::string& p, Vector3 position, float t) {
+  g.SetParent(worldCanvas, false);
+  g.localScale = {1, 1, 1};
+  g.Position({position.x, position.y + 0.8f, -2});
+  g.SetActive(true);
+  TextRenderer* text = g.GetTextRenderer();
+  if (!text) return;
+  text->text = p;
+  text->color.a = 1;
+  Tweens::Kill(text);
+  Tweens::Kill(&g);
+  auto seq = Tweens::Sequence();
+  seq->SetTarget(&g);
+  seq->Append(SceneTweens::Scale(g, 1.32f, t * 0.5f));
+  seq->Append(SceneTweens::MoveY(g, position.y + 1.8f, t * 0.5f));
+  auto fade = SceneTweens::Fade(*text, 0, t * 0.4f);
+  seq->Insert(t * 0.5f + t * 0.1f, fade);
+  seq->OnComplete([this, &g] { effectPool->Despawn(g); });
+}
+
+void GameManager::OnAppQuit() {
+  if (!hasLevel) return;
+  try {
+    if (settingUp) {
+      // The board may be half built: keep what was loaded. A resumed level's files are still whole.
+      if (!isResume) SavedGame::Write(loadedMap, UndoDataStack{}, starInfo->maxPoint);
+      return;
+    }
+    if (won || tileController->IsWin()) {
+      // A won level is finished whatever tiles remain (Collect, the fence): the next start goes on.
+      MapData finished = mapData;
+      finished.tiles.clear();
+      SavedGame::Write(finished, UndoDataStack{}, playInfo->CurrentScore());
+      return;
+    }
+    if (shuffling) {
+      mapData.tiles = beforeShuffle;
+      SavedGame::Write(mapData, beforeShuffleUndo, playInfo->CurrentScore());
+      return;
+    }
+    mapData.tiles = Snapshot(*tileController);
+    SavedGame::Write(mapData, tileController->RemoveTiles(), playInfo->CurrentScore());
+  } catch (const std::exception& e) {
+    spdlog::error("saving the game in progress failed: {}", e.what());
+  }
+}
+
+}  // namespace Mahjong

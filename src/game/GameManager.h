@@ -1,0 +1,138 @@
+#pragma once
+// The running level: set-up (fresh or resumed) with the board built on a worker thread, the clock, the
+// automatic hint, the paid help (hint, undo, shuffle), the end of the level or the re-deal of a stuck
+// board, the gain text, skins, and the saved game written on leaving.
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "board/BoardController.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
+#include "data/MapData.h"
+#include "data/PlayInfo.h"
+#include "data/StarInfo.h"
+#include "engine/Scene.h"
+#include "engine/core/Event.h"
+#include "engine/core/Routine.h"
+#include "game/GameController.h"
+#include "game/ShuffleManager.h"
+
+namespace Mahjong {
+
+class AssetHolder;
+class EffectPool;
+class Factory;
+class SkinManager;
+struct UserData;
+
+enum class HelpType { Display = 0, Hint = 1, Destroy = 2, Shuffle = 3 };
+enum class GameState { Quit = 0, Play = 1, Paused = 2 };
+
+class GameManager {
+ public:
+  // Builds the play scene under the scene's root: the board, the glow, the effects, the gain texts.
+  explicit GameManager(UserData* userData = nullptr);
+  ~GameManager();
+  GameManager(const GameManager&) = delete;
+  GameManager& operator=(const GameManager&) = delete;
+
+  // The single instance, or null.
+  static GameManager* Instance() { return instance; }
+
+  void Init();
+  void AddActions();
+  void Setup(PlayInfo& playInfo, const StarInfo& starInfo, int packId, int mapId, MapData mapData,
+             bool isResume, bool isDaily);
+  void Play();
+  void Pause();
+  void Clear();
+  void UpdateSkin(int id);
+  void UpdateFreeTiles();
+  void ResetAutoHintTime();
+  void AutoHint();
+  void ActivateHintHelp();
+  void ActivateUndoHelp();
+  void ActivateShuffleHelp();
+  void GameOver(bool win);
+  void ShowAddedPoint(GameObject& text, const std::string& p, Vector3 position, float time);
+  // Writes the game in progress; errors are logged, never thrown (the quit goes on).
+  void OnAppQuit();
+  // The per-frame step (the manager adds it to the application's updates in Init).
+  void MUpdate(float deltaTime);
+
+  // Whether the board takes taps and help now: not during a chain, a flight or a re-deal.
+  bool IsInteractive() const { return !shuffling && !gameController->IsBlock() && !gameController->IsAnim(); }
+  bool IsPlaying() const { return isPlaying; }
+  bool IsStartGame() const { return isStartGame; }
+  // Set-up is running (the board may be half built).
+  bool IsSettingUp() const { return settingUp; }
+  // The level was won (also in Collect mode and with a fence, where tiles remain).
+  bool IsWon() const { return won; }
+  bool IsDaily() const { return isDaily; }
+  int PackId() const { return packId; }
+  int MapId() const { return mapId; }
+  int Moves() const { return moves; }
+  const MapData& GetMapData() const { return mapData; }
+  PlayInfo& GetPlayInfo() { return *playInfo; }
+  const StarInfo& GetStarInfo() const { return *starInfo; }
+  bool CanUndo() const { return !tileController->RemoveTiles().Empty(); }
+
+  // ---- Scene
+  GameObject* block = nullptr;
+  GameObject* worldCanvas = nullptr;
+  std::unique_ptr<GameController> gameController;
+  std::unique_ptr<SkinManager> skinManager;
+  UserData* userData;
+  std::unique_ptr<ShuffleManager> shuffleManager;
+  std::unique_ptr<BoardController> boardController;
+  std::unique_ptr<PoolController> poolController;
+  std::unique_ptr<TileController> tileController;
+  std::unique_ptr<AssetHolder> assetHolder;
+  std::unique_ptr<EffectPool> effectPool;
+  std::unique_ptr<Factory> factory;
+  GameObject* boardRoot = nullptr;
+  int layer = 0;
+  bool isShowHintTut = false;
+  float auto_hint_time = 15;
+  static constexpr float auto_hint_Interval_time = 3.0f;
+  float auto_hint_Interval = 3;
+
+  Event<bool> OnGameOver;
+  Event<> OnScreenTap;
+  // Raised with each gain text shown ("+2s"), for the screen and tests.
+  Event<const std::string&> OnGain;
+  // Raised when a level has been set up and play begins.
+  Event<> OnPlayStart;
+  // The gameplay screen's own step (banner time, back key) and its tutorial overlay.
+  std::function<void()> screenUpdate;
+  std::function<void()> hideTutorial;
+  // The remote configuration's automatic hint delay; 15 s when nothing sets it.
+  std::function<float()> autoHintDelay;
+
+ private:
+  Routine SetupSequence(bool isResume);
+  Routine Redeal();
+  void Charge(float cost);
+  void StartRoutine(Routine routine);
+  float AutoHintDelay() const;
+
+  static inline GameManager* instance = nullptr;
+  std::optional<StarInfo> starInfo;
+  PlayInfo ownPlayInfo;
+  PlayInfo* playInfo = &ownPlayInfo;
+  MapData mapData;
+  MapData loadedMap;  // the level as handed to Setup, saved when quitting during set-up
+  int packId = 0, mapId = 0, moves = 0;
+  bool isDaily = false, isResume = false;
+  bool isPlaying = false, isStartGame = false, settingUp = false, won = false, shuffling = false;
+  bool hasLevel = false, blockShown = true;
+  std::vector<TileData> beforeShuffle;
+  UndoDataStack beforeShuffleUndo;
+  Event<float>::Handle updateHandle = 0;
+  std::uint64_t setupRoutine = 0;
+  std::vector<std::uint64_t> routines;
+};
+
+}  // namespace Mahjong

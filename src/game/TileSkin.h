@@ -1,0 +1,65 @@
+#pragma once
+// The tile faces of the current skin. A skin is a data object "Tilesets/{id}" naming its atlas; the
+// atlas holds the selection marker and the shadow ("0_"), the plain faces ("1_") and after them the
+// objective faces ("2_": the animals in objective order, then the fence with its door on each side).
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "board/Direction.h"
+#include "board/TileTypes.h"
+#include "engine/Graphics.h"
+#include "engine/core/Color.h"
+
+namespace Mahjong {
+
+class Assets;
+
+// One skin as stored, with its sprites once Init has run.
+struct ArtConfig {
+  std::string name;  // the atlas is "Tilesets/Atlas_Tile_" + name
+  Color selectedColor;
+  Color blockedColor;
+  Color normalColor;
+  std::shared_ptr<Sprite> bgSample;
+  std::string background;  // resource name of the skin's background image
+  std::shared_ptr<Sprite> shadow;
+  std::shared_ptr<Sprite> selected;
+  std::vector<std::shared_ptr<Sprite>> normalTileSprites;  // every face after the two "0_" sprites
+  int plainFaces = 0;                                      // the "1_" faces among them
+
+  // Reads "Tilesets/{id}"; throws naming the resource and the bad field.
+  static ArtConfig Load(Assets& assets, int id);
+  // Loads the atlas and fills the sprites; throws when "0_select" or "0_shadow" is missing.
+  void Init(Assets& assets);
+};
+
+// The current skin's tables.
+struct TileSkin {
+  // Makes skin id current (loading it once); also tells the dealer how many plain faces there are.
+  static void RefreshData(int id);
+  // The face of a tile: an animal shows its objective face, the fence its door side, everything
+  // else (the chameleon too) the face of its type. Null when the skin has no such face.
+  static std::shared_ptr<Sprite> GetSprite(int type, ObjectiveType objectiveType,
+                                           Direction fenceDir = Direction::Left);
+  // A blocker overlay of "Tiles/Overlays" ("back", "hidden", "frozen", "wrap_left", ...).
+  static std::shared_ptr<Sprite> Overlay(std::string_view name);
+  // Forgets every loaded skin (before the renderer goes away).
+  static void Unload();
+
+  static int MaxNormalTile() { return maxNormalTile; }
+  static int Current() { return current; }
+
+  static inline std::map<int, std::shared_ptr<Sprite>> tileDict;
+  static inline std::shared_ptr<Sprite> BgSample, Shadow, Selected;
+  static inline Color SelectedColor, BlockedColor, NormalColor;
+  static inline std::map<int, ArtConfig> ArtConfigDict;
+
+ private:
+  static inline int maxNormalTile = 0;
+  static inline int current = -1;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,261 @@
+// Taps through the real input path: select, deselect, match with its flight and gain, the blocked
+// shake, bad taps, winning, the clock and stars, help costs, the stuck board re-dealt, chains.
+#include <gtest/gtest.h>
+
+#include "PlayFixture.h"
+#include "board/Config.h"
+#include "data/GameConfig.h"
+#include "engine/Camera.h"
+#include "game/AssetHolder.h"
+#include "game/AutoPlayer.h"
+#include "game/SavedGame.h"
+#include "game/TileAssetHolder.h"
+
+namespace Mahjong {
+namespace {
+
+using Testing::Plain;
+using Testing::Play;
+using Testing::Row;
+
+TEST_F(Play, TapsSelectDeselectMoveTheSelectionAndMatch) {
+  Start(Row({1, 2, 1, 2}));
+  GameController& gc = *manager->gameController;
+  Tile *a = At(0, 0), *b = At(3, 0), *a2 = At(6, 0);
+  const float start = playInfo.CurrentScore();
+  EXPECT_FLOAT_EQ(start, 90);
+
+  TapTile(*a);
+  EXPECT_EQ(gc.currentTile, a);
+  TapTile(*a);
+  EXPECT_EQ(gc.currentTile, nullptr);
+  TapTile(*a);
+  TapTile(*b);  // no pair: the selection moves
+  EXPECT_EQ(gc.currentTile, b);
+  TapTile(*b);
+  TapTile(*a);
+  std::string gain;
+  manager->OnGain.Add([&gain](const std::string& g) { gain = g; });
+  TapTile(*a2);
+  EXPECT_EQ(gc.currentTile, nullptr);
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 2);  // removed at once
+  EXPECT_TRUE(gc.IsAnim());
+  Frames(3);
+  Screenshot("match-swing");
+  EXPECT_EQ(manager->tileController->RemoveTiles().Count(), 1);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_EQ(gain, "+2s");
+  EXPECT_TRUE(manager->IsStartGame());
+  // The gain lifts the clock, which runs from the first match on.
+  EXPECT_GT(playInfo.CurrentScore(), start);
+  EXPECT_LT(playInfo.CurrentScore(), start + 2);
+  EXPECT_GE(manager->assetHolder->PlayedCount("tileClapping"), 1);
+}
+
+TEST_F(Play, ABlockedTapShakesItAndItsBlockersAndKeepsTheSelection) {
+  MapData level = Row({1, 1});
+  level.tiles.push_back(Plain(0, 6, 0, 3));
+  level.tiles.push_back(Plain(2, 6, 0, 4));  // between two: blocked
+  level.tiles.push_back(Plain(4, 6, 0, 5));
+  Start(level);
+  GameController& gc = *manager->gameController;
+  TapTile(*At(0, 0));
+  Tile* blocked = At(2, 6);
+  ASSERT_TRUE(blocked->IsBlock());
+  TapTile(*blocked);
+  EXPECT_EQ(gc.currentTile, At(0, 0));
+  EXPECT_EQ(manager->assetHolder->PlayedCount("stuck"), 1);
+  // Mid-shake the art moves, the tiles stay.
+  auto& view = *dynamic_cast<TileAssetHolder*>(blocked->View());
+  auto& left = *dynamic_cast<TileAssetHolder*>(At(0, 6)->View());
+  Frames(4);
+  EXPECT_NE(view.artTransform->localPosition.x, 0);
+  EXPECT_NE(left.artTransform->localPosition.x, 0);
+  Frames(40);
+  EXPECT_FLOAT_EQ(view.artTransform->localPosition.x, 0);
+}
+
+TEST_F(Play, BadTapsNeverBreakTheSelectionOrStartTwoMatches) {
+  Start(Row({1, 1, 2, 2}));
+  GameController& gc = *manager->gameController;
+  TapTile(*At(0, 0));
+  // Empty board space and far outside the board.
+  int screenTaps = 0;
+  manager->OnScreenTap.Add([&screenTaps] { ++screenTaps; });
+  TapWindow(5, 900);
+  TapWindow(-50, -50);
+  EXPECT_EQ(gc.currentTile, At(0, 0));
+  EXPECT_GE(screenTaps, 1);
+  // Several presses in one frame end each other: none of them changes anything.
+  const Vector2 p1 = AutoPlayer::TileScreenPoint(*At(3, 0));
+  const Vector2 p2 = AutoPlayer::TileScreenPoint(*At(6, 0));
+  AutoPlayer::Down(p1);
+  AutoPlayer::Down(p2);
+  AutoPlayer::Down(p1);
+  Frames(1);
+  AutoPlayer::Up(p1);
+  Frames(1);
+  EXPECT_EQ(gc.currentTile, At(0, 0));
+  EXPECT_FALSE(gc.IsAnim());
+  // A match, then taps on the moving tiles or anywhere while they fly do nothing.
+  TapTile(*At(3, 0));
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 2);
+  EXPECT_TRUE(gc.IsAnim());
+  TapWindow(p2.x, p2.y);
+  TapWindow(p1.x, p1.y);
+  EXPECT_EQ(gc.currentTile, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_EQ(manager->tileController->RemoveTiles().Count(), 1);
+}
+
+TEST_F(Play, ClearingTheBoardWinsWithTheStarsOfTheClock) {
+  Start(Row({1, 1}), false, {0, 30, 60, 90});
+  bool won = false;
+  manager->OnGameOver.Add([&won](bool win) { won = win; });
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  EXPECT_TRUE(manager->gameController->IsBlock());  // input ends with the last pair
+  ASSERT_TRUE(RunUntil([&] { return won; }));
+  EXPECT_TRUE(manager->IsWon());
+  EXPECT_FALSE(manager->IsPlaying());
+  EXPECT_EQ(playInfo.CurrentStar(), 3);
+  EXPECT_NEAR(playInfo.CurrentScore(), 92, 1.5f);
+}
+
+TEST_F(Play, TheClockRunsDownToZeroWithOneStarAndPlayGoesOn) {
+  Start(Row({1, 1, 2, 2}), false, {0, 30, 60, 3});
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  Frames(60 * 6);
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 0);
+  EXPECT_EQ(playInfo.CurrentStar(), 1);
+  EXPECT_TRUE(manager->IsPlaying());
+  TapTile(*At(6, 0));
+  TapTile(*At(9, 0));
+  ASSERT_TRUE(RunUntil([&] { return manager->IsWon(); }));
+}
+
+TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
+  Start(Row({1, 1, 2, 2, 3, 3}), false, {0, 30, 60, 200});
+  EXPECT_FALSE(manager->IsStartGame());
+  manager->ActivateUndoHelp();  // nothing to undo: free
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200);
+  manager->ActivateHintHelp();
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - GameConfig::Asset().hintCost);
+  EXPECT_TRUE(manager->IsStartGame());
+
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  // During the match animation nothing is charged and nothing happens.
+  const float mid = playInfo.CurrentScore();
+  manager->ActivateHintHelp();
+  manager->ActivateUndoHelp();
+  manager->ActivateShuffleHelp();
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), mid);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 4);
+
+  const float before = playInfo.CurrentScore();
+  manager->ActivateUndoHelp();
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
+  EXPECT_NEAR(playInfo.CurrentScore(), before - GameConfig::Asset().undoCost, 0.05f);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  // The undone tiles are back where they were.
+  EXPECT_FLOAT_EQ(At(0, 0)->Pos().x, 0.5f);
+
+  const float beforeShuffle = playInfo.CurrentScore();
+  manager->ActivateShuffleHelp();
+  EXPECT_NEAR(playInfo.CurrentScore(), beforeShuffle - GameConfig::Asset().shuffleCost, 0.05f);
+  EXPECT_FALSE(manager->IsInteractive());
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
+}
+
+TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
+  manager = nullptr;
+  Open(options);
+  manager = std::make_unique<GameManager>(&user);
+  manager->autoHintDelay = [] { return 1.0f; };
+  manager->Init();
+  manager->Setup(playInfo, {0, 30, 60, 90}, 1, 1, Row({1, 1, 2, 2}), false, false);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  auto& view = *dynamic_cast<TileAssetHolder*>(At(9, 0)->View());
+  Frames(70);
+  const bool shaking = view.artTransform->localRotation != 0 ||
+                       dynamic_cast<TileAssetHolder*>(At(0, 0)->View())->artTransform->localRotation != 0;
+  EXPECT_TRUE(shaking);
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 90);
+  EXPECT_FALSE(manager->IsStartGame());
+}
+
+TEST_F(Play, AStuckBoardAfterTheFlipIsReDealtOnceAndChargedOnce) {
+  // Matching the plain pair turns the free Flip pair face down: no free pair is left.
+  MapData level = Row({1, 1});
+  level.tiles.push_back(Plain(0, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
+  level.tiles.push_back(Plain(3, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
+  level.tiles.push_back(Plain(0, 12, 0, 3));
+  level.tiles.push_back(Plain(3, 12, 0, 4));
+  // Built with its free Flip tiles turned over, so save them face down to show them up.
+  level.tiles[2].isUp = level.tiles[3].isUp = false;
+  Start(level, false, {0, 30, 60, 200});
+  ASSERT_TRUE(At(0, 6)->IsUp());
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return !manager->IsPlaying(); }, 300));  // the re-deal pauses play
+  const float charged = 200 - GameConfig::Asset().shuffleCost;
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 3);
+  EXPECT_FALSE(manager->gameController->HasNoMove());
+  Frames(120);
+  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 5);
+}
+
+TEST_F(Play, AFreedPandaLeavesAfterTheMatchAndWinsACollectLevel) {
+  MapData level;
+  level.playMode = PlayMode::Collect;
+  level.tiles = {Plain(0, 0, 0, 1), Plain(2, 0, 0, 9, ObjectiveType::PandaTile), Plain(4, 0, 0, 2),
+                 Plain(10, 0, 0, 2), Plain(13, 0, 0, 1)};
+  Start(level);
+  bool won = false;
+  manager->OnGameOver.Add([&won](bool win) { won = win; });
+  TapTile(*At(4, 0));
+  TapTile(*At(10, 0));
+  ASSERT_TRUE(RunUntil([&] { return won; }));
+  EXPECT_EQ(At(2, 0), nullptr);
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 2);
+}
+
+TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
+  MapData level = Row({1, 1, 2, 2});
+  level.tiles.push_back(Plain(0, 6, 0, 5, ObjectiveType::None, BlockerType::None, PowerupType::Lightning));
+  level.tiles.push_back(Plain(2, 6, 0, 6));  // blocks it on the right
+  level.tiles.push_back(Plain(-2 + 2, 9, 0, 6));
+  Start(level, false, {0, 30, 60, 200});
+  Tile* lightning = At(0, 6);
+  // Free on its left: it fires and is never selected.
+  TapTile(*lightning);
+  EXPECT_EQ(manager->gameController->currentTile, nullptr);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_EQ(At(0, 6), nullptr);
+  // It took itself and up to PowerUpMatchNb pairs.
+  EXPECT_LE(manager->tileController->GetTiles().Count(),
+            6 - 2 * std::min(2, GameConfig::Asset().powerUpMatchNb));
+  const int left = manager->tileController->GetTiles().Count();
+  // Undo brings back the last pair, then the lightning tile alone.
+  while (manager->tileController->RemoveTiles().Count() > 1) {
+    manager->ActivateUndoHelp();
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  }
+  manager->ActivateUndoHelp();
+  Tile* back = At(0, 6);
+  ASSERT_NE(back, nullptr);
+  EXPECT_GT(manager->tileController->GetTiles().Count(), left);
+  // It starts at the panel's image and lands on its place.
+  EXPECT_NE(back->Pos().y, 0.5f + 6 * Config::NodeHeight);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  EXPECT_FLOAT_EQ(back->Pos().y, 0.5f + 6 * Config::NodeHeight);
+}
+
+}  // namespace
+}  // namespace Mahjong
