@@ -92,7 +92,9 @@ float LevelCreator::StartAITest(bool updateText) {
 
 void LevelCreator::LoadDataFromFile(const fs::path& path, bool updateText, bool hasShuffle) {
   if (path.empty()) return;
+  isManualTest = false;
   editTiles.Clear(true);
+  RebuildLayerLists();
   editMap = DataUtils::LoadMap(path);
   editTiles.playMode = editMap.playMode;
   GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, true);
@@ -116,6 +118,7 @@ void LevelCreator::LoadDataFromFile(const fs::path& path, bool updateText, bool 
   fenceDoorDir = editMap.fenceDir;
   lvId = editMap.mapId;
   GetInfoFromTileCollection();
+  RebuildLayerLists();
   if (updateText) {
     aiResultText.clear();
     UpdateLevelDetail();

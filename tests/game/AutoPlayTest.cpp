@@ -14,7 +14,7 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Play;
+using testing::Play;
 
 std::vector<std::filesystem::path> Levels() {
   std::vector<std::filesystem::path> files;

@@ -14,9 +14,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, TapsSelectDeselectMoveTheSelectionAndMatch) {
   Start(Row({1, 2, 1, 2}));
