@@ -61,6 +61,12 @@ class LevelCreator {
   // Opens a level file on the edit board (dealing faces with hasShuffle) and reads its description and
   // list texts from its tiles. An empty path does nothing. Errors name the file.
   void LoadDataFromFile(const std::filesystem::path& path, bool updateText, bool hasShuffle);
+  // The game's own levels on the edit board, without the free-tile display: a pack level (the tool's
+  // lvId is kept) and a daily level.
+  void LoadDataFromFileScreenshot(int packId, int mapId, bool hasShuffle);
+  void LoadDataFromFileScreenshotDaily(int day, bool hasShuffle);
+  // Opens a level on the edit board as LoadDataFromFile does.
+  void LoadLevel(MapData map, bool updateText, bool hasShuffle, bool showFree);
   // The detail panel's text of the level on the edit board, into levelDetailText.
   void UpdateLevelDetail();
   // Writes the edit board as a level file; false with the error log "Số Tile Lẻ" when the tiles to pair

@@ -92,12 +92,26 @@ float LevelCreator::StartAITest(bool updateText) {
 
 void LevelCreator::LoadDataFromFile(const fs::path& path, bool updateText, bool hasShuffle) {
   if (path.empty()) return;
+  LoadLevel(DataUtils::LoadMap(path), updateText, hasShuffle, true);
+}
+
+void LevelCreator::LoadDataFromFileScreenshot(int packId, int mapId, bool hasShuffle) {
+  const int keep = lvId;
+  LoadLevel(DataUtils::LoadMap(packId, mapId), false, hasShuffle, false);
+  lvId = keep;
+}
+
+void LevelCreator::LoadDataFromFileScreenshotDaily(int day, bool hasShuffle) {
+  LoadLevel(DataUtils::LoadDaily(day), false, hasShuffle, false);
+}
+
+void LevelCreator::LoadLevel(MapData map, bool updateText, bool hasShuffle, bool showFree) {
   isManualTest = false;
   editTiles.Clear(true);
   RebuildLayerLists();
-  editMap = DataUtils::LoadMap(path);
+  editMap = std::move(map);
   editTiles.playMode = editMap.playMode;
-  GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, true);
+  GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, showFree);
   int maxX = 0, maxY = 0, maxL = 0;
   for (const Tile* t : editTiles.GetTiles()) {
     maxX = std::max(maxX, t->gridX);
