@@ -141,6 +141,8 @@ class LevelCreator {
   // Deals faces into a level file as the board build does and saves it with them; throws when no deal
   // within the build's budget is cleared by the smart player.
   void Pregen(const std::filesystem::path& in, const std::filesystem::path& out);
+  // Writes a level with its description and tiles as they are (faces and all).
+  static void SaveLevel(const MapData& map, const std::filesystem::path& out);
 
   // Settings of generation
   int lvId = 0;

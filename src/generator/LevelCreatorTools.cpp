@@ -255,6 +255,10 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
       throw std::runtime_error(in.string() + ": no deal in " + std::to_string(deals) +
                                " is cleared by the smart player; not written");
   }
+  SaveLevel(map, out);
+}
+
+void LevelCreator::SaveLevel(const MapData& map, const fs::path& out) {
   ExtraMapInfo info;
   info.mapId = map.mapId;
   info.moveLimit = map.moveLimit;

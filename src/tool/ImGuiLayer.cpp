@@ -33,7 +33,9 @@ ImGuiLayer::~ImGuiLayer() {
 }
 
 void ImGuiLayer::OnEvent(const SDL_Event& e) {
-  ImGui_ImplSDL2_ProcessEvent(&e);
+  // Tab belongs to the board (all layers while held) unless a text field is being typed in.
+  const bool tab = (e.type == SDL_KEYDOWN || e.type == SDL_KEYUP) && e.key.keysym.sym == SDLK_TAB;
+  if (!tab || ImGui::GetIO().WantTextInput) ImGui_ImplSDL2_ProcessEvent(&e);
   auto button = [](Uint8 b) {
     return b == SDL_BUTTON_LEFT ? 0 : b == SDL_BUTTON_RIGHT ? 1 : b == SDL_BUTTON_MIDDLE ? 2 : -1;
   };
@@ -82,10 +84,10 @@ bool ImGuiLayer::WantsKeyboard() const {
 }
 
 void ImGuiLayer::Render() {
-  if (!frameStarted) return;
+  // A frame drawn without an update (the picture taken on quitting) shows the panels as last built.
+  if (frameStarted) ImGui::Render();
   frameStarted = false;
-  ImGui::Render();
-  ImGui_ImplSDLRenderer_RenderDrawData(ImGui::GetDrawData());
+  if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplSDLRenderer_RenderDrawData(data);
 }
 
 }  // namespace Mahjong

@@ -308,6 +308,17 @@ void LevelTool::ApplyLayerLook() {
   }
 }
 
+void LevelTool::RemoveTile(Tile* tile) {
+  if (!tile) return;
+  spdlog::info("remove {}x{} at {},{} layer {}", tile->width, tile->height, tile->gridX, tile->gridY,
+               tile->gridL);
+  // The selection marker sits on the tile's view: it goes with the tile.
+  tile->Deselect();
+  gameController->SelectSpriteRender->SetActive(false);
+  creator.RemoveTileByHand(tile);
+  layerLookDirty = true;
+}
+
 // ---- Folder tools
 
 void LevelTool::SetExportFolder(const fs::path& folder) {
@@ -447,29 +458,28 @@ void LevelTool::HandleKeysAndMouse() {
   if (leftDown || (keys && Input::GetKeyDown(SDLK_c))) {
     if (creator.currentTile) creator.currentTile->Deselect();
     creator.currentTile = nullptr;
+    gameController->SelectSpriteRender->SetActive(false);
     if (shown >= 0 && creator.isBuildingMode && creator.isCreateTile) {
       const int size = alt ? 4 : 2;
       auto [x, y] = NodeAt(windowX, windowY, shown);
       if (size == 4) --x, --y;
       if (creator.AddTileByHand(x, y, shown, size)) {
+        spdlog::info("add {}x{} at {},{} layer {}", size, size, x, y, shown);
         layerLookDirty = true;
         under = creator.editTiles.FindTileAt(cam.ScreenToWorldPoint(pointer, 0), fromLayer);
       }
     }
     if (under && Input::GetKey(SDLK_LSHIFT) && creator.isBuildingMode && under->gridL == shown) {
-      creator.RemoveTileByHand(under);
-      layerLookDirty = true;
+      RemoveTile(under);
     } else if (under) {
       creator.currentTile = under;
       under->Select();
     }
   }
   if (!keys) return;
-  if (Input::GetKeyDown(SDLK_x) && creator.currentTile) {
-    creator.RemoveTileByHand(creator.currentTile);
-    layerLookDirty = true;
-  }
-  if (Input::GetKeyDown(SDLK_z) && creator.RemoveLastAdded()) layerLookDirty = true;
+  if (Input::GetKeyDown(SDLK_x) && creator.currentTile) RemoveTile(creator.currentTile);
+  if (Input::GetKeyDown(SDLK_z) && !creator.HistoryAddedTilesList.empty())
+    RemoveTile(creator.HistoryAddedTilesList.back());
   if (Input::GetKeyDown(SDLK_LCTRL)) creator.isCreateTile = !creator.isCreateTile;
   if (Input::GetKeyDown(SDLK_TAB)) {
     tabHeld = true;

@@ -90,6 +90,8 @@ class LevelTool {
   void FrameCamera();
   // Applies the displayed layer to the tile views (shown, dimmed, hidden).
   void ApplyLayerLook();
+  // Takes a tile off the board by hand (X, Shift-click, Z, the panel's button).
+  void RemoveTile(Tile* tile);
 
   LevelCreator creator;
   std::filesystem::path singleFilePath;
@@ -103,7 +105,7 @@ class LevelTool {
   // Extra panels drawn inside the tool's window (the numbered-file editor, the capture tool).
   std::vector<std::function<void()>> extraPanels;
   // Called on the edit board's clicks when tile creation draws a ghost tile (the numbered-file editor).
-  bool showGhost = false;
+  bool showGhost = true;
   std::unique_ptr<GameController> gameController;
   LevelBatch batch;
   FileChooser chooser;

@@ -220,10 +220,7 @@ void LevelTool::DrawDetailPanel() {
     PowerupType powerup = t->powerupType;
     if (EnumCombo("Power-up", powerup, PowerupNames, 5)) creator.SetPowerup(*t, powerup);
     const float w = RowWidth(2);
-    if (ImGui::Button("Remove (X)", ImVec2(w, 0))) {
-      creator.RemoveTileByHand(t);
-      layerLookDirty = true;
-    }
+    if (ImGui::Button("Remove (X)", ImVec2(w, 0))) RemoveTile(t);
   }
   Section("Move the level");
   const float w = RowWidth(4);

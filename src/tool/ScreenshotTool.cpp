@@ -83,18 +83,7 @@ void ScreenshotTool::Pregen(int pack, int level) {
   const fs::path path = PregenPath(pack, level);
   try {
     fs::create_directories(path.parent_path());
-    const MapData map = tool.creator.EditedLevel();
-    ExtraMapInfo info;
-    info.mapId = map.mapId;
-    info.moveLimit = map.moveLimit;
-    info.timeLimit = map.timeLimit;
-    info.reward = map.reward;
-    info.star1 = map.star1;
-    info.star2 = map.star2;
-    info.star3 = map.star3;
-    info.playMode = map.playMode;
-    info.fenceDir = map.fenceDir;
-    DataUtils::WriteToFile(path, DataUtils::SaveTiles(info, map.tiles));
+    LevelCreator::SaveLevel(tool.creator.EditedLevel(), path);
   } catch (const std::exception& e) {
     spdlog::error("{}: {}", path.string(), e.what());
   }
