@@ -49,13 +49,13 @@ std::vector<fs::directory_entry> FileChooser::Entries(const fs::path& folder, Ki
 void FileChooser::Go(const fs::path& to) {
   folder = to;
   entries = Entries(folder, kind, extension);
-  const std::string text = folder.string();
-  std::strncpy(typed, text.c_str(), sizeof typed - 1);
-  typed[sizeof typed - 1] = 0;
+  typed[0] = 0;
 }
 
 void FileChooser::Choose() {
-  const fs::path path = typed;
+  // Empty: the folder shown; a relative name: inside it.
+  fs::path path = typed[0] ? fs::path(typed) : folder;
+  if (path.is_relative()) path = folder / path;
   std::error_code ec;
   if (kind == Kind::Folder ? !fs::is_directory(path, ec) : !fs::is_regular_file(path, ec)) {
     error = (kind == Kind::Folder ? "not a folder: " : "not a file: ") + path.string();
@@ -78,9 +78,11 @@ void FileChooser::Draw() {
   }
   if (ImGui::Button("Up") && folder.has_parent_path()) Go(folder.parent_path());
   ImGui::SameLine();
+  ImGui::TextWrapped("%s", folder.string().c_str());
   ImGui::SetNextItemWidth(-1);
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  const bool entered = ImGui::InputText("##path", typed, sizeof typed, ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered = ImGui::InputTextWithHint("##path", kind == Kind::Folder ? "folder (empty: the one shown)" : "file name or path",
+                                                typed, sizeof typed, ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::BeginChild("entries", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 2), true);
   fs::path go;
   for (const fs::directory_entry& e : entries) {

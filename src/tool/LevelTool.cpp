@@ -226,8 +226,9 @@ void LevelTool::StartAITest() {
   if (creator.editTiles.GetTiles().Count() == 0 || creator.isManualTest) return;
   Guard("AI test", [&] {
     creator.RebuildFromEdits();
-    creator.StartAITest(true);
+    const float rate = creator.StartAITest(true);
     resultText = creator.aiResultText;
+    spdlog::info("AI test: win rate {} over {} games", rate, creator.testWinRateTime);
   });
   layerLookDirty = true;
 }

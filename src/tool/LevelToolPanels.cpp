@@ -95,10 +95,11 @@ void LevelTool::DrawBoardPanel() {
   ImGui::SameLine();
   if (EnabledButton("Next", !dataList.empty(), w)) Next();
   if (!dataList.empty())
-    ImGui::TextWrapped("%d/%d %s", currentDataIdx + 1, int(dataList.size()),
+    ImGui::Text("%d/%d %s", currentDataIdx + 1, int(dataList.size()),
                        dataList[size_t(currentDataIdx)].filename().string().c_str());
-  else if (!currentFile.empty())
-    ImGui::TextWrapped("%s", currentFile.filename().string().c_str());
+  else
+    // Always one line, so the controls below keep their places.
+    ImGui::Text("%s", currentFile.empty() ? "(no file)" : currentFile.filename().string().c_str());
 
   Section("Edit");
   ImGui::Checkbox("Building mode", &creator.isBuildingMode);
@@ -144,7 +145,7 @@ void LevelTool::DrawBoardPanel() {
   if (ImGui::Button("Edit show", ImVec2(w, 0))) EditShow();
 
   Section("Folder");
-  ImGui::TextWrapped("%s", creator.exportFolderPath.string().c_str());
+  ImGui::Text("%s", creator.exportFolderPath.string().c_str());  // one line: the buttons below keep their places
   w = RowWidth(2);
   if (ImGui::Button("Export folder", ImVec2(w, 0)))
     chooser.Open("Export folder", FileChooser::Kind::Folder, creator.exportFolderPath, "",
