@@ -81,8 +81,9 @@ void FileChooser::Draw() {
   ImGui::TextWrapped("%s", folder.string().c_str());
   ImGui::SetNextItemWidth(-1);
   if (ImGui::IsWindowAppearing()) ImGui::SetKeyboardFocusHere();
-  const bool entered = ImGui::InputTextWithHint("##path", kind == Kind::Folder ? "folder (empty: the one shown)" : "file name or path",
-                                                typed, sizeof typed, ImGuiInputTextFlags_EnterReturnsTrue);
+  const bool entered = ImGui::InputTextWithHint(
+      "##path", kind == Kind::Folder ? "folder (empty: the one shown)" : "file name or path", typed,
+      sizeof typed, ImGuiInputTextFlags_EnterReturnsTrue);
   ImGui::BeginChild("entries", ImVec2(0, -ImGui::GetFrameHeightWithSpacing() * 2), true);
   fs::path go;
   for (const fs::directory_entry& e : entries) {

@@ -136,6 +136,18 @@ void LevelTool::FrameCamera() {
   cam.position.y = (top + bottom) * 0.5f - logHeight * 0.5f * unitsPerPixel;
 }
 
+void LevelTool::FrameLevel() {
+  float left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f;
+  creator.editTiles.GetLimit(left, right, top, bottom);
+  if (left > right) return;
+  Camera& cam = Camera::Main();
+  const float margin = 1.1f;
+  cam.orthographicSize =
+      std::max((top - bottom) * 0.5f, (right - left) * 0.5f / std::max(0.1f, cam.Aspect())) * margin;
+  cam.position.x = (left + right) * 0.5f;
+  cam.position.y = (top + bottom) * 0.5f;
+}
+
 std::pair<int, int> LevelTool::NodeAt(float windowX, float windowY, int layer) const {
   const Camera& cam = Camera::Main();
   Vector3 p = cam.ScreenToWorldPoint({windowX, float(cam.ScreenHeight()) - windowY}, 0);

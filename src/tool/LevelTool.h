@@ -88,6 +88,8 @@ class LevelTool {
   std::pair<int, int> NodeAt(float windowX, float windowY, int layer) const;
   // Frames the whole edit board between the panels.
   void FrameCamera();
+  // Frames the level on the board in the whole window (captures).
+  void FrameLevel();
   // Applies the displayed layer to the tile views (shown, dimmed, hidden).
   void ApplyLayerLook();
   // Takes a tile off the board by hand (X, Shift-click, Z, the panel's button).
@@ -104,7 +106,7 @@ class LevelTool {
   std::vector<std::filesystem::path> thumbnailsDrawn;
   // Extra panels drawn inside the tool's window (the numbered-file editor, the capture tool).
   std::vector<std::function<void()>> extraPanels;
-  // Called on the edit board's clicks when tile creation draws a ghost tile (the numbered-file editor).
+  // A ghost tile under the pointer while tiles can be created.
   bool showGhost = true;
   std::unique_ptr<GameController> gameController;
   LevelBatch batch;

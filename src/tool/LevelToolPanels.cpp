@@ -96,7 +96,7 @@ void LevelTool::DrawBoardPanel() {
   if (EnabledButton("Next", !dataList.empty(), w)) Next();
   if (!dataList.empty())
     ImGui::Text("%d/%d %s", currentDataIdx + 1, int(dataList.size()),
-                       dataList[size_t(currentDataIdx)].filename().string().c_str());
+                dataList[size_t(currentDataIdx)].filename().string().c_str());
   else
     // Always one line, so the controls below keep their places.
     ImGui::Text("%s", currentFile.empty() ? "(no file)" : currentFile.filename().string().c_str());
@@ -145,7 +145,8 @@ void LevelTool::DrawBoardPanel() {
   if (ImGui::Button("Edit show", ImVec2(w, 0))) EditShow();
 
   Section("Folder");
-  ImGui::Text("%s", creator.exportFolderPath.string().c_str());  // one line: the buttons below keep their places
+  ImGui::Text("%s",
+              creator.exportFolderPath.string().c_str());  // one line: the buttons below keep their places
   w = RowWidth(2);
   if (ImGui::Button("Export folder", ImVec2(w, 0)))
     chooser.Open("Export folder", FileChooser::Kind::Folder, creator.exportFolderPath, "",

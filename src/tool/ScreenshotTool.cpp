@@ -13,6 +13,7 @@
 #include "engine/Input.h"
 #include "game/GameController.h"
 #include "game/TileAssetHolder.h"
+#include "game/TileSkin.h"
 #include "tool/LevelTool.h"
 
 namespace Mahjong {
@@ -58,13 +59,17 @@ bool ScreenshotTool::Show(int pack, int level, bool deal) {
   tool.ShowTestLayer(-1);
   tool.currentFile.clear();
   tool.ApplyLayerLook();
-  tool.gameController->Setup(tool.creator.editTiles, 6);  // frames the camera on the level
+  tool.FrameLevel();
   return true;
 }
 
 void ScreenshotTool::HideFaces() {
   for (Tile* t : tool.creator.editTiles.GetTiles())
-    if (auto* holder = dynamic_cast<TileAssetHolder*>(t->View())) holder->ToggleView(false);
+    if (auto* holder = dynamic_cast<TileAssetHolder*>(t->View())) {
+      // The tile's back stands in for the empty face; without one the face goes and the shadow stays.
+      holder->viewRenderer->sprite = TileSkin::Overlay("back");
+      holder->ToggleView(holder->viewRenderer->sprite != nullptr);
+    }
 }
 
 void ScreenshotTool::Capture(int pack, int level) {
@@ -97,7 +102,7 @@ void ScreenshotTool::NextDay() {
     tool.ShowTestLayer(-1);
     tool.currentFile.clear();
     tool.ApplyLayerLook();
-    tool.gameController->Setup(tool.creator.editTiles, 6);
+    tool.FrameLevel();
   } catch (const std::exception& e) {
     spdlog::error("daily {}: {}", day, e.what());
   }

@@ -165,6 +165,7 @@ bool SimpleLevelCreator::RefreshBoard() {
 }
 
 void SimpleLevelCreator::DrawPanel() {
+  if (tool.capturing) return;
   const ImVec2 size = ImGui::GetIO().DisplaySize;
   ImGui::SetNextWindowPos(ImVec2(size.x - 320 - 250, 10), ImGuiCond_Always);
   ImGui::SetNextWindowSize(ImVec2(240, 0), ImGuiCond_Always);

@@ -55,7 +55,8 @@ TEST_F(ToolParts, FoldersAreSettingsWithDefaultsUnderTheDataFolder) {
   Preferences::Reload();
   const fs::path persistent = root / "persistent";
   EXPECT_EQ(ToolSettings::ExportFolder(), persistent / "tool" / "export");
-  EXPECT_EQ(ScreenshotTool::ScreenshotPath(1280, 800, 2, 7), persistent / "tool" / "Screenshots" / "1280x800" / "2" / "7.png");
+  EXPECT_EQ(ScreenshotTool::ScreenshotPath(1280, 800, 2, 7),
+            persistent / "tool" / "Screenshots" / "1280x800" / "2" / "7.png");
   EXPECT_EQ(ScreenshotTool::JsonPath(1, 3), persistent / "tool" / "leveljson" / "1" / "3.json");
   EXPECT_EQ(ScreenshotTool::PregenPath(1, 3), persistent / "tool" / "LvPreGen" / "1" / "3.bytes");
   ToolSettings::ExportFolder(root / "mine");

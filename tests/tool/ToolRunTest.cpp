@@ -9,7 +9,9 @@
 #include <map>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
 #include "TestSupport.h"
+
 #include "data/DataUtils.h"
 #include "generator/LevelFiles.h"
 
@@ -58,8 +60,8 @@ class ToolRun : public ::testing::Test {
   }
 
   // Runs the tool with a script of tests/tool/scripts, its words replaced.
-  RunResult Run(const std::string& scriptName, std::map<std::string, std::string> words, const std::string& args = "",
-                const std::string& env = "") {
+  RunResult Run(const std::string& scriptName, std::map<std::string, std::string> words,
+                const std::string& args = "", const std::string& env = "") {
     words["SHOTS"] = shots.string();
     words["LEVELS"] = levels.string();
     std::ifstream in(fs::path(MAHJONG_TOOL_SCRIPTS) / scriptName);
@@ -71,7 +73,8 @@ class ToolRun : public ::testing::Test {
     const fs::path scriptPath = folder / scriptName;
     std::ofstream(scriptPath) << script;
     const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR='" +
-                                (folder / "data").string() + "' " + env + " '" + MAHJONG_TOOL + "' --size 1280x800 --fixed-dt 0.016 --frames 3000 --input '" +
+                                (folder / "data").string() + "' " + env + " '" + MAHJONG_TOOL +
+                                "' --size 1280x800 --fixed-dt 0.016 --frames 3000 --input '" +
                                 scriptPath.string() + "' " + args + " 2>&1";
     RunResult result;
     FILE* pipe = popen(command.c_str(), "r");
@@ -109,17 +112,18 @@ TEST_F(ToolRun, HandEditingAddsRemovesAndSavesOnlyAnEvenBoard) {
   EXPECT_TRUE(run.Has("Số Tile Lẻ")) << run.output;
   const MapData saved = DataUtils::LoadMap(level);
   EXPECT_EQ(saved.tiles.size(), tiles + 2);
-  EXPECT_EQ(saved.moveLimit, DataUtils::LoadMap(fs::path(MAHJONG_SOURCE_RESOURCES) / "Tool" / "defaultmap.bytes").moveLimit);
+  EXPECT_EQ(saved.moveLimit,
+            DataUtils::LoadMap(fs::path(MAHJONG_SOURCE_RESOURCES) / "Tool" / "defaultmap.bytes").moveLimit);
 }
 
 TEST_F(ToolRun, HandPlayToAWin) {
   // Three pairs in a row; the bomb clears one of them, the taps match the others (a tap where a pair is
   // gone lands on the empty board).
-  const fs::path level =
-      WriteLevel("play.bytes", {Tile(0, 0, 1), Tile(4, 0, 1), Tile(8, 0, 2), Tile(12, 0, 2), Tile(16, 0, 3), Tile(16, 4, 3)});
+  const fs::path level = WriteLevel("play.bytes", {Tile(0, 0, 1), Tile(4, 0, 1), Tile(8, 0, 2),
+                                                   Tile(12, 0, 2), Tile(16, 0, 3), Tile(16, 4, 3)});
   std::string script;
-  const RunResult run = Run("play.txt", {{"FILE", level.string()}, {"TILE1", "491 570"}, {"TILE2", "560 570"}},
-                            "", "");
+  const RunResult run =
+      Run("play.txt", {{"FILE", level.string()}, {"TILE1", "491 570"}, {"TILE2", "560 570"}}, "", "");
   ASSERT_EQ(run.exitCode, 0) << run.output;
   EXPECT_TRUE(run.Has("Manual test: Win")) << run.output;
 }
@@ -132,7 +136,8 @@ TEST_F(ToolRun, AiTestShowsItsResult) {
 }
 
 TEST_F(ToolRun, FolderIsBrowsedByWinRate) {
-  for (const char* name : {"map_1_0_57.bytes", "map_1_1_60.bytes", "map_1_2_41.bytes", "other.bytes"}) CopyDefaultMap(name);
+  for (const char* name : {"map_1_0_57.bytes", "map_1_1_60.bytes", "map_1_2_41.bytes", "other.bytes"})
+    CopyDefaultMap(name);
   std::ofstream(levels / "data.csv") << "not a level\n";
   const RunResult run = Run("browse.txt", {});
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -169,6 +174,48 @@ TEST_F(ToolRun, AFileThatIsNoLevelIsReportedAndTheToolStaysOpen) {
   EXPECT_TRUE(run.Has("notes.bytes")) << run.output;
   EXPECT_TRUE(run.Has("could not be opened")) << run.output;
   EXPECT_FALSE(run.Has("AI test: win rate")) << run.output;  // nothing on the board to test
+}
+
+TEST_F(ToolRun, CaptureOfPack1) {
+  // A resources folder of the game's art with a pack of three levels of our own.
+  const fs::path resources = folder / "resources", source = MAHJONG_SOURCE_RESOURCES;
+  fs::create_directories(resources / "Config");
+  for (const fs::directory_entry& e : fs::directory_iterator(source))
+    if (e.path().filename() != "Config" && e.path().filename() != "Packs")
+      fs::create_directory_symlink(e.path(), resources / e.path().filename());
+  for (const fs::directory_entry& e : fs::directory_iterator(source / "Config"))
+    fs::copy_file(e.path(), resources / "Config" / e.path().filename());
+  nlohmann::json config = nlohmann::json::parse(std::ifstream(source / "Config" / "GameConfig.json"));
+  config["mapInPack"] = {0, 3};
+  std::ofstream(resources / "Config" / "GameConfig.json") << config.dump();
+  fs::create_directories(resources / "Packs" / "1");
+  for (int level = 1; level <= 3; ++level)
+    fs::copy_file(
+        WriteLevel("p" + std::to_string(level) + ".bytes",
+                   {Tile(0, 0, 1), Tile(4, 0, 1), Tile(0, 4, 2), Tile(4, 4, 2), Tile(2, 2, 3), Tile(6, 2, 3)},
+                   level),
+        resources / "Packs" / "1" / (std::to_string(level) + ".bytes"));
+
+  const RunResult run = Run("capture.txt", {}, "", "MAHJONG_RESOURCES='" + resources.string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  const fs::path tool = folder / "data" / "tool";
+  for (int level = 1; level <= 3; ++level) {
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(fs::exists(tool / "Screenshots" / "1280x800" / "1" / (std::to_string(level) + ".png")));
+    const fs::path json = tool / "leveljson" / "1" / (std::to_string(level) + ".json");
+    ASSERT_TRUE(fs::exists(json));
+    std::ifstream in(json);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find('\n'), std::string::npos);  // one line
+    EXPECT_EQ(MapData::FromJson(text, json.string()).tiles.size(), 6u);
+  }
+  // Pre-generated with dealt faces: same places, each face now one of a pair.
+  const MapData pregen = DataUtils::LoadMap(tool / "LvPreGen" / "1" / "1.bytes");
+  ASSERT_EQ(pregen.tiles.size(), 6u);
+  EXPECT_TRUE(run.Has("Done")) << run.output;
+  if (std::getenv("MAHJONG_TOOL_SCREENS"))
+    fs::copy_file(tool / "Screenshots" / "1280x800" / "1" / "2.png", shots / "tool-capture-pack1-2.png",
+                  fs::copy_options::overwrite_existing);
 }
 
 }  // namespace
