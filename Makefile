@@ -35,11 +35,12 @@ example-levels: build
 # The threaded tests (board building on a worker thread, routines, batches) under ThreadSanitizer.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_solver test_game test_engine_core test_generator
+	@cmake --build build-tsan -j $(JOBS) --target test_solver test_game test_engine_core test_generator test_services
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/game/test_game
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/services/test_services --gtest_filter='RemoteConfig*:Tracking*'
 
 # libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).
 fuzz: deps

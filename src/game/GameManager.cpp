@@ -39,6 +39,20 @@ std::vector<TileData> Snapshot(const TileController& controller) {
   return tiles;
 }
 
+// A level written without dealt faces (the generator's batch writes every face as 0) would let any two
+// free tiles pair: such a level is dealt when it is set up.
+bool NeedsDeal(const MapData& map) {
+  int dealt = 0, first = -1;
+  for (const TileData& t : map.tiles) {
+    const bool plain =
+        t.objectiveType == ObjectiveType::None || t.objectiveType == ObjectiveType::CharmeleonTile;
+    if (!plain || t.powerupType != PowerupType::None) continue;
+    if (dealt++ == 0) first = t.type;
+    if (t.type != first) return false;
+  }
+  return dealt > 2;
+}
+
 }  // namespace
 
 GameManager::GameManager(UserData* data) : userData(data) {
@@ -137,6 +151,12 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
                         bool daily) {
   Application& app = Application::Current();
   if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
+  // Whatever the last level still had running ends here, so nothing of it touches the new board.
+  for (auto id : routines)
+    if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
+  routines.clear();
+  gameController->StopAll();
+  poolController->withView = true;
   starInfo.emplace(stars);
   playInfo = &info;
   mapData = std::move(level);
@@ -187,8 +207,9 @@ Routine GameManager::SetupSequence(bool resume) {
   Clear();
   poolController->destructive = false;
   co_await NextFrame();
+  const bool deal = !resume && NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
-                                      false);
+                                      deal);
   if (resume) {
     // The saved entries go onto the fresh stack with the most recent on top.
     const auto saved = SavedGame::ReadUndo();
