@@ -74,6 +74,11 @@ void ImGuiLayer::NewFrame() {
   }
   ImGui::NewFrame();
   frameStarted = true;
+  backdrops.clear();
+}
+
+void ImGuiLayer::AddBackdrop(const SDL_FRect& rect) {
+  backdrops.push_back(rect);
 }
 
 bool ImGuiLayer::WantsMouse() const {
@@ -85,8 +90,18 @@ bool ImGuiLayer::WantsKeyboard() const {
 
 void ImGuiLayer::Render() {
   // A frame drawn without an update (the picture taken on quitting) shows the panels as last built.
-  if (frameStarted) ImGui::Render();
+  if (frameStarted) {
+    ImGui::Render();
+    drawnBackdrops = backdrops;
+  }
   frameStarted = false;
+  if (!drawnBackdrops.empty()) {
+    SDL_Renderer* renderer = app.GetGraphics().Renderer();
+    const ImVec4 c = ImGui::GetStyle().Colors[ImGuiCol_WindowBg];
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, Uint8(c.x * 255), Uint8(c.y * 255), Uint8(c.z * 255), 255);
+    SDL_RenderFillRectsF(renderer, drawnBackdrops.data(), int(drawnBackdrops.size()));
+  }
   if (ImDrawData* data = ImGui::GetDrawData()) ImGui_ImplSDLRenderer_RenderDrawData(data);
 }
 

@@ -5,6 +5,8 @@
 // reaches the panels as a real mouse does.
 #include <SDL.h>
 
+#include <vector>
+
 #include "engine/core/Event.h"
 
 namespace Mahjong {
@@ -23,6 +25,10 @@ class ImGuiLayer {
   // Whether the panels take the mouse or the keyboard this frame.
   bool WantsMouse() const;
   bool WantsKeyboard() const;
+  // Fills rect (window pixels) opaquely under this frame's panels. The software renderer blends every
+  // pixel of the panels' triangles; the large fixed panels draw no background of their own and get
+  // this plain fill instead, which costs a fraction.
+  void AddBackdrop(const SDL_FRect& rect);
 
  private:
   void OnEvent(const SDL_Event& e);
@@ -35,6 +41,7 @@ class ImGuiLayer {
   bool held[3] = {false, false, false};
   bool pressed[3] = {false, false, false};  // went down since the last frame, even if up again already
   bool frameStarted = false;
+  std::vector<SDL_FRect> backdrops, drawnBackdrops;
 };
 
 }  // namespace Mahjong

@@ -125,6 +125,8 @@ class LevelTool {
   } fields;
 
  private:
+  // A panel fixed at a window rectangle, its background filled plainly under the panels.
+  void BeginPanel(const char* name, float x, float y, float w, float h);
   void DrawPanels();
   void DrawBoardPanel();
   void DrawDetailPanel();

@@ -9,6 +9,7 @@
 #include "engine/Camera.h"
 #include "game/GameController.h"
 #include "game/TileSkin.h"
+#include "tool/ImGuiLayer.h"
 #include "tool/LevelTool.h"
 #include "tool/ToolLog.h"
 
@@ -57,6 +58,15 @@ const char* const PowerupNames[] = {"None", "Lightning", "Guide", "Time", "Move"
 
 }  // namespace
 
+void LevelTool::BeginPanel(const char* name, float x, float y, float w, float h) {
+  ImGui::SetNextWindowPos(ImVec2(x, y));
+  ImGui::SetNextWindowSize(ImVec2(w, h));
+  ui.AddBackdrop({x, y, w, h});
+  ImGui::PushStyleColor(ImGuiCol_WindowBg, ImVec4(0, 0, 0, 0));
+  ImGui::Begin(name, nullptr, Fixed);
+  ImGui::PopStyleColor();
+}
+
 void LevelTool::DrawPanels() {
   DrawBoardPanel();
   DrawDetailPanel();
@@ -65,9 +75,7 @@ void LevelTool::DrawPanels() {
 
 void LevelTool::DrawBoardPanel() {
   const ImVec2 size = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(0, 0));
-  ImGui::SetNextWindowSize(ImVec2(SideWidth, size.y));
-  ImGui::Begin("Level tool", nullptr, Fixed);
+  BeginPanel("Level tool", 0, 0, SideWidth, size.y);
   const bool idle = !creator.isManualTest;
 
   Section("Level");
@@ -192,9 +200,7 @@ void LevelTool::DrawBoardPanel() {
 
 void LevelTool::DrawDetailPanel() {
   const ImVec2 size = ImGui::GetIO().DisplaySize;
-  ImGui::SetNextWindowPos(ImVec2(size.x - SideWidth, 0));
-  ImGui::SetNextWindowSize(ImVec2(SideWidth, size.y));
-  ImGui::Begin("Detail", nullptr, Fixed);
+  BeginPanel("Detail", size.x - SideWidth, 0, SideWidth, size.y);
   ImGui::TextUnformatted(creator.levelDetailText.c_str());
   ImGui::Text("Tiles on the board: %d", creator.editTiles.GetTiles().Count());
   ImGui::Text("Layer shown: %s", creator.currentDisplayedLayerNb < 0
@@ -249,9 +255,7 @@ void LevelTool::DrawDetailPanel() {
 void LevelTool::DrawLogPanel() {
   const ImVec2 size = ImGui::GetIO().DisplaySize;
   const float height = size.y * LogShare;
-  ImGui::SetNextWindowPos(ImVec2(SideWidth, size.y - height));
-  ImGui::SetNextWindowSize(ImVec2(size.x - 2 * SideWidth, height));
-  ImGui::Begin("Log", nullptr, Fixed);
+  BeginPanel("Log", SideWidth, size.y - height, size.x - 2 * SideWidth, height);
   for (const ToolLog::Line& line : log.Lines()) {
     const ImVec4 color = line.level >= spdlog::level::err    ? ImVec4(1, 0.45f, 0.4f, 1)
                          : line.level == spdlog::level::warn ? ImVec4(1, 0.8f, 0.4f, 1)
