@@ -190,8 +190,7 @@ void SimpleLevelCreator::DrawPanel() {
                         [this](const fs::path& p) { OpenMap(p); });
     ImGui::SameLine();
     if (ImGui::Button("Refresh##n", ImVec2(w, 0))) RefreshBoard();
-    ImGui::SameLine();
-    if (ImGui::Button("Manual test##n", ImVec2(w, 0))) tool.StartManualTest();
+    if (ImGui::Button("Manual test##n", ImVec2(-1, 0))) tool.StartManualTest();
     ImGui::Text("File: %s", currentNumber > 0 ? (std::to_string(currentNumber) + ".bytes").c_str() : "none");
     ImGui::Text("Tiles: %d", tool.creator.editTiles.GetTiles().Count());
   }

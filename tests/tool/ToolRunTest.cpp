@@ -176,6 +176,28 @@ TEST_F(ToolRun, AFileThatIsNoLevelIsReportedAndTheToolStaysOpen) {
   EXPECT_FALSE(run.Has("AI test: win rate")) << run.output;  // nothing on the board to test
 }
 
+TEST_F(ToolRun, NumberedFilesNeverOverwriteAfterAGap) {
+  CopyDefaultMap("1.bytes");
+  const fs::path three = WriteLevel("3.bytes", {Tile(0, 0, 1), Tile(4, 0, 1)});
+  const auto threeBefore = ReadAll(three);
+  const RunResult run = Run("numbered.txt", {}, "--numbered '" + levels.string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("open 1.bytes")) << run.output;
+  EXPECT_TRUE(run.Has("Save: Done")) << run.output;
+  EXPECT_TRUE(run.Has("New map 4.bytes")) << run.output;
+  EXPECT_EQ(ReadAll(three), threeBefore);
+  EXPECT_EQ(DataUtils::LoadMap(levels / "4.bytes").tiles.size(),
+            DataUtils::LoadMap(levels / "1.bytes").tiles.size());
+}
+
+TEST_F(ToolRun, NumberedFolderWithoutMapsStartsOne) {
+  const RunResult run = Run("numbered.txt", {}, "--numbered '" + (levels / "new").string() + "'");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("no Map in Folder => auto Create New one")) << run.output;
+  EXPECT_TRUE(fs::exists(levels / "new" / "1.bytes"));
+  EXPECT_TRUE(fs::exists(levels / "new" / "2.bytes"));  // the New after it
+}
+
 TEST_F(ToolRun, CaptureOfPack1) {
   // A resources folder of the game's art with a pack of three levels of our own.
   const fs::path resources = folder / "resources", source = MAHJONG_SOURCE_RESOURCES;
