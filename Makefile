@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels
+.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels tool screens-tool
 
 all: build
 
@@ -27,6 +27,14 @@ bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
+
+# The level tool (ARGS: a level file, --folder DIR, --numbered DIR).
+tool: build
+	./$(BUILD)/src/cli/mahjong-tool $(ARGS)
+
+# The level tool's headless runs again, keeping their screenshots in docs/screens/tool-*.png.
+screens-tool: build
+	MAHJONG_TOOL_SCREENS=$(CURDIR)/docs/screens ./$(BUILD)/tests/tool/test_tool --gtest_filter='ToolRun.*'
 
 # The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
 example-levels: build

@@ -165,6 +165,8 @@ TEST_F(ToolRun, TableExportAndArtThumbnailsOfLevelFilesOnly) {
   EXPECT_TRUE(fs::exists(levels / "map_1_1_60.bytes.png"));
   EXPECT_FALSE(fs::exists(levels / "data.csv.png"));
   EXPECT_TRUE(run.Has("Done: 2 thumbnails")) << run.output;
+  if (std::getenv("MAHJONG_TOOL_SCREENS"))
+    fs::copy_file(levels / "map_1_0_57.bytes.png", shots / "tool-thumbnail.png", fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ToolRun, AFileThatIsNoLevelIsReportedAndTheToolStaysOpen) {
