@@ -62,8 +62,8 @@ class ToolRun : public ::testing::Test {
   // Runs the tool with a script of tests/tool/scripts, its words replaced.
   RunResult Run(const std::string& scriptName, std::map<std::string, std::string> words,
                 const std::string& args = "", const std::string& env = "") {
-    words["SHOTS"] = shots.string();
-    words["LEVELS"] = levels.string();
+    words.try_emplace("SHOTS", shots.string());
+    words.try_emplace("LEVELS", levels.string());
     std::ifstream in(fs::path(MAHJONG_TOOL_SCRIPTS) / scriptName);
     std::stringstream text;
     text << in.rdbuf();
@@ -148,6 +148,22 @@ TEST_F(ToolRun, FolderIsBrowsedByWinRate) {
   EXPECT_LT(first, run.At("AI test: win rate"));
 }
 
+TEST_F(ToolRun, SaveWritesTheBrowsedFileNotTheOneOpenedBefore) {
+  const fs::path alone = CopyDefaultMap("alone.bytes");
+  fs::create_directories(levels / "browse");
+  const fs::path browsed = levels / "browse" / "map_1_0_50.bytes";
+  fs::copy_file(alone, browsed);
+  const auto aloneBefore = ReadAll(alone), browsedBefore = ReadAll(browsed);
+  const RunResult run =
+      Run("browse-save.txt", {{"FILE", alone.string()}, {"LEVELS", (levels / "browse").string()}});
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_TRUE(run.Has("save map_1_0_50.bytes")) << run.output;
+  EXPECT_EQ(ReadAll(alone), aloneBefore);
+  // Browsing deals the faces, and those are what the save wrote.
+  EXPECT_NE(ReadAll(browsed), browsedBefore);
+  EXPECT_EQ(DataUtils::LoadMap(browsed).tiles.size(), DataUtils::LoadMap(alone).tiles.size());
+}
+
 TEST_F(ToolRun, TableExportAndArtThumbnailsOfLevelFilesOnly) {
   CopyDefaultMap("map_1_0_57.bytes");
   CopyDefaultMap("map_1_1_60.bytes");
@@ -166,7 +182,8 @@ TEST_F(ToolRun, TableExportAndArtThumbnailsOfLevelFilesOnly) {
   EXPECT_FALSE(fs::exists(levels / "data.csv.png"));
   EXPECT_TRUE(run.Has("Done: 2 thumbnails")) << run.output;
   if (std::getenv("MAHJONG_TOOL_SCREENS"))
-    fs::copy_file(levels / "map_1_0_57.bytes.png", shots / "tool-thumbnail.png", fs::copy_options::overwrite_existing);
+    fs::copy_file(levels / "map_1_0_57.bytes.png", shots / "tool-thumbnail.png",
+                  fs::copy_options::overwrite_existing);
 }
 
 TEST_F(ToolRun, AFileThatIsNoLevelIsReportedAndTheToolStaysOpen) {
