@@ -5,7 +5,7 @@ CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
 .PHONY: all deps configure build run test bench tsan fuzz clean assets profile example-levels web web-serve test-web bench-web \
-	content content-check content-report
+	content content-check content-report tool screens-tool
 
 all: build
 
@@ -35,6 +35,14 @@ profile: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build build-bench -j $(JOBS) --target solver_runs
 	@bash scripts/profile.sh build-bench
+
+# The level tool (ARGS: a level file, --folder DIR, --numbered DIR).
+tool: build
+	./$(BUILD)/src/cli/mahjong-tool $(ARGS)
+
+# The level tool's headless runs again, keeping their screenshots in docs/screens/tool-*.png.
+screens-tool: build
+	MAHJONG_TOOL_SCREENS=$(CURDIR)/docs/screens ./$(BUILD)/tests/tool/test_tool --gtest_filter='ToolRun.*'
 
 # The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
 example-levels: build

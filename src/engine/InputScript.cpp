@@ -72,6 +72,11 @@ InputScript InputScript::Parse(std::string_view text, const std::string& source)
       out.push_back({Kind::Key, 0, 0, name});
       out.push_back({Kind::Frames, 1});
       out.push_back({Kind::KeyUp, 0, 0, name});
+    } else if (verb == "hold" || verb == "release") {
+      // A key held across other commands (a modifier with a click), until released.
+      const std::string name = rest();
+      if (SDL_GetKeyFromName(name.c_str()) == SDLK_UNKNOWN) fail("unknown key \"" + name + "\"");
+      out.push_back({verb == "hold" ? Kind::Key : Kind::KeyUp, 0, 0, name});
     } else if (verb == "wheel") {
       out.push_back({Kind::Wheel, numbers(1)[0]});
     } else if (verb == "text") {

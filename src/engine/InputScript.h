@@ -1,6 +1,7 @@
 #pragma once
 // A small text script of timed input for headless runs (format in the README):
 //   wait S | frames N | tap X Y | down X Y | move X Y | up X Y | drag X1 Y1 X2 Y2 S | key NAME |
+//   hold NAME | release NAME |
 //   wheel DY | text WORDS | screenshot FILE | quit
 // Positions are window pixels from the top-left corner, as in a screenshot.
 #include <filesystem>

@@ -4,6 +4,7 @@
 // board. One instance belongs to one thread at a time; a batch gives each worker thread its own.
 #include <array>
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -63,6 +64,12 @@ class LevelCreator {
   // Opens a level file on the edit board (dealing faces with hasShuffle) and reads its description and
   // list texts from its tiles. An empty path does nothing. Errors name the file.
   void LoadDataFromFile(const std::filesystem::path& path, bool updateText, bool hasShuffle);
+  // The game's own levels on the edit board, without the free-tile display: a pack level (the tool's
+  // lvId is kept) and a daily level.
+  void LoadDataFromFileScreenshot(int packId, int mapId, bool hasShuffle);
+  void LoadDataFromFileScreenshotDaily(int day, bool hasShuffle);
+  // Opens a level on the edit board as LoadDataFromFile does.
+  void LoadLevel(MapData map, bool updateText, bool hasShuffle, bool showFree);
   // The detail panel's text of the level on the edit board, into levelDetailText.
   void UpdateLevelDetail();
   // Writes the edit board as a level file; false with the error log "Số Tile Lẻ" when the tiles to pair
@@ -79,6 +86,53 @@ class LevelCreator {
   };
   static std::string CreateSpecialTileRawInfo(const std::vector<RawCount>& counts);
 
+  // Hand editing (LevelCreatorEdit.cpp)
+  // Rebuilds layerTiles from the edit board and forgets the selection and the hand-added history.
+  void RebuildLayerLists();
+  // Whether a square tile of size nodes fits at (x, y) on layer: inside the board and on no node that
+  // another tile of that layer covers.
+  bool CanPlaceTile(int x, int y, int layer, int size) const;
+  // Adds a plain tile by hand (face 0, face up, no specials) and records it in its layer list and the
+  // history; null when it does not fit.
+  Tile* AddTileByHand(int x, int y, int layer, int size);
+  // Takes a tile off the edit board and out of the layer lists, the history and the selection.
+  void RemoveTileByHand(Tile* tile);
+  // Z: removes the newest tile of the history; false when it is empty.
+  bool RemoveLastAdded();
+  // The topmost tile covering node (x, y), from layer fromLayer down (-1: from the top).
+  Tile* TileAtNode(int x, int y, int fromLayer) const;
+  // Shifts the whole level one node; false (nothing moves) when a tile would leave columns 0 to 20 or
+  // rows 0 to 22.
+  bool MoveLevel(Direction direction);
+  // The displayed layer becomes layerNb clamped to -1 (all) .. 5; returns it.
+  int ShowTestLayer(int layerNb);
+  enum class LayerLook { Shown, Reference, Hidden };
+  // How a tile shows for the displayed layer: its own layer (or all), the one just below (dimmed), none.
+  LayerLook LookOf(const Tile& tile) const;
+  // Steps the face type by step, wrapping within faceCount faces.
+  static void StepFace(Tile& tile, int step, int faceCount);
+  // Turns every Flip tile face down.
+  void FlipDown();
+  // The tool buttons of the selected tile; a Flip blocker turns it face down at once.
+  void SetObjective(Tile& tile, ObjectiveType type);
+  void SetBlocker(Tile& tile, BlockerType type);
+  void SetPowerup(Tile& tile, PowerupType type);
+  // The level as edited: every tile of the edit board with the description.
+  MapData EditedLevel() const;
+  // Rebuilds the edit board from the edits (objective counts, fence, blocked states current), keeping the
+  // layer lists, the history and the selection by position.
+  void RebuildFromEdits();
+
+  std::array<std::vector<Tile*>, Config::MaxLayer> layerTiles;
+  // Tiles added by hand, oldest first; at most MaxHistory + 1.
+  std::deque<Tile*> HistoryAddedTilesList;
+  static constexpr std::size_t MaxHistory = 100;
+  Tile* currentTile = nullptr;
+  int currentDisplayedLayerNb = -1;
+  bool isBuildingMode = false;
+  bool isCreateTile = true;
+  bool isManualTest = false;
+
   // Folder tools (files directly in the folder, by name)
   // Writes "data.csv" in folder: one line per level file with its lists and measured win rate.
   std::filesystem::path ExportTable(const std::filesystem::path& folder);
@@ -90,6 +144,8 @@ class LevelCreator {
   // Deals faces into a level file as the board build does and saves it with them; throws when no deal
   // within the build's budget is cleared by the smart player.
   void Pregen(const std::filesystem::path& in, const std::filesystem::path& out);
+  // Writes a level with its description and tiles as they are (faces and all).
+  static void SaveLevel(const MapData& map, const std::filesystem::path& out);
 
   // Settings of generation
   int lvId = 0;
@@ -143,6 +199,7 @@ class LevelCreator {
  private:
   struct Generation;
   class Attempt;  // one generation attempt, stage by stage
+  void RebuildShifted(int dx, int dy);
   bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
   // The description written with a level: its id, stars, mode and fence door, with these limits and reward.
   ExtraMapInfo LevelInfo(int moves, int time, int reward) const;

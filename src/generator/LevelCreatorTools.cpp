@@ -167,10 +167,26 @@ float LevelCreator::StartAITest(bool updateText) {
 
 void LevelCreator::LoadDataFromFile(const fs::path& path, bool updateText, bool hasShuffle) {
   if (path.empty()) return;
+  LoadLevel(DataUtils::LoadMap(path), updateText, hasShuffle, true);
+}
+
+void LevelCreator::LoadDataFromFileScreenshot(int packId, int mapId, bool hasShuffle) {
+  const int keep = lvId;
+  LoadLevel(DataUtils::LoadMap(packId, mapId), false, hasShuffle, false);
+  lvId = keep;
+}
+
+void LevelCreator::LoadDataFromFileScreenshotDaily(int day, bool hasShuffle) {
+  LoadLevel(DataUtils::LoadDaily(day), false, hasShuffle, false);
+}
+
+void LevelCreator::LoadLevel(MapData map, bool updateText, bool hasShuffle, bool showFree) {
+  isManualTest = false;
   editTiles.Clear(true);
-  editMap = DataUtils::LoadMap(path);
+  RebuildLayerLists();
+  editMap = std::move(map);
   editTiles.playMode = editMap.playMode;
-  GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, true);
+  GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, showFree);
   int maxX = 0, maxY = 0, maxL = 0;
   for (const Tile* t : editTiles.GetTiles()) {
     maxX = std::max(maxX, t->gridX);
@@ -191,6 +207,7 @@ void LevelCreator::LoadDataFromFile(const fs::path& path, bool updateText, bool 
   fenceDoorDir = editMap.fenceDir;
   lvId = editMap.mapId;
   GetInfoFromTileCollection();
+  RebuildLayerLists();
   if (updateText) {
     aiResultText.clear();
     UpdateLevelDetail();
@@ -313,6 +330,10 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
       throw std::runtime_error(in.string() + ": no deal in " + std::to_string(deals) +
                                " is cleared by the smart player; not written");
   }
+  SaveLevel(map, out);
+}
+
+void LevelCreator::SaveLevel(const MapData& map, const fs::path& out) {
   ExtraMapInfo info;
   info.mapId = map.mapId;
   info.moveLimit = map.moveLimit;
