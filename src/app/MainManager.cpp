@@ -7,6 +7,7 @@
 #include "app/BaseUIMain.h"
 #include "app/CheatingPopup.h"
 #include "app/CommonPopup.h"
+#include "app/DailyScreen.h"
 #include "app/GamePlayScreen.h"
 #include "app/LandingScreen.h"
 #include "app/UISounds.h"
@@ -26,6 +27,8 @@ namespace {
 constexpr std::string_view FirstOpenKey = "isFirstOpenKey";
 // How long the end of an autoplayed level stays on screen before the program quits.
 constexpr float AutoplayEndSeconds = 1.5f;
+// The daily screen fades away before the chosen day starts.
+constexpr float DailyStartDelay = 0.38f;
 
 std::shared_ptr<ComonPopupParam> Message(std::string title, std::string content, std::string yes,
                                          std::function<void()> onYes, std::string no = {},
@@ -89,7 +92,12 @@ void MainManager::Start() {
   PlayGame(user.currentPackPlaying, user.currentMapPlaying, options.playFile.empty() && user.isDaily,
            user.LastDailyPlay(), true);
   landing->Hide();
+  if (options.open == DailyScreen::ClassName) ShowDaily();
   if (options.autoplay) StartAutoplay();
+}
+
+bool MainManager::CanOpen(const std::string& className) {
+  return className == DailyScreen::ClassName;
 }
 
 int MainManager::DailyMapId(std::int64_t ticks) {
@@ -160,9 +168,16 @@ void MainManager::ShowResult(ResultInfo result) {
                result.timeplay);
   if (options.playFile.empty() && !result.isDaily)
     Database::SaveMapData(result.packId, result.mapId, result.star);
+  if (options.playFile.empty() && result.isDaily) Daily().FinishDaily(userData.uData.LastDailyPlay());
   userData.Save();
   const std::string content =
       Stars(result.star) + ", " + PlayInfoPanelUI::FormatTime(result.timeplay) + " left on the clock.";
+  if (options.playFile.empty() && result.isDaily) {
+    ui->Show<CommonPopup>(Message(
+        "Daily complete", content, "CALENDAR", [this] { OnHomeDailyWin(); }, "REPLAY",
+        [this] { ReplayGame(); }, [this] { OnHomeDailyWin(); }));
+    return;
+  }
   ui->Show<CommonPopup>(Message(
       "Level complete", content, "NEXT", [this] { NextGame(); }, "REPLAY", [this] { ReplayGame(); },
       [this] { NextGame(); }));
@@ -174,10 +189,47 @@ void MainManager::ShowGameBtn() {
       "REPLAY", [this] { ReplayGame(); }, [this] { ResumeGame(); }));
 }
 
+DailyScreen& MainManager::Daily() {
+  DailyScreen& screen = ui->Load<DailyScreen>();
+  if (!screen.isInit) {
+    screen.userdata = &userData;
+    screen.Init();
+  }
+  return screen;
+}
+
 void MainManager::ShowDaily() {
-  ui->Show<CommonPopup>(Message(
-      "Daily challenge", "A new level every day, from the calendar.", "PLAY ON", [this] { ResumeGame(); }, {},
-      nullptr, [this] { ResumeGame(); }));
+  gameManager->Pause();
+  Daily();
+  ui->Show<DailyScreen>(std::make_shared<const DailyScreenParam>(
+      [this](int day, const CalendarDate& date) { PlayDaily(day, date); }, [this] { ResumeGame(); }, false));
+}
+
+void MainManager::OnHomeDailyWin() {
+  Daily();
+  ui->Show<DailyScreen>(std::make_shared<const DailyScreenParam>(
+      [this](int day, const CalendarDate& date) { PlayDaily(day, date); }, [this] { ResumeGame(); }, true));
+}
+
+void MainManager::PlayDaily(int, const CalendarDate& date) {
+  ui->Hide<DailyScreen>();
+  const std::int64_t ticks = Calendar::TicksOf(date);
+  app.Routines().Delay(DailyStartDelay, [this, ticks] { PlayGame(0, 0, true, ticks, false); });
+}
+
+MainManager::SkinStep MainManager::NextSkin(int step, int current, int total, int reward, bool gotGift) {
+  if (total <= 0) return {current, false};
+  const int next = ((step + current) % total + total) % total;
+  return {next, gotGift || next != reward};
+}
+
+int MainManager::ChangeSkin(int step) {
+  const SkinStep pick = NextSkin(step, userData.uData.currentSkin, Config::TotalTileset(),
+                                 int(Config::themereward()), Preferences::GetInt(Tarvesh::GiftKey) != 0);
+  if (!pick.applied) return pick.next;  // shown locked; the applied set stays
+  userData.uData.currentSkin = pick.next;
+  gameManager->UpdateSkin(pick.next);
+  return pick.next;
 }
 
 void MainManager::ShowQuitPopup() {
