@@ -3,10 +3,17 @@
 #include <spdlog/spdlog.h>
 
 #include "app/UISounds.h"
+#include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
+
+namespace {
+std::uint64_t FrameNow() {
+  return Application::Exists() ? Application::Current().FrameCount() : 0;
+}
+}  // namespace
 
 BasePopup::BasePopup(std::string className) : UIElement(std::move(className)) {
   Stretch();
@@ -22,7 +29,8 @@ void BasePopup::Attach(std::unique_ptr<UIElement> layout) {
 }
 
 void BasePopup::Update(float) {
-  if (isActivated && Input::BackKeyDown()) ToExit();
+  // The press that opened the popup (the gameplay screen's back key) does not also close it.
+  if (isActivated && Input::BackKeyDown() && FrameNow() != shownFrame) ToExit();
 }
 
 void BasePopup::Init() {
@@ -58,6 +66,7 @@ void BasePopup::Show() {
   animation->InsertCallback(ShowTime, [this] { canvasGroup->interactable = true; });
   isActivated = true;
   IsActive = true;
+  shownFrame = FrameNow();
 }
 
 void BasePopup::Hide() {

@@ -1,6 +1,7 @@
 #pragma once
 // Popups over the screens: one shown at a time (the framework queues the others), scaling in over a
 // dimmed background, closed by their close buttons or the back key.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -55,6 +56,7 @@ class BasePopup : public UIElement {
 
  private:
   TweenPtr animation;
+  std::uint64_t shownFrame = ~std::uint64_t{0};
 };
 
 }  // namespace Mahjong

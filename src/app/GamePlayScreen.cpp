@@ -4,7 +4,10 @@
 
 #include "app/HEventSystem.h"
 #include "app/UISounds.h"
+#include "board/BoardController.h"
 #include "board/Config.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
 #include "data/DataUtils.h"
 #include "data/GameConfig.h"
 #include "data/UserData.h"
@@ -16,6 +19,7 @@
 #include "engine/ui/UICanvas.h"
 #include "game/GameManager.h"
 #include "game/SavedGame.h"
+#include "solver/GameUtils.h"
 
 namespace Mahjong {
 
@@ -23,6 +27,20 @@ namespace {
 // A level file's own star numbers are those of a star-table line in hundredths; a file without them
 // takes one of each per tile.
 constexpr float DefaultStarNumber = 1.0f;
+
+// A level straight from the generator carries no faces yet (every plain tile shows face 0): deal them as
+// the level tools do before it ships, so a designer plays what a player would.
+void DealFacesIfNone(MapData& level, const std::filesystem::path& file) {
+  bool dealt = false;
+  for (const TileData& t : level.tiles)
+    if (t.type != 0) dealt = true;
+  if (dealt || level.tiles.empty()) return;
+  BoardController board{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};
+  PoolController pool{false, false};
+  TileController tiles{board, pool};
+  const int deals = GameUtils::GenMapCore(level, tiles, &board, &pool, true);
+  spdlog::info("{}: faces dealt for play ({} deals)", file.string(), deals);
+}
 
 // The world point under an interface element's centre, where matched tiles fly to.
 Vector3 WorldAt(const UIElement& element) {
@@ -193,6 +211,7 @@ void GamePlayScreen::StartGameNormal() {
   uData& user = userData->uData;
   if (!levelFile.empty()) {
     MapData level = DataUtils::LoadMap(levelFile, BoardCheck::Play);
+    DealFacesIfNone(level, levelFile);
     const int tiles = static_cast<int>(level.tiles.size());
     std::array<float, 3> c{DefaultStarNumber, DefaultStarNumber, DefaultStarNumber};
     if (level.star1 > 0 || level.star2 > 0 || level.star3 > 0)

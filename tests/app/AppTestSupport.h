@@ -3,6 +3,12 @@
 // event queue and one frame each, as a player's would arrive.
 #include <SDL.h>
 
+#include <filesystem>
+#include <fstream>
+
+#include <filesystem>
+#include <fstream>
+
 #include "engine/Application.h"
 #include "engine/Headless.h"
 #include "engine/ui/UICanvas.h"
@@ -46,6 +52,26 @@ inline void Frames(Application& app, int count) {
 
 inline Vector2 CentreOf(const UIElement& element) {
   return element.WorldRect().Center();
+}
+
+// The test levels beside these tests.
+inline std::filesystem::path TestLevels() {
+  return std::filesystem::path(MAHJONG_TEST_SOURCE) / "levels";
+}
+
+// A resources folder made of the shipped one with pack 1 replaced by two test levels (a classic one and
+// a Collect one) and their star table: the game opens on them.
+inline std::filesystem::path FakeResources(const std::filesystem::path& folder) {
+  namespace fs = std::filesystem;
+  const fs::path resources = folder / "resources";
+  fs::create_directories(resources / "Packs" / "1");
+  for (const auto& entry : fs::directory_iterator(MAHJONG_SOURCE_RESOURCES))
+    if (entry.path().filename() != "Packs")
+      fs::create_symlink(entry.path(), resources / entry.path().filename());
+  fs::copy_file(TestLevels() / "classic.bytes", resources / "Packs/1/1.bytes");
+  fs::copy_file(TestLevels() / "collect.bytes", resources / "Packs/1/2.bytes");
+  std::ofstream(resources / "Packs/1/star.txt") << "level,c1,c2,c3\n1,1,1,1\n2,1,1,1\n";
+  return resources;
 }
 
 }  // namespace Mahjong::Testing

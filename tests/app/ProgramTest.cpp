@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Headless.h"
+#include "app/AppTestSupport.h"
 
 namespace Mahjong {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Levels = fs::path(MAHJONG_TEST_SOURCE) / "levels";
+const fs::path Levels = Testing::TestLevels();
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,15 +34,7 @@ class Program : public ::testing::Test {
   void SetUp() override {
     folder = Testing::TemporaryFolder();
     data = folder / "data";
-    // The shipped resources with one pack of two levels of our own in place of the shipped packs.
-    resources = folder / "resources";
-    fs::create_directories(resources / "Packs" / "1");
-    for (const auto& entry : fs::directory_iterator(MAHJONG_SOURCE_RESOURCES))
-      if (entry.path().filename() != "Packs")
-        fs::create_symlink(entry.path(), resources / entry.path().filename());
-    fs::copy_file(Levels / "classic.bytes", resources / "Packs/1/1.bytes");
-    fs::copy_file(Levels / "collect.bytes", resources / "Packs/1/2.bytes");
-    std::ofstream(resources / "Packs/1/star.txt") << "level,c1,c2,c3\n1,1,1,1\n2,1,1,1\n";
+    resources = Testing::FakeResources(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -72,6 +64,13 @@ TEST_F(Program, AutoplayWinsALevelAndReportsIt) {
     EXPECT_NE(std::string::npos, run.err.find("show CommonPopup")) << run.err;
     EXPECT_FALSE(fs::exists(Saved("currentgame")));
   }
+}
+
+TEST_F(Program, PlayDealsTheFacesOfALevelStraightFromTheGenerator) {
+  const Outcome run = Run("--autoplay --play '" + (Levels / "undealt.bytes").string() + "'");
+  EXPECT_EQ(0, run.code) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("faces dealt for play")) << run.err;
+  EXPECT_TRUE(std::regex_search(run.out, std::regex("^level: won in [0-9]+ moves"))) << run.out;
 }
 
 TEST_F(Program, PlayRefusesWhatIsNotALevelForPlay) {

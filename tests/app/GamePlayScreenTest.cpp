@@ -1,0 +1,162 @@
+// The gameplay screen in the running game: the tutorial once per installation, the help panel and the
+// banner taking turns, the help buttons and their costs, the pause and game menus, the back key.
+#include <gtest/gtest.h>
+
+#include "app/AppTestSupport.h"
+#include "app/BaseUIMain.h"
+#include "app/CommonPopup.h"
+#include "app/GamePlayScreen.h"
+#include "app/MainManager.h"
+#include "board/Config.h"
+#include "data/Database.h"
+#include "data/Resources.h"
+#include "engine/Preferences.h"
+#include "game/GameManager.h"
+
+namespace Mahjong {
+namespace {
+
+using Testing::Frames;
+using Testing::Tap;
+
+class GameScreen : public Testing::Headless {
+ protected:
+  // One resources folder for the whole suite: the interface keeps the path of its font.
+  static void SetUpTestSuite() {
+    shared = Testing::TemporaryFolder();
+    Testing::FakeResources(shared);
+  }
+  static void TearDownTestSuite() { std::filesystem::remove_all(shared); }
+
+  void SetUp() override {
+    Headless::SetUp();
+    Resources::UseRoot(shared / "resources");
+    Preferences::Reload();
+    Database::Close();
+    Start();
+  }
+  void TearDown() override {
+    Stop();
+    Resources::UseRoot({});
+    Database::Close();
+    Headless::TearDown();
+  }
+  // A start of the game, as a player's launch would be.
+  void Start() {
+    Open();
+    main = std::make_unique<MainManager>(*app, MainManager::Options{});
+    main->Start();
+    WaitForPlay();
+  }
+  void Stop() {
+    main.reset();
+    app.reset();
+    Preferences::Reload();
+    Database::Close();
+  }
+  void WaitForPlay() {
+    for (int i = 0; i < 600 && !main->Game().IsPlaying(); ++i) app->Step();
+    ASSERT_TRUE(main->Game().IsPlaying());
+  }
+  GamePlayScreen& Screen() { return main->Screen(); }
+  CommonPopup* Popup() { return dynamic_cast<CommonPopup*>(main->UI().currentPopup); }
+  float Clock() { return main->Game().GetPlayInfo().currentScore; }
+
+  std::unique_ptr<MainManager> main;
+  static inline std::filesystem::path shared;
+};
+
+TEST_F(GameScreen, TheTutorialShowsOnTheFirstRunOnly) {
+  EXPECT_TRUE(Screen().tutorial->ActiveSelf());
+  EXPECT_TRUE(Preferences::HasKey(GamePlayScreen::TutorialKey));
+  Stop();
+  Start();
+  EXPECT_FALSE(Screen().tutorial->ActiveSelf());
+}
+
+TEST_F(GameScreen, HelpPanelAndBannerTakeTurns) {
+  EXPECT_FALSE(Screen().IsBannerShown());
+  EXPECT_FALSE(Screen().bannerSlot->ActiveSelf());
+  Frames(*app, 11 * 60);  // past show_banner_duration of play
+  EXPECT_TRUE(Screen().IsBannerShown());
+  EXPECT_TRUE(Screen().bannerSlot->ActiveSelf());
+  EXPECT_NEAR(GamePlayScreen::DefaultBannerHeight, Screen().bannerSlot->Size().y, 0.01);
+  main->Game().OnScreenTap.Raise();  // a tap on empty board space
+  EXPECT_FALSE(Screen().IsBannerShown());
+  EXPECT_FALSE(Screen().bannerSlot->ActiveSelf());
+  main->Game().OnScreenTap.Raise();
+  EXPECT_TRUE(Screen().IsBannerShown());
+}
+
+TEST_F(GameScreen, HelpButtonsTakeTheirCostsOffTheClock) {
+  Frames(*app, 40);  // the panel has slid in
+  const float start = Clock();
+  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpHintBtn));
+  EXPECT_NEAR(start - Config::HintCost(), Clock(), 0.1f);
+  EXPECT_TRUE(main->Game().IsStartGame());
+  for (int i = 0; i < 300 && !main->Game().IsInteractive(); ++i) app->Step();
+  const float beforeShuffle = Clock();
+  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpShuffleBtn));
+  EXPECT_NEAR(beforeShuffle - Config::ShuffleCost(), Clock(), 0.2f);
+  WaitForPlay();
+  // Nothing to undo yet: free.
+  const float beforeUndo = Clock();
+  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpUndoBtn));
+  EXPECT_NEAR(beforeUndo, Clock(), 0.2f);
+  EXPECT_EQ("-" + std::to_string(Config::HintCost()) + "s",
+            Screen().helpPanel->helpHintBtn->Find<UIText>("cost")->text);
+}
+
+TEST_F(GameScreen, PauseStopsTheClockUntilResumed) {
+  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpHintBtn));  // the clock runs from here
+  Frames(*app, 30);
+  // A burst of presses on the settings button opens one pause popup.
+  for (int i = 0; i < 3; ++i) Tap(*app, Testing::CentreOf(*Screen().settingBtn));
+  Frames(*app, 10);
+  ASSERT_NE(nullptr, Popup());
+  EXPECT_EQ("Paused", Popup()->txtTitle->text);
+  EXPECT_TRUE(main->UI().popups.empty());
+  EXPECT_FALSE(main->Game().IsPlaying());
+  EXPECT_TRUE(Screen().IsBannerShown());
+  const float paused = Clock();
+  Frames(*app, 120);
+  EXPECT_FLOAT_EQ(paused, Clock());
+  Tap(*app, Testing::CentreOf(*Popup()->btnYes));
+  Frames(*app, 10);
+  EXPECT_TRUE(main->Game().IsPlaying());
+  Frames(*app, 60);
+  EXPECT_LT(Clock(), paused - 0.5f);
+}
+
+TEST_F(GameScreen, BackKeyAsksBeforeQuitting) {
+  Testing::PressKey(*app, SDLK_ESCAPE);
+  ASSERT_NE(nullptr, Popup());
+  EXPECT_EQ("Quit", Popup()->txtTitle->text);
+  EXPECT_FALSE(main->Game().IsPlaying());
+  Frames(*app, 25);
+  Tap(*app, Testing::CentreOf(*Popup()->btnNo));
+  Frames(*app, 10);
+  EXPECT_TRUE(main->Game().IsPlaying());
+  EXPECT_FALSE(app->IsQuitting());
+
+  Testing::PressKey(*app, SDLK_ESCAPE);
+  Frames(*app, 25);
+  Tap(*app, Testing::CentreOf(*Popup()->btnYes));
+  Frames(*app, 3);
+  EXPECT_TRUE(app->IsQuitting());
+  EXPECT_TRUE(std::filesystem::exists(folder / "dat" / "currentgame"));
+}
+
+TEST_F(GameScreen, GameMenuReplaysTheLevel) {
+  Tap(*app, Testing::CentreOf(*Screen().gameBtn));
+  Frames(*app, 25);
+  ASSERT_NE(nullptr, Popup());
+  EXPECT_EQ("Game menu", Popup()->txtTitle->text);
+  Tap(*app, Testing::CentreOf(*Popup()->btnNo));  // REPLAY
+  WaitForPlay();
+  EXPECT_EQ(1, Screen().mapId);
+  EXPECT_NEAR(main->Game().GetStarInfo().maxPoint, Clock(), 0.01f);
+}
+
+}  // namespace
+}  // namespace Mahjong
