@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "engine/Headless.h"
+#include "app/AppTestSupport.h"
 
 namespace Mahjong {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Levels = fs::path(MAHJONG_TEST_SOURCE) / "levels";
+const fs::path Levels = Testing::TestLevels();
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -34,15 +34,10 @@ class DailyProgram : public ::testing::Test {
   void SetUp() override {
     folder = Testing::TemporaryFolder();
     data = folder / "data";
-    // The shipped resources, with one pack level and the 90 daily levels of our own.
-    resources = folder / "resources";
-    fs::create_directories(resources / "Packs" / "1");
+    // The test resources, with the 90 daily levels of our own.
+    resources = Testing::FakeResources(folder);
+    fs::remove(resources / "DailyData");
     fs::create_directories(resources / "DailyData");
-    for (const auto& entry : fs::directory_iterator(MAHJONG_SOURCE_RESOURCES))
-      if (entry.path().filename() != "Packs" && entry.path().filename() != "DailyData")
-        fs::create_symlink(entry.path(), resources / entry.path().filename());
-    fs::copy_file(Levels / "classic.bytes", resources / "Packs/1/1.bytes");
-    std::ofstream(resources / "Packs/1/star.txt") << "level,c1,c2,c3\n1,1,1,1\n";
     std::ofstream stars(resources / "DailyData/star.txt");
     stars << "level,c1,c2,c3\n";
     for (int day = 1; day <= 90; ++day) {
