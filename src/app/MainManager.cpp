@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "app/BaseUIMain.h"
+#include "app/BestTimes.h"
 #include "app/CheatingPopup.h"
 #include "app/CommonPopup.h"
 #include "app/DailyScreen.h"
@@ -173,8 +174,11 @@ void MainManager::ShowResult(ResultInfo result) {
   const std::string content =
       Stars(result.star) + ", " + PlayInfoPanelUI::FormatTime(result.timeplay) + " left on the clock.";
   if (options.playFile.empty() && result.isDaily) {
+    const BestTimes::Outcome best = BestTimes::Save(result);
+    const std::string withBest =
+        content + (best.isNew ? " A new best!" : " Best: " + PlayInfoPanelUI::FormatTime(best.best) + ".");
     ui->Show<CommonPopup>(Message(
-        "Daily complete", content, "CALENDAR", [this] { OnHomeDailyWin(); }, "REPLAY",
+        "Daily complete", withBest, "CALENDAR", [this] { OnHomeDailyWin(); }, "REPLAY",
         [this] { ReplayGame(); }, [this] { OnHomeDailyWin(); }));
     return;
   }

@@ -7,6 +7,7 @@
 
 #include "app/AppTestSupport.h"
 #include "app/BaseUIMain.h"
+#include "app/BestTimes.h"
 #include "app/CalendarDate.h"
 #include "app/DailyScreen.h"
 #include "app/MainManager.h"
@@ -511,6 +512,30 @@ TEST_F(Daily, LeavingAfterAWinStartsTheSelectedDay) {
   TapButton(*screen.backBtn);
   EXPECT_EQ(1, exits);
   EXPECT_EQ(1u, played.size());
+}
+
+// ---------------------------------------------------------------- Best times
+
+TEST_F(DailyRecord, BestTimesByLevelAndByDay) {
+  const std::int64_t march7 = At({2026, 3, 7}, 21);
+  EXPECT_EQ("3_12", BestTimes::Key(ResultInfo(3, 12, false, 3, true, 10, march7)));
+  EXPECT_EQ("DailyMarch_07_2026", BestTimes::Key(ResultInfo(3, 12, true, 3, true, 10, march7)));
+  EXPECT_EQ("DailyDecember_31_2026",
+            BestTimes::Key(ResultInfo(0, 0, true, 3, true, 10, At({2026, 12, 31}, 23))));
+
+  // More seconds left is better; the first win is a best, a slower one is not.
+  const BestTimes::Outcome first = BestTimes::Save(ResultInfo(0, 0, true, 3, true, 95.4f, march7));
+  EXPECT_TRUE(first.isNew);
+  EXPECT_FLOAT_EQ(95.4f, first.best);
+  const BestTimes::Outcome slower = BestTimes::Save(ResultInfo(0, 0, true, 2, true, 80, march7));
+  EXPECT_FALSE(slower.isNew);
+  EXPECT_FLOAT_EQ(95.4f, slower.best);
+  EXPECT_FLOAT_EQ(95.4f, Preferences::GetFloat("DailyMarch_07_2026"));
+  // Another day, and a pack level, keep their own.
+  EXPECT_TRUE(BestTimes::Save(ResultInfo(0, 0, true, 1, true, 5, At({2026, 3, 8}))).isNew);
+  EXPECT_TRUE(BestTimes::Save(ResultInfo(3, 12, false, 1, true, 5, march7)).isNew);
+  // A clock at zero is no best.
+  EXPECT_FALSE(BestTimes::Save(ResultInfo(0, 0, true, 0, true, 0, At({2026, 3, 9}))).isNew);
 }
 
 // ---------------------------------------------------------------- The reward tile set
