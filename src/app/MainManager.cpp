@@ -189,8 +189,21 @@ void MainManager::ShowResult(ResultInfo result) {
 
 void MainManager::ShowGameBtn() {
   ui->Show<CommonPopup>(Message(
-      "Game menu", "Start this level again, or go on to the next one.", "NEXT", [this] { NextGame(); },
+      "Game menu", "Start this level again, or go on to the next one.", "NEXT", [this] { NewGame(); },
       "REPLAY", [this] { ReplayGame(); }, [this] { ResumeGame(); }));
+}
+
+void MainManager::NewGame() {
+  if (!userData.uData.isDaily || !options.playFile.empty()) return NextGame();
+  uData& user = userData.uData;
+  PlayGame(user.currentPackPlaying, user.currentMapPlaying, true,
+           NextDailyTicks(user.LastDailyPlay(), uData::localNow()), false);
+}
+
+std::int64_t MainManager::NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now) {
+  // The day after the one played, but never a moment that has not come yet.
+  const std::int64_t next = lastDailyPlay + Calendar::TicksPerDay;
+  return next > now ? now : next;
 }
 
 DailyScreen& MainManager::Daily() {

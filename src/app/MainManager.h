@@ -45,6 +45,9 @@ class MainManager {
   // ---- Routing
   void PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame);
   void NextGame();
+  // The game menu's new game: the next level, or during a daily level the next daily day.
+  void NewGame();
+  static std::int64_t NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now);
   void ReplayGame();
   void ResumeGame();
   void PauseGame(ResultInfo result);

@@ -112,6 +112,14 @@ TEST(CalendarArithmetic, TheDailyLevelOfADay) {
   EXPECT_EQ(2, MainManager::DailyMapId(Calendar::TicksOf({2026, 1, 1})));
 }
 
+TEST(CalendarArithmetic, TheNextDailyDayNeverLiesAhead) {
+  const std::int64_t now = At({2027, 1, 1}, 9);
+  EXPECT_EQ(At({2027, 1, 1}, 8), MainManager::NextDailyTicks(At({2026, 12, 31}, 8), now));
+  EXPECT_EQ(now, MainManager::NextDailyTicks(At({2026, 12, 31}, 10), now));
+  EXPECT_EQ(now, MainManager::NextDailyTicks(At({2027, 1, 1}, 7), now));  // today stays today
+  EXPECT_EQ(now, MainManager::NextDailyTicks(At({2027, 3, 1}), now));     // a clock set back
+}
+
 TEST(CalendarArithmetic, TodayFromTheCommandLine) {
   EXPECT_EQ((CalendarDate{2024, 2, 29}), Calendar::Parse("2024-02-29"));
   for (const char* bad :
