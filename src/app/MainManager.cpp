@@ -13,6 +13,7 @@
 #include "app/LandingScreen.h"
 #include "app/UISounds.h"
 #include "board/Config.h"
+#include "data/DataUtils.h"
 #include "data/Database.h"
 #include "data/GameConfig.h"
 #include "engine/Application.h"
@@ -229,8 +230,19 @@ void MainManager::OnHomeDailyWin() {
 }
 
 void MainManager::PlayDaily(int, const CalendarDate& date) {
-  ui->Hide<DailyScreen>();
   const std::int64_t ticks = Calendar::TicksOf(date);
+  // A day whose level is missing or damaged stays on the calendar, the game in progress untouched.
+  const int level = DailyMapId(ticks);
+  try {
+    const MapData map = DataUtils::LoadDaily(level);
+    DataUtils::LoadStarDailyFromCSV(level, int(map.tiles.size()));
+  } catch (const std::exception& e) {
+    spdlog::error("daily level {}: {}", level, e.what());
+    ui->Show<CommonPopup>(Message(
+        "Daily challenge", "The level of this day cannot be opened. Choose another day.", "OK", [] {}));
+    return;
+  }
+  ui->Hide<DailyScreen>();
   app.Routines().Delay(DailyStartDelay, [this, ticks] { PlayGame(0, 0, true, ticks, false); });
 }
 

@@ -131,6 +131,16 @@ TEST_F(DailyProgram, TooFewDaysGrantNothing) {
   EXPECT_FALSE(Prefs().contains("GotGift"));
 }
 
+TEST_F(DailyProgram, ADayWithoutItsLevelStaysOnTheCalendar) {
+  fs::remove(resources / "DailyData/88.bytes");  // 23 December 2026 is day 357 of its year
+  const Outcome run = RunScript("--today 2026-12-23 --open DailyScreen",
+                                std::string("wait 1\ntap ") + PlayButton + "\nwait 1\nquit\n");
+  ASSERT_EQ(0, run.code) << run.err;
+  EXPECT_NE(std::string::npos, run.err.find("daily level 88: missing resource \"DailyData/88\"")) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("hide DailyScreen")) << run.err;
+  EXPECT_EQ(std::string::npos, run.err.find("open level daily")) << run.err;
+}
+
 TEST_F(DailyProgram, BadTodayOrScreenIsRefused) {
   for (const char* arguments : {"--today 2026-02-30", "--today tomorrow", "--open NoSuchScreen"}) {
     SCOPED_TRACE(arguments);
