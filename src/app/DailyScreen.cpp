@@ -2,8 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <algorithm>
-
 #include "app/UISounds.h"
 #include "data/UserData.h"
 #include "engine/ui/Layout.h"
@@ -35,9 +33,12 @@ void DailyScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   onShowPopupGift = p->onShowPopupGift;
   isFromWin = p->isFromWin;
   data->OnCloseGift();
-  // The day last played, or today when the clock now stands before it.
+  // The day last played, or today when the clock now stands before it or the day lies beyond the months
+  // the calendar reaches.
   const CalendarDate last = Calendar::DateOf(userdata ? userdata->uData.LastDailyPlay() : Tarvesh::Now());
-  data->tarvesh->setCurrentTime(std::min(last, Tarvesh::Today()));
+  const CalendarDate today = Tarvesh::Today();
+  const bool reachable = last <= today && Calendar::MonthsBetween(last, today) <= Tarvesh::MonthsBack;
+  data->tarvesh->setCurrentTime(reachable ? last : today);
   data->UpdateCalenda();
 }
 

@@ -384,6 +384,16 @@ TEST_F(Daily, ThreeMonthsBackWhateverTheDayAndHour) {
   EXPECT_EQ(1, Grid().currentTime.day);
 }
 
+TEST_F(Daily, OpensOnTheDayLastPlayedWhileTheCalendarReachesIt) {
+  user.uData.LastDailyPlay(At({2026, 9, 30}));
+  Show();
+  EXPECT_EQ((CalendarDate{2026, 9, 30}), Grid().currentTime.Date());
+  EXPECT_FALSE(Grid().btnPrevious->interactable);
+  user.uData.LastDailyPlay(At({2026, 8, 31}));
+  Show();
+  EXPECT_EQ((CalendarDate{2026, 12, 23}), Grid().currentTime.Date());
+}
+
 TEST_F(Daily, AMonthStartingOnSundayFillsTheLastCell) {
   SetNow(At({2026, 3, 31}));
   Show();
