@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels
+.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels content content-check content-report
 
 all: build
 
@@ -31,6 +31,18 @@ bench: deps
 # The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
 example-levels: build
 	./$(BUILD)/src/cli/mahjong-gen batch examples/params.csv --out example-levels --jobs $(JOBS) $(ARGS)
+
+# The shipped levels and star tables, regenerated from content/*.csv with fixed seeds (same bytes every run).
+content: build
+	bash content/build.sh ./$(BUILD)/src/cli/mahjong-gen $(JOBS)
+
+# The difficulty report of the shipped content: docs/content-report.csv and docs/content-report.png.
+content-report: build
+	./$(BUILD)/src/cli/mahjong-gen report resources --out docs/content-report --jobs $(JOBS)
+
+# 1000 board builds of every shipped level, as play builds them; lists the levels with the fewest good ones.
+content-check: build
+	./$(BUILD)/src/cli/mahjong-gen report resources --out $(BUILD)/content-check --builds 1000 --games 200 --worst 15 --jobs $(JOBS)
 
 # The threaded tests (board building on a worker thread, routines, batches) under ThreadSanitizer.
 tsan: deps
