@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the daily calendar, taken by running the real game headless with a fixed today, into
 # docs/screens/. Where resources/ holds no pack or daily levels yet, a test level stands in for them.
+# A tap due in the frame of a screenshot would show pressed in it: two frames pass between them.
 # Usage: daily-screens.sh [GAME] [OUT]
 set -euo pipefail
 game=$(realpath "${1:-./build/src/cli/mahjong}")
@@ -38,11 +39,11 @@ script() { printf '%s\n' "$@" >"$work/input.txt"; echo "$work/input.txt"; }
 
 # Today, a day chosen and played, then won and marked after a restart; three months back.
 run "$work/a" --open DailyScreen --input "$(script 'wait 1' "screenshot $out/daily-today.png" \
-  'tap 470 422' 'wait 0.3' "screenshot $out/daily-chosen.png" 'tap 394 700' 'wait 2' \
+  'frames 2' 'tap 470 422' 'wait 0.3' "screenshot $out/daily-chosen.png" 'frames 2' 'tap 394 700' 'wait 2' \
   "screenshot $out/daily-playing.png" 'frames 2' quit)"
 run "$work/a" --autoplay --screenshot "$out/daily-won.png"
 run "$work/a" --open DailyScreen --input "$(script 'wait 1' "screenshot $out/daily-solved.png" \
-  'tap 68 170' 'wait 0.3' 'tap 68 170' 'wait 0.3' 'tap 68 170' 'wait 0.3' 'tap 68 170' 'wait 0.3' \
+  'frames 2' 'tap 68 170' 'wait 0.3' 'tap 68 170' 'wait 0.3' 'tap 68 170' 'wait 0.3' 'tap 68 170' 'wait 0.3' \
   "screenshot $out/daily-three-months-back.png" 'frames 2' quit)"
 
 # Thirty won days: the gift is ready, then collected.
@@ -57,6 +58,6 @@ for i in range(30):
 json.dump({"DailyData": json.dumps(days, separators=(",", ":"))}, open(sys.argv[1], "w"))
 PY
 run "$work/b" --open DailyScreen --input "$(script 'wait 1' "screenshot $out/daily-gift-ready.png" \
-  'tap 448 838' 'wait 0.5' "screenshot $out/daily-gift.png" 'tap 270 595' 'wait 0.3' \
+  'frames 2' 'tap 448 838' 'wait 0.5' "screenshot $out/daily-gift.png" 'frames 2' 'tap 270 595' 'wait 0.3' \
   "screenshot $out/daily-gift-received.png" 'frames 2' quit)"
 ls "$out"/daily-*.png
