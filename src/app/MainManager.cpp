@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <chrono>
 
 #include "app/BaseUIMain.h"
 #include "app/BestTimes.h"
@@ -103,13 +102,7 @@ bool MainManager::CanOpen(const std::string& className) {
 }
 
 int MainManager::DailyMapId(std::int64_t ticks) {
-  using namespace std::chrono;
-  constexpr std::int64_t TicksPerDay = 864'000'000'000;
-  constexpr int DaysFrom0001To1970 = 719'162;
-  const sys_days day{days{ticks / TicksPerDay - DaysFrom0001To1970}};
-  const year_month_day date{day};
-  const int dayOfYear = static_cast<int>((day - sys_days{date.year() / January / 1}).count()) + 1;
-  return dayOfYear % 90 + 1;
+  return Calendar::DayOfYear(Calendar::DateOf(ticks)) % 90 + 1;
 }
 
 void MainManager::PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame) {
@@ -218,9 +211,15 @@ DailyScreen& MainManager::Daily() {
 
 void MainManager::ShowDaily() {
   gameManager->Pause();
-  Daily();
+  DailyScreen& screen = Daily();
   ui->Show<DailyScreen>(std::make_shared<const DailyScreenParam>(
       [this](int day, const CalendarDate& date) { PlayDaily(day, date); }, [this] { ResumeGame(); }, false));
+  // A level still being set up starts play when it is ready: under the calendar it waits instead.
+  if (gameManager->IsSettingUp())
+    app.Routines().Start([](MainManager& self, DailyScreen& daily) -> Routine {
+      co_await WaitUntil{[&self] { return !self.gameManager->IsSettingUp(); }};
+      if (daily.ActiveSelf() && daily.canvasGroup->interactable) self.gameManager->Pause();
+    }(*this, screen));
 }
 
 void MainManager::OnHomeDailyWin() {
