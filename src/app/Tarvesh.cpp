@@ -338,6 +338,7 @@ void Tarvesh::markSelectionDay(int day) {
   const bool won = CheckUnlockEvent(currentTime.year, currentTime.month, day);
   slots.at(SlotOf(day) - 1)->MarkSelectionDay(won);
   txtSolved->text = won ? "SLOVED" : "UNSOLVED";
+  txtPlayPortrait->text = won ? "PLAY AGAIN" : "PLAY";
   iconSolved->SetActive(won);
   iconUnsolved->SetActive(!won);
   label_dayOfWeek->text =

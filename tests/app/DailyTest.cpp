@@ -372,6 +372,15 @@ TEST_F(Daily, ThreeMonthsBackWhateverTheDayAndHour) {
     EXPECT_EQ(3, back);
     EXPECT_EQ(-3, Calendar::MonthsBetween(Tarvesh::Today(), grid.currentTime.Date()));
   }
+  // A date shown 2 months and 29 days before today still goes back; 3 months and 1 day does not.
+  SetNow(At({2026, 12, 30}));
+  Grid().setCurrentTime({2026, 10, 1});
+  Grid().UpdateBtnNextPre();
+  EXPECT_TRUE(Grid().btnPrevious->interactable);
+  SetNow(At({2026, 12, 2}));
+  Grid().setCurrentTime({2026, 9, 1});
+  Grid().UpdateBtnNextPre();
+  EXPECT_FALSE(Grid().btnPrevious->interactable);
   // December back from January, the year shown changes too.
   SetNow(At({2027, 1, 15}));
   Grid().evtListener_GoToNowday();
@@ -409,6 +418,7 @@ TEST_F(Daily, AWonDayIsMarkedOnceAndCounted) {
   Tarvesh& grid = Grid();
   EXPECT_EQ(20, grid.currentTime.day);
   EXPECT_EQ("SLOVED", grid.txtSolved->text);
+  EXPECT_EQ("PLAY AGAIN", grid.txtPlayPortrait->text);
   EXPECT_TRUE(grid.iconSolved->ActiveSelf());
   EXPECT_FALSE(grid.iconUnsolved->ActiveSelf());
   EXPECT_EQ("1 / 30", grid.totalStartMonthPortrait->text);
