@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     static BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     static PoolController pool(false, false);
     static TileController controller(board, pool);
-    controller.Init(map, int(map.tiles.size()), false, false);
+    InitTiles(controller, map, int(map.tiles.size()), false, false);
     FUZZ_CHECK(controller.GetTiles().Count() == int(map.tiles.size()));
     controller.Clear(true);
   }

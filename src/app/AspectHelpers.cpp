@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "app/HEventSystem.h"
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UICanvas.h"
 

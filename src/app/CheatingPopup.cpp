@@ -6,11 +6,11 @@
 #include <charconv>
 #include <filesystem>
 
-#include "data/DataFolder.h"
 #include "data/Database.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Preferences.h"
+#include "engine/core/DataFolder.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UICanvas.h"
 #include "engine/ui/Widgets.h"

@@ -4,10 +4,7 @@
 
 #include "app/HEventSystem.h"
 #include "app/UISounds.h"
-#include "board/BoardController.h"
 #include "board/Config.h"
-#include "board/PoolController.h"
-#include "board/TileController.h"
 #include "data/DataUtils.h"
 #include "data/GameConfig.h"
 #include "data/UserData.h"
@@ -19,7 +16,6 @@
 #include "engine/ui/UICanvas.h"
 #include "game/GameManager.h"
 #include "game/SavedGame.h"
-#include "solver/GameUtils.h"
 
 namespace Mahjong {
 
@@ -27,20 +23,6 @@ namespace {
 // A level file's own star numbers are those of a star-table line in hundredths; a file without them
 // takes one of each per tile.
 constexpr float DefaultStarNumber = 1.0f;
-
-// A level straight from the generator carries no faces yet (every plain tile shows face 0): deal them as
-// the level tools do before it ships, so a designer plays what a player would.
-void DealFacesIfNone(MapData& level, const std::filesystem::path& file) {
-  bool dealt = false;
-  for (const TileData& t : level.tiles)
-    if (t.type != 0) dealt = true;
-  if (dealt || level.tiles.empty()) return;
-  BoardController board{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};
-  PoolController pool{false, false};
-  TileController tiles{board, pool};
-  const int deals = GameUtils::GenMapCore(level, tiles, &board, &pool, true);
-  spdlog::info("{}: faces dealt for play ({} deals)", file.string(), deals);
-}
 
 // The world point under an interface element's centre, where matched tiles fly to.
 Vector3 WorldAt(const UIElement& element) {
@@ -99,9 +81,9 @@ void GamePlayScreen::Init() {
     if (auto* text = button.Find<UIText>("cost"))
       text->text = cost > 0 ? "-" + std::to_string(cost) + "s" : name;
   };
-  label(*helpPanel->helpHintBtn, Config::HintCost(), "Hint");
-  label(*helpPanel->helpUndoBtn, Config::UndoCost(), "Undo");
-  label(*helpPanel->helpShuffleBtn, Config::ShuffleCost(), "Shuffle");
+  label(*helpPanel->helpHintBtn, GameConfig::Asset().hintCost, "Hint");
+  label(*helpPanel->helpUndoBtn, GameConfig::Asset().undoCost, "Undo");
+  label(*helpPanel->helpShuffleBtn, GameConfig::Asset().shuffleCost, "Shuffle");
 
   if (gameManager) {
     onGameOverHandle = gameManager->OnGameOver.Add([this](bool win) { OnGameOverReport(win); });
@@ -190,13 +172,13 @@ void GamePlayScreen::LoadMapData() {
       mapId = user.currentMapPlaying;
     } else {
       ++mapId;
-      if (mapId > Config::Asset().GetTotalMapInPack(packId)) {
+      if (mapId > GameConfig::Asset().GetTotalMapInPack(packId)) {
         ++packId;
         mapId = 1;
       }
-      if (packId > Config::Asset().GetTotalPack()) {
-        packId = Config::Asset().GetTotalPack();
-        mapId = Config::Asset().GetTotalMapInPack(packId);
+      if (packId > GameConfig::Asset().GetTotalPack()) {
+        packId = GameConfig::Asset().GetTotalPack();
+        mapId = GameConfig::Asset().GetTotalMapInPack(packId);
       }
     }
     StartGameNormal();
@@ -211,7 +193,6 @@ void GamePlayScreen::StartGameNormal() {
   uData& user = userData->uData;
   if (!levelFile.empty()) {
     MapData level = DataUtils::LoadMap(levelFile, BoardCheck::Play);
-    DealFacesIfNone(level, levelFile);
     const int tiles = static_cast<int>(level.tiles.size());
     std::array<float, 3> c{DefaultStarNumber, DefaultStarNumber, DefaultStarNumber};
     if (level.star1 > 0 || level.star2 > 0 || level.star3 > 0)
@@ -240,6 +221,7 @@ void GamePlayScreen::MUpdate() {
 
 void GamePlayScreen::ShowBanner() {
   if (!helpPanel->IsActive()) return;
+  if (showBannerAd) showBannerAd();
   helpPanel->Hide();
   bannerSlot->SetActive(bannerHeight > 0);
   ResetBannerDuration();
@@ -247,6 +229,7 @@ void GamePlayScreen::ShowBanner() {
 
 void GamePlayScreen::HideBanner() {
   helpPanel->Show(true);
+  if (hideBannerAd) hideBannerAd();
   bannerSlot->SetActive(false);
   ResetBannerDuration();
 }

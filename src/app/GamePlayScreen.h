@@ -97,6 +97,8 @@ class GamePlayScreen : public BaseScreen {
   std::function<float()> showBannerDuration;
   // The banner's height in canvas units (the ads service sets it; 0 hides the strip).
   float bannerHeight = DefaultBannerHeight;
+  // The advertising service's banner, shown and hidden with the strip; empty: the strip alone.
+  std::function<void()> showBannerAd, hideBannerAd;
 
   // Binds the scene: call once the game manager and the user data exist.
   void SetGame(GameManager& manager, UserData& user);

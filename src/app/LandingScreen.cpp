@@ -4,8 +4,8 @@
 
 #include <filesystem>
 
-#include "data/Resources.h"
 #include "engine/Assets.h"
+#include "engine/core/Resources.h"
 #include "engine/core/Tween.h"
 
 namespace Mahjong {

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-
 #include "app/BaseUIMain.h"
 #include "app/BestTimes.h"
 #include "app/CheatingPopup.h"
@@ -84,7 +83,8 @@ void MainManager::Start() {
 
   // The settings as stored: sound and tile set.
   UISounds::SetEnabled(userData.uData.hasSound);
-  const int skin = std::clamp(userData.uData.currentSkin, 0, std::max(0, Config::TotalTileset() - 1));
+  const int skin =
+      std::clamp(userData.uData.currentSkin, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
   gameManager->UpdateSkin(skin);
   Preferences::SetInt(FirstOpenKey, 1);
 
@@ -130,11 +130,11 @@ void MainManager::NextGame() {
     return;
   }
   int p = user.currentPackPlaying, m = user.currentMapPlaying + 1;
-  if (Config::Asset().GetTotalMapInPack(p) < m) {
+  if (GameConfig::Asset().GetTotalMapInPack(p) < m) {
     ++p;
     m = 1;
   }
-  if (Config::Asset().GetTotalPack() < p) {
+  if (GameConfig::Asset().GetTotalPack() < p) {
     p = user.currentPackPlaying;
     m = user.currentMapPlaying;
   }
@@ -252,8 +252,9 @@ MainManager::SkinStep MainManager::NextSkin(int step, int current, int total, in
 }
 
 int MainManager::ChangeSkin(int step) {
-  const SkinStep pick = NextSkin(step, userData.uData.currentSkin, Config::TotalTileset(),
-                                 int(Config::themereward()), Preferences::GetInt(Tarvesh::GiftKey) != 0);
+  const GameConfig& config = GameConfig::Asset();
+  const SkinStep pick = NextSkin(step, userData.uData.currentSkin, config.totalTileset, config.themereward,
+                                 Preferences::GetInt(Tarvesh::GiftKey) != 0);
   if (!pick.applied) return pick.next;  // shown locked; the applied set stays
   userData.uData.currentSkin = pick.next;
   gameManager->UpdateSkin(pick.next);

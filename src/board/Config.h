@@ -1,15 +1,11 @@
 #pragma once
-// The application-wide configuration record: constants, values fixed at start, and the values copied from
-// the GameConfig asset ("Config/GameConfig") the first time one of them is read.
-#include <string>
+// The application-wide constants and values fixed at start. The values of the config asset
+// ("Config/GameConfig") are read by data/GameConfig and passed to the rules by whoever builds a board.
 #include <string_view>
-#include <vector>
 
 #include "engine/core/Vector.h"
 
 namespace Mahjong {
-
-struct GameConfig;
 
 struct Config {
   // Board geometry and limits
@@ -49,29 +45,12 @@ struct Config {
   static constexpr std::string_view SkinGlowPath = "Skins/Glow{0}";
   static constexpr std::string_view DailyDataPath = "DailyData/";
 
-  // Values of the GameConfig asset. The first read loads it; a missing or damaged asset throws an error
-  // naming the file (and the next read tries again).
-  static const GameConfig& Asset();
-  static const std::vector<int>& MapInPack();
-  static int TotalPack();
-  static int PowerUpHintNb();
-  static int PowerUpMatchNb();
-  static float MatchedTilesScore();
-  static int UndoCost();
-  static int ShuffleCost();
-  static int HintCost();
-  static int TotalTileset();
-  static const std::vector<std::string>& BgmNames();
-  static const std::string& AndroidStoreId();
-  static const std::string& AndroidBannerId();
-  static const std::string& AndroidInterstitialId();
-  static float themereward();
+  // Pairs a suggestion search returns unless whoever builds the board passes the config asset's
+  // max(powerUpHintNb, powerUpMatchNb); the shipped asset gives the same.
+  static constexpr int SuggestionCount = 2;
 
-  // Levels of pack packId (index 0 is not a pack), 0 beyond the table.
-  static int GetTotalMapInPack(int packId);
-  static int GetTotalPack();
   // Pack 1, level 1 teaches the game.
-  static bool IsTutorial1(int packId, int mapID);
+  static constexpr bool IsTutorial1(int packId, int mapID) { return packId == 1 && mapID == 1; }
 };
 
 }  // namespace Mahjong

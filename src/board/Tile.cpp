@@ -1,7 +1,6 @@
 #include "board/Tile.h"
 
 #include "board/Config.h"
-#include "board/TileUtils.h"
 
 namespace Mahjong {
 
@@ -211,18 +210,6 @@ bool Tile::CheckBlockAndUnwrap() {
   }
   if (!isBlock) blockerType = BlockerType::None;
   return isBlock;
-}
-
-bool Tile::CanMatchWith(const Tile& other) const {
-  if (!isUp || powerupType != PowerupType::None || other.powerupType != PowerupType::None) return false;
-  if (blockerType == BlockerType::Frozen || other.blockerType == BlockerType::Frozen)
-    return blockerType == BlockerType::Frozen && other.blockerType == BlockerType::Frozen;
-  auto special = [](ObjectiveType t) {
-    return t != ObjectiveType::None && t != ObjectiveType::CharmeleonTile;
-  };
-  if (special(objectiveType) || special(other.objectiveType))
-    return objectiveType == other.objectiveType && TileUtils::IsSpecifiedType(objectiveType);
-  return TileUtils::CheckNormalMatch(other.type, type);
 }
 
 void Tile::Flip(bool hasAnim) {

@@ -3,10 +3,12 @@
 // and the rules of when it is free and what it pairs with.
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "board/Node.h"
+#include "board/PairKey.h"
 #include "board/SmallList.h"
 #include "board/TileTypes.h"
 #include "board/TileView.h"
@@ -50,13 +52,19 @@ class Tile {
   bool IsBlockRight() const;
   bool IsBlockTop() const;
   bool IsBlockBottom() const;
+  // A tile beside it on that side (the fence's door is shut while its side is).
+  bool IsBlockOn(Direction side) const { return SideBlocked(side); }
   // Recomputes and stores IsBlock by the rule of the tile's blocker kind.
   bool CheckBlock();
   // The block check of a wrapped tile that also takes off the pieces of clear sides; once free the wrap
   // is gone for good. Only for NormalWrap and UpgradedWrap tiles.
   bool CheckBlockAndUnwrap();
   // The pair rule, for two distinct tiles the caller found choosable.
-  bool CanMatchWith(const Tile& other) const;
+  bool CanMatchWith(const Tile& other) const { return isUp && Pairing().Pairs(other.Pairing()); }
+  // How the tile pairs; fenced: on a board with a fence.
+  PairKey Pairing(bool fenced = false) const {
+    return PairKey::Of(type, objectiveType, blockerType, powerupType, fenced);
+  }
 
   // State changes
   void Flip(bool hasAnim);
@@ -121,8 +129,8 @@ class Tile {
   bool isBlock = false;
   bool isUp = true;
   bool pooled = false;  // waiting in a pool (the pool's guard against doubles)
-  unsigned affectedMark =
-      0;  // the removal that last collected this tile (the controller's guard against doubles)
+  // The removal that last collected this tile (the controller's guard against doubles); 0 for none.
+  std::uint64_t affectedMark = 0;
   std::unique_ptr<TileView> view;
 };
 

@@ -7,9 +7,9 @@
 
 #include "board/Config.h"
 #include "board/Extensions.h"
+#include "board/TileFit.h"
 #include "board/TileUtils.h"
 #include "board/Utils.h"
-#include "data/MapData.h"
 
 namespace Mahjong {
 
@@ -39,18 +39,16 @@ TileController::TileController(BoardController& boardController, PoolController&
 
 // Building
 
-void TileController::Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo) {
-  if (length < 0 || length > int(mapData.tiles.size()))
-    throw std::invalid_argument("TileController::Init: " + std::to_string(length) +
-                                " tiles asked of a level of " + std::to_string(mapData.tiles.size()));
+void TileController::Init(const TileData* tileDatas, int length, Direction fenceSide, PlayMode mode,
+                          bool canUseViewTile, bool usingUndo) {
   useViewTile = canUseViewTile;
   isSupportUndo = usingUndo;
   canSeeFreeTile = false;
-  fenceDir = mapData.fenceDir;
-  CreateTiles(mapData.tiles.data(), length);
+  fenceDir = fenceSide;
+  CreateTiles(tileDatas, length);
   CheckAllTiles();
   Flip(false);
-  playMode = mapData.playMode;
+  playMode = mode;
 }
 
 void TileController::Init(const TileData* tileDatas, int length) {
@@ -63,20 +61,25 @@ void TileController::Init(const TileData* tileDatas, int length) {
 }
 
 void TileController::CheckFits(const TileData& d, int index) const {
-  const int layers = d.objectiveType == ObjectiveType::FenceTile ? Config::FenceLayer : Config::NormalLayer;
   const char* problem = nullptr;
-  if ((d.width != Config::NormalSize && d.width != Config::BigSize) ||
-      (d.height != Config::NormalSize && d.height != Config::BigSize))
-    problem = "a size other than 2 or 4 nodes";
-  else if (d.gridX < 0 || d.gridY < 0 || d.gridX + d.width > board.width || d.gridY + d.height > board.height)
-    problem = "nodes outside the board";
-  else if (d.gridL < 0 || d.gridL + layers > board.layer)
-    problem = "a layer outside the board";
-  if (problem)
-    throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " +
-                                std::to_string(d.width) + "x" + std::to_string(d.height) + ") has " +
-                                problem + " of " + std::to_string(board.width) + "x" +
-                                std::to_string(board.height) + "x" + std::to_string(board.layer));
+  switch (CheckTileFits(d.gridX, d.gridY, d.gridL, d.width, d.height, LayersOf(d.objectiveType), board.width,
+                        board.height, board.layer)) {
+    case TileMisfit::None:
+      return;
+    case TileMisfit::Size:
+      problem = "a size other than 2 or 4 nodes";
+      break;
+    case TileMisfit::Nodes:
+      problem = "nodes outside the board";
+      break;
+    case TileMisfit::Layers:
+      problem = "a layer outside the board";
+      break;
+  }
+  throw std::invalid_argument("tile " + std::to_string(index) + " (" + d.Log() + ", " +
+                              std::to_string(d.width) + "x" + std::to_string(d.height) + ") has " + problem +
+                              " of " + std::to_string(board.width) + "x" + std::to_string(board.height) +
+                              "x" + std::to_string(board.layer));
 }
 
 void TileController::CreateTiles(const TileData* tileDatas, int length) {
@@ -88,7 +91,6 @@ void TileController::CreateTiles(const TileData* tileDatas, int length) {
   fence = nullptr;
   isFenceOpen = true;
   objectiveTileNb = 0;
-  hasFlipTiles = false;
   maxLayer = INT_MIN;
   // Slots beyond the count are already empty: Clear and Remove wipe what they free.
   for (int i = 0; i < length; ++i) {
@@ -129,7 +131,6 @@ Tile* TileController::AddFence(int gridX, int gridY, int layer, int tileWidth, i
 }
 
 void TileController::Place(Tile* tile) {
-  if (tile->blockerType == BlockerType::Flip) hasFlipTiles = true;
   try {
     HandleNodesAndTile(tile, true);
   } catch (...) {
@@ -141,8 +142,8 @@ void TileController::Place(Tile* tile) {
 
 void TileController::HandleNodesAndTile(Tile* tile, bool isConnecting) {
   const int x0 = tile->gridX, y0 = tile->gridY, w = tile->width, h = tile->height;
-  if (x0 < 0 || y0 < 0 || x0 + w > board.width || y0 + h > board.height || w * h > int(tile->nodes.size()) ||
-      tile->gridL < 0 || tile->gridL + tile->layer > board.layer)
+  if (CheckTileFits(x0, y0, tile->gridL, w, h, tile->layer, board.width, board.height, board.layer) !=
+      TileMisfit::None)
     throw std::out_of_range("tile " + tile->Log() + " does not fit the board");
   Node* const base = board.nodes.data();
   const int l0 = tile->gridL, l1 = tile->gridL + tile->layer;
@@ -199,9 +200,8 @@ void TileController::Clear(bool destroy) {
 // Queries
 
 bool TileController::CanMatch(const Tile& tile1, const Tile& tile2) const {
-  if (!tile1.CanMatchWith(tile2)) return false;
-  return !fence || (tile1.objectiveType != ObjectiveType::OstrichTile &&
-                    tile2.objectiveType != ObjectiveType::OstrichTile);
+  const bool fenced = fence != nullptr;
+  return tile1.IsUp() && tile1.Pairing(fenced).Pairs(tile2.Pairing(fenced));
 }
 
 bool TileController::IsWin() const {
@@ -246,20 +246,24 @@ Tile* TileController::GetHighestTile() const {
   return highest;
 }
 
-Vector3Int TileController::GetEmptyPosNear(int gridX, int gridY) const {
-  auto column = [&](int x, Vector3Int& spot) {
+std::optional<Vector3Int> TileController::FindEmptySpotNear(int gridX, int gridY, int w, int h) const {
+  auto column = [&](int x) -> std::optional<Vector3Int> {
     for (int y = gridY; y < Config::MaxHeight; ++y)
-      if (board.IsAvailableAt(x, y, 0, 2, 2)) return spot = {x, y, 0}, true;
+      if (board.IsAvailableAt(x, y, 0, w, h)) return Vector3Int{x, y, 0};
     for (int y = gridY - 1; y >= 0; --y)
-      if (board.IsAvailableAt(x, y, 0, 2, 2)) return spot = {x, y, 0}, true;
-    return false;
+      if (board.IsAvailableAt(x, y, 0, w, h)) return Vector3Int{x, y, 0};
+    return std::nullopt;
   };
-  Vector3Int spot{0, 0, 0};
   for (int x = gridX; x < Config::MaxWidth; ++x)
-    if (column(x, spot)) return spot;
+    if (const auto spot = column(x)) return spot;
   for (int x = gridX - 1; x >= 0; --x)
-    if (column(x, spot)) return spot;
-  return {0, 0, 0};
+    if (const auto spot = column(x)) return spot;
+  return std::nullopt;
+}
+
+Vector3Int TileController::GetEmptyPosNear(int gridX, int gridY) const {
+  return FindEmptySpotNear(gridX, gridY, Config::NormalSize, Config::NormalSize)
+      .value_or(Vector3Int{0, 0, 0});
 }
 
 void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMostY,
@@ -274,8 +278,8 @@ void TileController::GetLimit(float& leftMostX, float& rightMostX, float& topMos
 // Play
 
 void TileController::AddAffected(Tile* t) {
-  if (t && !t->isMarkedForDestroy && t->affectedMark != removal) {
-    t->affectedMark = removal;
+  if (t && !t->isMarkedForDestroy && t->affectedMark != removalCount) {
+    t->affectedMark = removalCount;
     affected.Add(t);
   }
 }
@@ -330,7 +334,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
   }
 
   affected.Clear();
-  ++removal;
+  ++removalCount;
   AffectedTilesInfo report;
   GetAffectTilesFrom(tile1, report);
   if (tile2) GetAffectTilesFrom(tile2, report);
@@ -363,19 +367,21 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
     }
   }
 
+  // A destructive pool frees what it takes back: what the report and the undo entry need of the removed
+  // tiles is taken before they go.
+  auto suggests = [](const Tile* t) {
+    return t && (t->powerupType == PowerupType::Lightning || t->powerupType == PowerupType::Guide);
+  };
+  const bool suggest = suggests(tile1) || suggests(tile2);
+  if (destroyImmediately) AddUndoData(tile1, tile2);
   for (Tile* t : {tile1, tile2}) {
     if (!t) continue;
     tiles.Remove(t);
     t->Refresh();
     if (destroyImmediately) pool.Release(t);
   }
+  if (suggest) report.powerUpSuggestedTiles = FindSuggestTilesForPowerup();
 
-  auto suggests = [](const Tile* t) {
-    return t && (t->powerupType == PowerupType::Lightning || t->powerupType == PowerupType::Guide);
-  };
-  if (suggests(tile1) || suggests(tile2)) report.powerUpSuggestedTiles = FindSuggestTilesForPowerup();
-
-  if (destroyImmediately) AddUndoData(tile1, tile2);
   affected.Clear();
   return report;
 }
@@ -406,22 +412,7 @@ void TileController::CheckSelfDestruciveTile(Tile* t, AffectedTilesInfo& affecte
 
 void TileController::CheckFenceOpen() {
   if (!fence) return;
-  bool sideBlocked = false;
-  switch (fenceDir) {
-    case Direction::Left:
-      sideBlocked = fence->IsBlockLeft();
-      break;
-    case Direction::Top:
-      sideBlocked = fence->IsBlockTop();
-      break;
-    case Direction::Right:
-      sideBlocked = fence->IsBlockRight();
-      break;
-    case Direction::Bottom:
-      sideBlocked = fence->IsBlockBottom();
-      break;
-  }
-  if (!sideBlocked && !fence->IsBlockAbove()) isFenceOpen = true;
+  if (!fence->IsBlockOn(fenceDir) && !fence->IsBlockAbove()) isFenceOpen = true;
 }
 
 void TileController::CheckAllTiles() {
@@ -432,7 +423,7 @@ void TileController::CheckAllTiles() {
 }
 
 void TileController::Flip(bool hasAnim) {
-  if (!hasFlipTiles) return;
+  // Asked of the tiles each time: blockers may be handed out after the board was built.
   for (Tile* t : tiles)
     if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
 }

@@ -3,12 +3,14 @@
 // decides which pairs may be matched, removes tiles and reports what a removal set off, suggests pairs,
 // keeps the undo stack and tells when the level is won. The board in play and the invisible boards of the
 // solver, the dealer and the tools all run on it.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "board/AffectedTilesInfo.h"
 #include "board/BoardController.h"
+#include "board/Config.h"
 #include "board/Direction.h"
 #include "board/FixedList.h"
 #include "board/PoolController.h"
@@ -19,8 +21,6 @@
 
 namespace Mahjong {
 
-struct MapData;
-
 class TileController {
  public:
   TileController(BoardController& boardController, PoolController& poolController);
@@ -29,7 +29,9 @@ class TileController {
 
   // Building
   // The board of play and the level tools: views and undo as asked, the level's fence side and mode.
-  void Init(const MapData& mapData, int length, bool canUseViewTile, bool usingUndo);
+  // (InitTiles in data/MapData.h builds from a whole level.)
+  void Init(const TileData* tileDatas, int length, Direction fenceSide, PlayMode mode, bool canUseViewTile,
+            bool usingUndo);
   // An invisible test board (the dealer): no views, Classic mode.
   void Init(const TileData* tileDatas, int length);
   // Expects an empty board. Every description must fit the board (sizes, nodes and layers); otherwise
@@ -59,6 +61,8 @@ class TileController {
   Tile* GetHighestTile() const;
   // A free spot for a normal tile on layer 0 near a column; (0, 0, 0) when there is none.
   Vector3Int GetEmptyPosNear(int gridX, int gridY) const;
+  // The same search for a tile of w × h nodes; none when no spot of that size is free.
+  std::optional<Vector3Int> FindEmptySpotNear(int gridX, int gridY, int w, int h) const;
   // The world box of the board (inverted when there are no tiles).
   void GetLimit(float& leftMostX, float& rightMostX, float& topMostY, float& bottomMostY) const;
 
@@ -81,8 +85,7 @@ class TileController {
   void DebugLog();
 
   // Help: suggestions and undo
-  // Pairs that can be matched now, best first (max(PowerUpHintNb, PowerUpMatchNb) entries; point 0 ends
-  // them).
+  // Pairs that can be matched now, best first (suggestionCount entries; point 0 ends them).
   Suggestions FindSuggestTilesForPowerup();
   void AddUndoData(Tile* t1, Tile* t2);
   // Puts the last removed tiles back; false with an empty stack.
@@ -109,9 +112,12 @@ class TileController {
   Direction fenceDir = Direction::Left;
   bool isFenceOpen = true;
   bool isSupportUndo = false;
+  // Entries of a suggestion search; the board of play is given the config asset's count.
+  int suggestionCount = Config::SuggestionCount;
   int maxLayer = 0;
-  // Some tile on the board was made with the Flip blocker (Flip has nothing to do otherwise).
-  bool hasFlipTiles = false;
+  // Removals made so far: each marks the tiles it collects with its number. 64 bits never come round
+  // to the mark of a fresh tile, however long a worker keeps its controller.
+  std::uint64_t removalCount = 0;
 
  private:
   void CheckFits(const TileData& d, int index) const;
@@ -123,7 +129,6 @@ class TileController {
   bool canSeeFreeTile = false;
   std::shared_ptr<UndoDataStack> removeTiles;
   FixedList<Tile*> affected;  // tiles touched by the current removal
-  unsigned removal = 0;       // counts removals, to mark the tiles collected by the current one
 };
 
 }  // namespace Mahjong

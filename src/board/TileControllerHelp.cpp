@@ -42,21 +42,10 @@ int ObjectiveNeighbours(const Tile& t) {
 }
 
 // Candidates are face up, carry no blocker and no power-up and are plain or of a kind that pairs with its
-// own kind, so for them the pair rule is equality of this key. Faces beyond the table use the full rule.
-constexpr int KeyCount = 64;
-constexpr int SpecialKeyBase = KeyCount - 3;
-
+// own kind, so for them the pair rule is equality of the dense pairing key. Faces beyond the table use the
+// full rule.
 int MatchKey(const Tile& t) {
-  switch (t.objectiveType) {
-    case ObjectiveType::RabbitTile:
-      return SpecialKeyBase;
-    case ObjectiveType::ElephantTile:
-      return SpecialKeyBase + 1;
-    case ObjectiveType::BeaverTile:
-      return SpecialKeyBase + 2;
-    default:
-      return t.type >= 0 && t.type < SpecialKeyBase ? t.type : -1;
-  }
+  return t.Pairing().Dense();
 }
 
 // Puts the pair at the first entry worth less, pushing the rest down; a pair worth no more than every
@@ -94,7 +83,7 @@ Suggestions TileController::FindSuggestTilesForPowerup() {
   }
 
   // 2. The result: wanted empty entries.
-  int wanted = std::max(Config::PowerUpHintNb(), Config::PowerUpMatchNb());
+  int wanted = suggestionCount;
   Suggestions result;
   for (int i = 0; i < wanted; ++i) result.Add({});
 
@@ -108,7 +97,7 @@ Suggestions TileController::FindSuggestTilesForPowerup() {
   if (keyed) {
     // Within one key the pairs are (1st, 2nd), (3rd, 4th), ...: a candidate's partner is the next
     // candidate with its key, found in one backward pass. Same pairs in the same order as the full scan.
-    std::array<int, KeyCount> last;
+    std::array<int, PairKey::DenseKeys> last;
     last.fill(-1);
     std::array<int, Config::MaxLayerNodes> next;
     for (int i = count - 1; i >= 0; --i) {

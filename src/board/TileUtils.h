@@ -27,8 +27,6 @@ struct TileUtils {
   static constexpr bool IsBuildingFromTopType(ObjectiveType t) { return t == ObjectiveType::CharmeleonTile; }
   static constexpr bool IsBuildingFromMidType(ObjectiveType t) { return t == ObjectiveType::OstrichTile; }
 
-  static constexpr bool CheckNormalMatch(int type1, int type2) { return type1 == type2; }
-
   // Faces of the current skin; loading a skin sets it. Boards dealt before any skin exists (headless
   // tools, tests) deal from the dealer's full range of faces.
   static inline std::atomic<int> MaxNormalTile{Config::MaxTileType};

@@ -8,8 +8,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <random>
@@ -22,7 +25,7 @@
 #include "board/TileController.h"
 #include "board/Utils.h"
 #include "data/DataUtils.h"
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 #include "generator/LevelBatch.h"
 #include "generator/LevelCreator.h"
 #include "generator/LevelFiles.h"
@@ -57,7 +60,7 @@ int Solve(const fs::path& file, bool trace, std::optional<std::uint64_t> seed) {
   BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   PoolController pool(false, false);
   TileController tiles(board, pool);
-  tiles.Init(map, int(map.tiles.size()), false, false);
+  InitTiles(tiles, map, int(map.tiles.size()), false, false);
   BotController bot;
   std::vector<BotMove> moves;
   bot.onMove = [&moves](const BotMove& m) { moves.push_back(m); };
@@ -111,6 +114,46 @@ std::pair<int, int> ParseRows(const std::string& text) {
   }
 }
 
+// A whole number of at least `least`, with a message a new user can act on (CLI11's own range check
+// prints the largest double).
+CLI::Validator AtLeast(int least) {
+  return CLI::Validator(
+      [least](std::string& text) -> std::string {
+        int value = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+        if (error == std::errc::result_out_of_range) return "\"" + text + "\" is too large";
+        if (error != std::errc() || end != text.data() + text.size() || text.empty())
+          return "expected a whole number, not \"" + text + "\"";
+        if (value < least) return "must be at least " + std::to_string(least) + ", not " + text;
+        return {};
+      },
+      "INT>=" + std::to_string(least));
+}
+
+// Finds an output folder that cannot be written before any work starts: creates it and a file in it.
+void CheckWritableFolder(const fs::path& folder) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  if (error)
+    throw std::runtime_error("--out " + folder.string() + ": cannot create the folder: " + error.message());
+  if (!fs::is_directory(folder)) throw std::runtime_error("--out " + folder.string() + ": not a folder");
+  std::string probe = (folder / ".mahjong-gen-XXXXXX").string();
+  const int fd = mkstemp(probe.data());
+  if (fd < 0)
+    throw std::runtime_error("--out " + folder.string() + ": cannot write there: " + std::strerror(errno));
+  close(fd);
+  fs::remove(probe, error);
+}
+
+// The test's result as the tool shows it, with "-" where no game gives a value.
+std::string TestResult(const LevelCreator& creator, int games) {
+  const TestInfo& info = creator.lastTestInfo;
+  if (info.totalWin > 0) return creator.aiResultText;
+  return fmt::format(
+      "Win/Lose: 0/{}\nWinRate: {}\nTime (Min-Max-Avg):\n  - - -\nMove (Min-Max-Avg):\n  - - -", games,
+      games > 0 ? "0" : "-");
+}
+
 struct BatchOptions {
   fs::path table, out;
   int attempts = LevelBatch::BuildPerFile, games = 1000, jobs = 0;
@@ -125,9 +168,15 @@ int Batch(const BatchOptions& o) {
   SpecialTileService service;
   std::optional<std::string> tableError;
   try {
-    ReadMapInfoTable(o.table, service, batch.mapInfoList);
+    ReadMapInfoTable(o.table, service, batch.mapInfoList,
+                     [](const std::string& note) { std::cerr << "mahjong-gen: " << note << "\n"; });
   } catch (const TableError& e) {
     tableError = e.what();  // the rows before the bad line are still generated
+  }
+  if (tableError) std::cerr << "mahjong-gen: " << *tableError << "\n";
+  if (batch.mapInfoList.empty()) {
+    if (!tableError) std::cerr << "mahjong-gen: " << o.table.string() << ": no rows to generate\n";
+    return 1;
   }
   if (!o.rows.empty()) {
     const auto [a, b] = ParseRows(o.rows);
@@ -140,12 +189,15 @@ int Batch(const BatchOptions& o) {
       slice.push_back(batch.mapInfoList[size_t(i - 1)]);
     batch.mapInfoList = std::move(slice);
   }
+  CheckWritableFolder(o.out);
   batch.exportFolderPath = o.out;
   batch.jobs = o.jobs > 0 ? o.jobs : int(std::max(1u, std::thread::hardware_concurrency()));
   batch.testWinRateTime = o.games;
+  batch.thumbnails = o.thumbnails;
   batch.seed = o.seed ? *o.seed : std::random_device{}() * 0x100000001ull ^ std::random_device{}();
   batch.onReport = [tty](const std::string& text) { std::cerr << (tty ? "\r\033[K" : "") << text << "\n"; };
-  if (tableError) std::cerr << "mahjong-gen: " << *tableError << "\n";
+  // Each file as it is written, so that a pipe or a killed run sees every finished level.
+  batch.onWritten = [](const fs::path& path) { std::cout << path.string() << "\n" << std::flush; };
   std::cerr << "seed: " << batch.seed << ", rows: " << batch.mapInfoList.size() << ", jobs: " << batch.jobs
             << "\n";
 
@@ -170,14 +222,9 @@ int Batch(const BatchOptions& o) {
   }
   batch.Wait();
   if (tty) std::cerr << "\r\033[K";
-  const std::string progress = batch.ShowProcessText();
-  const double elapsed = batch.TotalTime();
-  std::vector<fs::path> written = batch.drawList->Drain();
-  std::sort(written.begin(), written.end());
-  if (o.thumbnails) batch.DrawThumbnails(written, batch.jobs);
-  for (const fs::path& p : written) std::cout << p.string() << "\n";
-  std::cerr << written.size() << " levels written in " << fmt::format("{:.1f}", elapsed) << "s (" << progress
-            << ")\n";
+  const int written = batch.writtenNb;
+  std::cerr << written << " levels written in " << fmt::format("{:.1f}", batch.TotalTime()) << "s ("
+            << batch.ShowProcessText() << ")\n";
   if (interrupted) {
     std::cerr << "mahjong-gen: stopped by Ctrl-C; the levels written so far are kept\n";
     return 130;
@@ -185,6 +232,10 @@ int Batch(const BatchOptions& o) {
   if (tableError) return 1;
   if (batch.failedRows > 0) {
     std::cerr << "mahjong-gen: " << batch.failedRows << " row(s) failed, see above\n";
+    return 1;
+  }
+  if (written == 0) {
+    std::cerr << "mahjong-gen: no level was written: try more --attempts, or settings that suit the board\n";
     return 1;
   }
   return 0;
@@ -247,19 +298,20 @@ int main(int argc, char** argv) {
       "batch",
       "Generate levels for every row of a parameter table.\n"
       "Each row's levels go to OUT/{level id}/map_{level id}_{index}_{win rate}.bytes with a PNG thumbnail\n"
-      "beside each; stdout lists the written files. The table is CSV with a header line and 20 columns\n"
-      "(see README). Progress is shown on stderr when it is a terminal; Ctrl-C stops between attempts\n"
-      "and keeps what was written. A layout that no deal makes solvable is reported and not written.");
+      "beside each, drawn right after its level; stdout lists each level file as it is written. The table\n"
+      "is CSV with a header line and 20 columns (see README); a cell that does not parse is an error\n"
+      "naming its line and column. Progress is shown on stderr when it is a terminal; Ctrl-C stops between\n"
+      "attempts and keeps what was written. A layout that no deal makes solvable is reported and not\n"
+      "written. The exit code is 1 when a row fails or no level is written.");
   batchCmd->add_option("table", batch.table, "Parameter table (.csv)")->required()->check(CLI::ExistingFile);
   batchCmd->add_option("--out", batch.out, "Output folder")->required();
   batchCmd->add_option("--attempts", batch.attempts, "Layout attempts per row")
       ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+      ->check(AtLeast(1));
   batchCmd->add_option("--games", batch.games, "Test games per candidate level")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
-  batchCmd->add_option("--jobs", batch.jobs, "Worker threads (default: all cores)")
-      ->check(CLI::PositiveNumber);
+      ->check(AtLeast(1));
+  batchCmd->add_option("--jobs", batch.jobs, "Worker threads (default: all cores)")->check(AtLeast(1));
   batchCmd->add_option("--rows", batch.rows, "Only data rows A to B (counted from 1), e.g. 3-7");
   batchCmd->add_option("--seed", batch.seed, "Seed: the same seed writes the same bytes, whatever --jobs");
   batchCmd->add_flag("!--no-thumbnails", batch.thumbnails, "Do not draw thumbnails");
@@ -272,9 +324,7 @@ int main(int argc, char** argv) {
                          "Deal a level's faces and print its win rate over N games of the random player:\n"
                          "wins and losses, rate, times (min max avg) and moves (min max avg).");
   testCmd->add_option("file", testFile, "Level file")->required();
-  testCmd->add_option("--games", testGames, "Games to play")
-      ->capture_default_str()
-      ->check(CLI::NonNegativeNumber);
+  testCmd->add_option("--games", testGames, "Games to play")->capture_default_str()->check(AtLeast(0));
   testCmd->add_option("--seed", testSeed, "Seed of the deals and the random player");
 
   fs::path solveFile;
@@ -316,14 +366,14 @@ int main(int argc, char** argv) {
   exportCmd->add_option("dir", exportDir, "Folder of level files")->required();
   exportCmd->add_option("--games", exportGames, "Test games per level")
       ->capture_default_str()
-      ->check(CLI::PositiveNumber);
+      ->check(AtLeast(1));
 
   fs::path thumbDir;
   int thumbJobs = 0;
   CLI::App* thumbCmd = app.add_subcommand(
       "thumbnails", "Draw FILE.png (1024 x 1024) beside every .bytes file directly in DIR.");
   thumbCmd->add_option("dir", thumbDir, "Folder of level files")->required();
-  thumbCmd->add_option("--jobs", thumbJobs, "Threads (default: all cores)")->check(CLI::PositiveNumber);
+  thumbCmd->add_option("--jobs", thumbJobs, "Threads (default: all cores)")->check(AtLeast(1));
 
   fs::path pregenIn, pregenOut;
   std::optional<std::uint64_t> pregenSeed;
@@ -399,7 +449,7 @@ int main(int argc, char** argv) {
       creator.testWinRateTime = testGames;
       creator.LoadDataFromFile(testFile, true, true);
       creator.StartAITest(true);
-      std::cout << creator.aiResultText << "\n";
+      std::cout << TestResult(creator, testGames) << "\n";
       if (!creator.lastTestSolvable)
         std::cerr << "mahjong-gen: " << testFile.string() << ": no deal makes this level solvable\n";
       return 0;
@@ -418,10 +468,10 @@ int main(int argc, char** argv) {
       LevelBatch drawer;
       drawer.onReport = [](const std::string& text) { std::cerr << "mahjong-gen: " << text << "\n"; };
       const std::vector<fs::path> files = LevelFilesIn(thumbDir);
-      const int failed = drawer.DrawThumbnails(
+      const std::vector<fs::path> pictures = drawer.DrawThumbnails(
           files, thumbJobs > 0 ? thumbJobs : int(std::max(1u, std::thread::hardware_concurrency())));
-      for (const fs::path& f : files) std::cout << f.string() << ".png\n";
-      return failed > 0 ? 1 : 0;
+      for (const fs::path& f : pictures) std::cout << f.string() << "\n";
+      return pictures.size() < files.size() ? 1 : 0;
     }
     if (*pregenCmd) {
       SeedGenerators(pregenSeed);

@@ -13,6 +13,7 @@
 #include "data/MapData.h"
 #include "data/ProgressRecords.h"
 #include "data/StarInfo.h"
+#include "engine/core/FileIO.h"
 
 namespace Mahjong {
 
@@ -41,18 +42,22 @@ struct DataUtils {
   // The same writer over tile descriptions, for callers without live tiles.
   static std::vector<std::uint8_t> SaveTiles(const ExtraMapInfo& info, std::span<const TileData> tiles);
 
-  // Whole files
-  static std::vector<std::uint8_t> LoadFile(const std::filesystem::path& path);
-  // Replaces the file atomically: a temporary file in the same folder is written, flushed to disk and
-  // renamed over the path, so a crash or a full disk leaves the old file whole.
-  static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-  static void SaveFile(const std::filesystem::path& path, std::string_view text);
-  // Removes the temporary files that writes of processes no longer running left in folder (a crash in
-  // the middle of a write); returns how many.
-  static int RemoveLeftoverTemps(const std::filesystem::path& folder);
-  // Renames a damaged file to "{name}.damaged-{n}" beside it, so that nothing writes over its bytes,
-  // and returns the new path.
-  static std::filesystem::path KeepAside(const std::filesystem::path& path);
+  // Whole files (the shared helpers of engine/core, under the names the stores use)
+  static std::vector<std::uint8_t> LoadFile(const std::filesystem::path& path) {
+    return FileIO::LoadFile(path);
+  }
+  static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    FileIO::WriteToFile(path, bytes);
+  }
+  static void SaveFile(const std::filesystem::path& path, std::string_view text) {
+    FileIO::SaveFile(path, text);
+  }
+  static int RemoveLeftoverTemps(const std::filesystem::path& folder) {
+    return FileIO::RemoveLeftoverTemps(folder);
+  }
+  static std::filesystem::path KeepAside(const std::filesystem::path& path) {
+    return FileIO::KeepAside(path);
+  }
 
   // Progress lists. A missing file reads as an empty map. A damaged file (not a valid buffer, or two
   // records with one id) is kept aside with an error log; what could be read (the first record of each

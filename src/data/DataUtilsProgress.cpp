@@ -9,9 +9,9 @@
 #include "board/Config.h"
 #include "data/DataUtils.h"
 #include "data/FlatBytes.h"
-#include "data/Resources.h"
 #include "data/TextFormat.h"
 #include "data/schema/Progress_generated.h"
+#include "engine/core/Resources.h"
 
 namespace Mahjong {
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "data/DataFolder.h"
 #include "data/DataUtils.h"
+#include "engine/core/DataFolder.h"
 
 namespace Mahjong {
 

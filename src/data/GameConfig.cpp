@@ -5,6 +5,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "board/Config.h"
+#include "engine/core/Resources.h"
+
 namespace Mahjong {
 
 namespace {
@@ -80,6 +83,12 @@ GameConfig GameConfig::Load(const std::filesystem::path& path) {
   std::ostringstream text;
   text << in.rdbuf();
   return FromJson(text.str(), path.string());
+}
+
+const GameConfig& GameConfig::Asset() {
+  // A throwing initialiser leaves the static uninitialised, so a failed load is reported to every reader.
+  static const GameConfig asset = Load(Resources::PathOf(Config::GameConfigPath, ".json"));
+  return asset;
 }
 
 }  // namespace Mahjong

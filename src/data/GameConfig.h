@@ -27,6 +27,12 @@ struct GameConfig {
     return packId >= 0 && packId < int(mapInPack.size()) ? mapInPack[size_t(packId)] : 0;
   }
 
+  // The shipped asset (Config/GameConfig), read on first use. A missing or damaged asset throws an error
+  // naming the file, and the next call tries again.
+  static const GameConfig& Asset();
+  // max(powerUpHintNb, powerUpMatchNb): the suggestion count a board of play is given.
+  int SuggestionCount() const { return powerUpHintNb > powerUpMatchNb ? powerUpHintNb : powerUpMatchNb; }
+
   // Reads the asset; a missing file, bad JSON, a missing field or a value out of range is an error
   // whose message names the file and the field.
   static GameConfig Load(const std::filesystem::path& path);

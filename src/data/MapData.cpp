@@ -6,6 +6,8 @@
 #include <stdexcept>
 
 #include "board/Config.h"
+#include "board/TileController.h"
+#include "board/TileFit.h"
 
 namespace Mahjong {
 
@@ -135,16 +137,23 @@ void MapData::CheckBoard(std::string_view source) const {
   cover.fill(-1);
   for (size_t i = 0; i < tiles.size(); ++i) {
     const TileData& t = tiles[i];
-    const int layers = t.objectiveType == ObjectiveType::FenceTile ? Config::FenceLayer : Config::NormalLayer;
+    const int layers = LayersOf(t.objectiveType);
     const auto bad = [&](const std::string& problem) { Fail(source, TileName(i, t) + " " + problem); };
-    if ((t.width != Config::NormalSize && t.width != Config::BigSize) ||
-        (t.height != Config::NormalSize && t.height != Config::BigSize))
-      bad("has a size other than 2 or 4 nodes (" + std::to_string(t.width) + "x" + std::to_string(t.height) +
-          ")");
-    if (t.gridX < 0 || t.gridY < 0 || t.gridX > Config::MaxWidth - t.width ||
-        t.gridY > Config::MaxHeight - t.height)
-      bad("lies outside the board of 20 x 22 nodes");
-    if (t.gridL < 0 || t.gridL > Config::MaxLayer - layers) bad("lies outside layers 0 to 5");
+    switch (CheckTileFits(t.gridX, t.gridY, t.gridL, t.width, t.height, layers, Config::MaxWidth,
+                          Config::MaxHeight, Config::MaxLayer)) {
+      case TileMisfit::None:
+        break;
+      case TileMisfit::Size:
+        bad("has a size other than 2 or 4 nodes (" + std::to_string(t.width) + "x" +
+            std::to_string(t.height) + ")");
+        break;
+      case TileMisfit::Nodes:
+        bad("lies outside the board of 20 x 22 nodes");
+        break;
+      case TileMisfit::Layers:
+        bad("lies outside layers 0 to 5");
+        break;
+    }
     if (int(t.objectiveType) < ObjectiveTypeMin || int(t.objectiveType) > ObjectiveTypeMax)
       bad("has an unknown objective " + std::to_string(int(t.objectiveType)));
     if (int(t.blockerType) < BlockerTypeMin || int(t.blockerType) > BlockerTypeMax)
@@ -159,6 +168,15 @@ void MapData::CheckBoard(std::string_view source) const {
           slot = int(i);
         }
   }
+}
+
+void InitTiles(TileController& tileController, const MapData& mapData, int length, bool canUseViewTile,
+               bool usingUndo) {
+  if (length < 0 || length > int(mapData.tiles.size()))
+    throw std::invalid_argument("TileController::Init: " + std::to_string(length) +
+                                " tiles asked of a level of " + std::to_string(mapData.tiles.size()));
+  tileController.Init(mapData.tiles.data(), length, mapData.fenceDir, mapData.playMode, canUseViewTile,
+                      usingUndo);
 }
 
 }  // namespace Mahjong

@@ -56,4 +56,11 @@ struct ExtraMapInfo {
   Direction fenceDir = Direction::Left;
 };
 
+class TileController;
+
+// Builds the board from the first length tiles of a level, with its fence side and play mode; views and
+// undo as asked. A length outside the level is an error.
+void InitTiles(TileController& tileController, const MapData& mapData, int length, bool canUseViewTile,
+               bool usingUndo);
+
 }  // namespace Mahjong

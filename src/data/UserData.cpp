@@ -8,8 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "data/DataFolder.h"
 #include "data/DataUtils.h"
+#include "engine/core/DataFolder.h"
 
 namespace Mahjong {
 

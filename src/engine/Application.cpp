@@ -236,7 +236,9 @@ bool Application::Step() {
   }
   PollEvents();
   if (quitting) {
-    if (!options.screenshot.empty() && frameCount > 0) Draw();  // the frame asked for, as it stands
+    // Pictures still asked for (by --screenshot, or by a script just before its quit): the frame as it
+    // stands.
+    if (!screenshots.empty() || (!options.screenshot.empty() && frameCount > 0)) Draw();
     return false;
   }
 

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "data/DataUtils.h"
-#include "data/Resources.h"
 #include "engine/Scene.h"
+#include "engine/core/FileIO.h"
+#include "engine/core/Resources.h"
 
 namespace Mahjong {
 
@@ -15,7 +15,7 @@ namespace {
 Assets* current = nullptr;
 
 std::string ReadWhole(const fs::path& path) {
-  const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+  const std::vector<std::uint8_t> bytes = FileIO::LoadFile(path);
   return {bytes.begin(), bytes.end()};
 }
 

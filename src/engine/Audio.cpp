@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 
 namespace Mahjong {
 

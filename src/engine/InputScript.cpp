@@ -6,7 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "data/DataUtils.h"
+#include "engine/core/FileIO.h"
 
 namespace Mahjong {
 
@@ -88,7 +88,7 @@ InputScript InputScript::Parse(std::string_view text, const std::string& source)
 }
 
 InputScript InputScript::Load(const std::filesystem::path& path) {
-  const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+  const std::vector<std::uint8_t> bytes = FileIO::LoadFile(path);
   return Parse(std::string(bytes.begin(), bytes.end()), path.string());
 }
 

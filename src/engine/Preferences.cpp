@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "data/DataFolder.h"
-#include "data/DataUtils.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/FileIO.h"
 
 namespace Mahjong {
 
@@ -30,12 +30,12 @@ json& Values() {
   loaded = json::object();
   if (!fs::exists(path)) return *loaded;
   try {
-    const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
+    const std::vector<std::uint8_t> bytes = FileIO::LoadFile(path);
     json parsed = json::parse(bytes.begin(), bytes.end());
     if (!parsed.is_object()) throw std::runtime_error("the file does not hold a JSON object");
     loaded = std::move(parsed);
   } catch (const std::exception& e) {
-    const fs::path aside = DataUtils::KeepAside(path);
+    const fs::path aside = FileIO::KeepAside(path);
     spdlog::error("preferences {} are damaged ({}); kept as {} and starting empty", path.string(), e.what(),
                   aside.string());
   }
@@ -46,7 +46,7 @@ void Save() {
   const fs::path path = Preferences::FilePath();
   std::error_code error;
   fs::create_directories(path.parent_path(), error);
-  DataUtils::SaveFile(path, Values().dump() + "\n");
+  FileIO::SaveFile(path, Values().dump() + "\n");
 }
 
 const json* Find(std::string_view key) {

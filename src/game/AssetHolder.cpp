@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "board/Config.h"
+#include "data/GameConfig.h"
 #include "engine/Assets.h"
 
 namespace Mahjong {
@@ -70,7 +71,7 @@ std::shared_ptr<Sprite> AssetHolder::GetPackIcon(int packId) {
 }
 
 void AssetHolder::InitMapIcon(int packId) {
-  if (mapIconLists.empty()) mapIconLists.resize(size_t(std::max(0, Config::TotalPack())));
+  if (mapIconLists.empty()) mapIconLists.resize(size_t(std::max(0, GameConfig::Asset().GetTotalPack())));
   if (packId < 0 || packId >= int(mapIconLists.size())) return;
   ListSprite& list = mapIconLists[size_t(packId)];
   if (!list.sprites.empty()) return;

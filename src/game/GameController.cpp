@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "board/Config.h"
+#include "data/GameConfig.h"
 #include "data/UserData.h"
 #include "engine/Camera.h"
 #include "engine/Input.h"
@@ -104,6 +105,8 @@ void GameController::Setup(TileController& tileCtrl, int maxLayer) {
   blockCount = 0;
   animCount = 0;
   undoFlights = 0;
+  // The overlay left up by the last level's final pair comes down with its flags.
+  UpdateOverlay();
   preHeight = preWidth = 2147483648.0f;
 }
 
@@ -250,7 +253,7 @@ bool GameController::ActivateHintHelp() {
   if (!tileController) return false;
   const Suggestions suggestions = tileController->FindSuggestTilesForPowerup();
   bool shown = false;
-  for (int i = 0; i < Config::PowerUpHintNb() && i < suggestions.Count(); ++i) {
+  for (int i = 0; i < GameConfig::Asset().powerUpHintNb && i < suggestions.Count(); ++i) {
     const PowerupMatchingInfo& s = suggestions[i];
     if (s.point <= 0) break;
     s.tile1->RotShake();
@@ -311,7 +314,7 @@ void GameController::RunMatchingAnim(Tile* tile1, Tile* tile2, bool isAutoDestro
   const Vector3 center = (left->Pos() + right->Pos()) * 0.5f;
 
   AffectedTilesInfo report = tileController->Remove(tile1, tile2, false);
-  const bool isWin = tileController->IsWin();
+  const bool isWin = tileController->IsWin() || tileController->GetTiles().Count() == 0;
   if (isWin) IsBlock(true);
   tileController->AddUndoData(tile1, tile2);
   ++matches;
@@ -370,7 +373,8 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
 void GameController::CheckVerdict() {
   // Another animation or chain still running gives the verdict when it ends.
   if (isOver || !tileController || IsBlock() || isAnim) return;
-  if (tileController->IsWin()) {
+  // An empty board is won in every mode, even should an objective count have gone astray.
+  if (tileController->IsWin() || tileController->GetTiles().Count() == 0) {
     isOver = true;
     IsBlock(true);
     StopCamMovement();
@@ -426,7 +430,7 @@ Routine GameController::SelfDestruct(Tile* tile) {
 }
 
 Routine GameController::AutoDestroyTile(AffectedTilesInfo info) {
-  for (int i = 0; i < Config::PowerUpMatchNb() && i < info.powerUpSuggestedTiles.Count(); ++i) {
+  for (int i = 0; i < GameConfig::Asset().powerUpMatchNb && i < info.powerUpSuggestedTiles.Count(); ++i) {
     const PowerupMatchingInfo s = info.powerUpSuggestedTiles[i];
     if (s.point <= 0) break;
     // An earlier pair's chain may have taken one of them already.

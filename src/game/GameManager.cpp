@@ -8,18 +8,19 @@
 
 #include "board/Config.h"
 #include "board/Utils.h"
+#include "data/GameConfig.h"
 #include "data/UserData.h"
 #include "engine/Application.h"
 #include "engine/Assets.h"
 #include "engine/SceneTweens.h"
 #include "game/AssetHolder.h"
+#include "game/BoardRoutines.h"
 #include "game/EffectPool.h"
 #include "game/Factory.h"
 #include "game/SavedGame.h"
 #include "game/SkinManager.h"
 #include "game/TileAssetHolder.h"
 #include "game/TileSkin.h"
-#include "solver/GameUtils.h"
 
 namespace Mahjong {
 
@@ -36,6 +37,20 @@ std::vector<TileData> Snapshot(const TileController& controller) {
     tiles.push_back(d);
   }
   return tiles;
+}
+
+// A level written without dealt faces (the generator's batch writes every face as 0) would let any two
+// free tiles pair: such a level is dealt when it is set up.
+bool NeedsDeal(const MapData& map) {
+  int dealt = 0, first = -1;
+  for (const TileData& t : map.tiles) {
+    const bool plain =
+        t.objectiveType == ObjectiveType::None || t.objectiveType == ObjectiveType::CharmeleonTile;
+    if (!plain || t.powerupType != PowerupType::None) continue;
+    if (dealt++ == 0) first = t.type;
+    if (t.type != first) return false;
+  }
+  return dealt > 2;
 }
 
 }  // namespace
@@ -85,6 +100,7 @@ void GameManager::Init() {
   factory->Attach(*poolController);
   boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   tileController = std::make_unique<TileController>(*boardController, *poolController);
+  tileController->suggestionCount = GameConfig::Asset().SuggestionCount();
   effectPool = std::make_unique<EffectPool>(scene, effects);
   skinManager = std::make_unique<SkinManager>(glow);
 
@@ -118,7 +134,7 @@ void GameManager::AddActions() {
   gameController->OnMatchingTiles.Add([this](GameObject* text, Vector3 position) {
     isStartGame = true;
     if (hideTutorial) hideTutorial();
-    const float score = Config::MatchedTilesScore();
+    const float score = GameConfig::Asset().matchedTilesScore;
     if (score > 0) {
       playInfo->AddPoint(score, *starInfo);
       const std::string p = fmt::format("+{}s", score);
@@ -185,8 +201,9 @@ Routine GameManager::SetupSequence(bool resume) {
   Clear();
   poolController->destructive = false;
   co_await NextFrame();
-  co_await GameUtils::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
-                                  false);
+  const bool deal = !resume && NeedsDeal(mapData);
+  co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
+                                      deal);
   if (resume) {
     // The saved entries go onto the fresh stack with the most recent on top.
     const auto saved = SavedGame::ReadUndo();
@@ -286,7 +303,7 @@ void GameManager::ActivateHintHelp() {
   if (!gameController->ActivateHintHelp()) return;
   isStartGame = true;
   assetHolder->Play("hint");
-  Charge(float(Config::HintCost()));
+  Charge(float(GameConfig::Asset().hintCost));
 }
 
 void GameManager::ActivateUndoHelp() {
@@ -294,7 +311,7 @@ void GameManager::ActivateUndoHelp() {
   assetHolder->Play("clickBtn");
   if (isPlaying && IsInteractive() && gameController->Undo()) {
     isStartGame = true;
-    Charge(float(Config::UndoCost()));
+    Charge(float(GameConfig::Asset().undoCost));
   }
 }
 
@@ -306,7 +323,7 @@ void GameManager::ActivateShuffleHelp() {
   // What to save should the game be left while the board is a scratch board of the re-deal.
   beforeShuffle = Snapshot(*tileController);
   beforeShuffleUndo = tileController->RemoveTiles();
-  Charge(float(Config::ShuffleCost()));
+  Charge(float(GameConfig::Asset().shuffleCost));
   StartRoutine([](GameManager* self) -> Routine {
     std::function<Routine()> redeal = [self] { return self->Redeal(); };
     std::function<void()> done = [self] {
@@ -323,7 +340,7 @@ void GameManager::ActivateShuffleHelp() {
 
 Routine GameManager::Redeal() {
   poolController->withView = false;
-  co_await GameUtils::Shuffle(mapData, *tileController, boardController.get());
+  co_await BoardRoutines::Shuffle(mapData, *tileController, boardController.get());
   poolController->withView = true;
 }
 

@@ -17,7 +17,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "game/GameController.h"
-#include "solver/ShuffleManager.h"
+#include "game/ShuffleManager.h"
 
 namespace Mahjong {
 

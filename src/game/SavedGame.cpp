@@ -7,9 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
-#include "data/DataFolder.h"
 #include "data/DataUtils.h"
 #include "engine/Preferences.h"
+#include "engine/core/DataFolder.h"
 
 namespace Mahjong {
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 
 #include "board/Config.h"
-#include "data/Resources.h"
 #include "engine/Assets.h"
+#include "engine/core/Resources.h"
 
 namespace Mahjong {
 

@@ -3,6 +3,7 @@
 #include <spdlog/fmt/fmt.h>
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "board/BoardController.h"
@@ -61,6 +62,26 @@ void LevelBatch::Report(const std::string& text) {
   if (onReport) onReport(text);
 }
 
+namespace {
+
+// A board without views to build a level on while its thumbnail is drawn.
+struct Scratch {
+  BoardController board{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};
+  PoolController pool{false, false};
+  TileController tiles{board, pool};
+};
+
+}  // namespace
+
+std::optional<fs::path> LevelBatch::DrawThumbnail(const fs::path& level, TileController& scratch) {
+  try {
+    return Thumbnail::Draw(level, scratch);
+  } catch (const std::exception& e) {
+    Report(std::string("thumbnail: ") + e.what());
+    return std::nullopt;
+  }
+}
+
 void LevelBatch::GenerateMaps(int buildCount) {
   isRunning = true;
   start = std::chrono::steady_clock::now();
@@ -99,7 +120,13 @@ void LevelBatch::GenerateMaps(int buildCount) {
       ++totalBuildIndex;
     };
     creator.onReport = [this](const std::string& text) { Report(text); };
-    creator.onWritten = [this](const fs::path&) { ++writtenNb; };
+    std::unique_ptr<Scratch> scratch = thumbnails ? std::make_unique<Scratch>() : nullptr;
+    creator.onWritten = [&](const fs::path& path) {
+      ++writtenNb;
+      if (scratch) DrawThumbnail(path, scratch->tiles);
+      std::lock_guard lock(reportMutex);
+      if (onWritten) onWritten(path);
+    };
     for (int r; !stop && (r = nextRow++) < int(order.size());) {
       const MainMapInfo& row = mapInfoList[size_t(order[size_t(r)])];
       const std::uint64_t rowSeed = RowSeed(seed, row.line);
@@ -156,27 +183,21 @@ std::string LevelBatch::ShowProcessText() const {
   return fmt::format("{} {}/{}", time, totalBuildIndex.load(), totalBuildNb.load());
 }
 
-int LevelBatch::DrawThumbnails(const std::vector<fs::path>& levels, int threadCount) {
+std::vector<fs::path> LevelBatch::DrawThumbnails(const std::vector<fs::path>& levels, int threadCount) {
   std::atomic<size_t> next{0};
-  std::atomic<int> failed{0};
+  std::vector<std::optional<fs::path>> drawn(levels.size());
   auto work = [&] {
-    BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
-    PoolController pool(false, false);
-    TileController tiles(board, pool);
-    for (size_t i; (i = next++) < levels.size();) {
-      try {
-        Thumbnail::Draw(levels[i], tiles);
-      } catch (const std::exception& e) {
-        Report(std::string("thumbnail: ") + e.what());
-        ++failed;
-      }
-    }
+    Scratch scratch;
+    for (size_t i; (i = next++) < levels.size();) drawn[i] = DrawThumbnail(levels[i], scratch.tiles);
   };
   {
     std::vector<std::jthread> workers;
     for (int i = 0; i < std::max(1, threadCount); ++i) workers.emplace_back(work);
   }
-  return failed;
+  std::vector<fs::path> pictures;
+  for (std::optional<fs::path>& picture : drawn)
+    if (picture) pictures.push_back(std::move(*picture));
+  return pictures;
 }
 
 }  // namespace Mahjong

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +20,8 @@
 #include "generator/MainMapInfo.h"
 
 namespace Mahjong {
+
+class TileController;
 
 class LevelBatch {
  public:
@@ -48,9 +51,10 @@ class LevelBatch {
   // The seed of a row's generators, from the batch's seed and the row's line.
   static std::uint64_t RowSeed(std::uint64_t seed, int line);
 
-  // Draws the thumbnails of the given level files on `jobs` threads; returns how many failed (each one
-  // is reported).
-  int DrawThumbnails(const std::vector<std::filesystem::path>& levels, int jobs);
+  // Draws the thumbnails of the given level files on `jobs` threads; returns the pictures written, in the
+  // order of levels. Each level that fails is reported and has none.
+  std::vector<std::filesystem::path> DrawThumbnails(const std::vector<std::filesystem::path>& levels,
+                                                    int jobs);
 
   // Settings
   std::vector<MainMapInfo> mapInfoList;
@@ -58,10 +62,17 @@ class LevelBatch {
   int jobs = 1;
   std::uint64_t seed = 0;
   int testWinRateTime = 1000;
+  // Each level's thumbnail is drawn right after its file, by the worker that wrote it, so that a batch
+  // killed at any moment leaves at most the level being drawn without its picture (the thumbnails command
+  // draws it later).
+  bool thumbnails = false;
 
   // Output. onReport is called from worker threads, one call at a time.
   std::shared_ptr<ConcurrentQueue<std::filesystem::path>> drawList;
   std::function<void(const std::string&)> onReport;
+  // Each written level file, once its thumbnail is drawn; from worker threads, one call at a time (shared
+  // with onReport).
+  std::function<void(const std::filesystem::path&)> onWritten;
 
   // Progress, readable from any thread
   std::atomic<bool> isRunning{false};
@@ -72,6 +83,9 @@ class LevelBatch {
 
  private:
   void Report(const std::string& text);
+  // Draws one thumbnail and returns its path; none (and reported) when it fails.
+  std::optional<std::filesystem::path> DrawThumbnail(const std::filesystem::path& level,
+                                                     TileController& scratch);
 
   std::atomic<bool> stop{false};
   std::thread thread;

@@ -1,5 +1,6 @@
 #include "generator/LevelCreator.h"
 
+#include <spdlog/fmt/fmt.h>
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <string>
@@ -21,10 +22,15 @@ constexpr int MaxSavedBase = 445;
 constexpr int PlacementSafety = 500;
 constexpr int ForcedAfterFailures = 50;
 constexpr int OddPriorityTries = 10;
+constexpr int DirectionCount = 4;  // the sides a fence door can face
 
 struct Cell {
   int x = 0, y = 0, l = 0;
 };
+
+std::string Percent(float rate) {
+  return fmt::format("{}%", rate * 100);
+}
 
 bool Within(float fill, float target) {
   return fill >= target - Tolerance && fill <= target + Tolerance;
@@ -68,9 +74,9 @@ LevelCreator::LevelCreator() : drawList(std::make_shared<ConcurrentQueue<std::fi
 
 void LevelCreator::CheckSettings() const {
   auto fail = [](const std::string& what) { throw std::invalid_argument("level parameters: " + what); };
-  if (width < 1 || width * 2 > Config::MaxWidth)
+  if (width < 1 || width > Config::MaxWidth / 2)
     fail("width " + std::to_string(width) + " is outside 1 to " + std::to_string(Config::MaxWidth / 2));
-  if (height < 1 || height * 2 > Config::MaxHeight)
+  if (height < 1 || height > Config::MaxHeight / 2)
     fail("height " + std::to_string(height) + " is outside 1 to " + std::to_string(Config::MaxHeight / 2));
   if (totalLayer < 1 || totalLayer > Config::MaxLayer)
     fail("layers " + std::to_string(totalLayer) + " is outside 1 to " + std::to_string(Config::MaxLayer));
@@ -90,23 +96,43 @@ void LevelCreator::CheckSettings() const {
       fail("power-up type " + std::to_string(int(p.type)) + " is not 0 to " + std::to_string(PowerupTypeMax));
   if (specialTileService.HasFence() && (width < 2 || height < 2))
     fail("a fence needs a board of at least 2 x 2 tiles");
-}
+  if (baseFill < 0 || baseFill > 1) fail("fill " + Percent(baseFill) + " is outside 0 to 100%");
 
-void LevelCreator::GenerateCurrentMap(int buildCount) {
-  CheckSettings();
-  generatorPool.Refresh();
-  // The fence covers two layers, so a one-layer level with a fence still needs a second layer of nodes.
-  Generation g(2 * width, 2 * height, std::max(totalLayer, Config::FenceLayer), generatorPool);
-  for (int i = 0; i < buildCount && !StopRequested(); ++i) {
-    RunAttempt(g);
-    g.tiles.Clear(true);
-    if (onAttemptDone) onAttemptDone();
+  // Amounts that no attempt can meet: each attempt would fail the same way.
+  const long long capacity = (long long)width * height * totalLayer;
+  if (amount > capacity)
+    fail("amount " + std::to_string(amount) + " is more than " + std::to_string(width) + " x " +
+         std::to_string(height) + " tiles on " + std::to_string(totalLayer) + " layers hold (" +
+         std::to_string(capacity) + ")");
+  long long objectives = 0, notDealt = 0, blockers = 0, powerups = 0;
+  auto amountOf = [&fail](const char* kind, int value) {
+    if (value < 0) fail(std::string(kind) + " amount " + std::to_string(value) + " is negative");
+    return (long long)value;
+  };
+  for (const ObjectiveData& o : specialTileService.objectives) {
+    objectives += amountOf("objective", o.maxAmount);
+    if (o.type != ObjectiveType::CharmeleonTile) notDealt += o.maxAmount;
   }
+  for (const BlockerData& b : specialTileService.blockers) blockers += amountOf("blocker", b.maxAmount);
+  for (const PowerupData& p : specialTileService.powerups) powerups += amountOf("power-up", p.maxAmount);
+  auto atMostAmount = [&](const char* what, long long total) {
+    if (total > amount)
+      fail(std::string(what) + " " + std::to_string(total) + " are more than the amount " +
+           std::to_string(amount));
+  };
+  atMostAmount("objective tiles", objectives);
+  atMostAmount("blockers", blockers);
+  atMostAmount("objective tiles and power-ups", objectives + powerups);
+  // The dealer pairs every tile but the objectives (chameleons excepted).
+  if ((amount - notDealt) % 2 != 0)
+    fail("amount " + std::to_string(amount) + " less " + std::to_string(notDealt) +
+         " objective tile(s) leaves an odd number of tiles to pair");
 }
 
 bool LevelCreator::PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority) {
   // The distinct tiles under the candidate's four nodes.
-  const Tile* seen[4];
+  constexpr int NodesPerTile = Config::NormalSize * Config::NormalSize;
+  const Tile* seen[NodesPerTile];
   int count = 0;
   for (int dy = 0; dy < 2; ++dy)
     for (int dx = 0; dx < 2; ++dx) {
@@ -114,7 +140,7 @@ bool LevelCreator::PassesOddPriority(const BoardController& board, int x, int y,
       const Tile* t = n ? n->GetOccupied(layer - 1) : nullptr;
       if (t && std::find(seen, seen + count, t) == seen + count) seen[count++] = t;
     }
-  return (oddPriority == 1 && count == 4) || (oddPriority == 2 && (count == 2 || count == 3)) ||
+  return (oddPriority == 1 && count == NodesPerTile) || (oddPriority == 2 && (count == 2 || count == 3)) ||
          (oddPriority == 3 && count == 1);
 }
 
@@ -129,41 +155,65 @@ void LevelCreator::CreateData(const FixedList<Tile*>& tiles, int length) {
   cachedData.playMode = playMode;
 }
 
-void LevelCreator::RunAttempt(Generation& g) {
-  Random& rand = Utils::Rand();
-  SpecialTileService& budget = specialTileService;
-  TileController& tc = g.tiles;
-  BoardController& board = g.board;
-  const int W = g.W, H = g.H;
-  const Symmetry sym = symmetry;
+// One generation attempt, one method per stage. Each stage that fails says why and ends the attempt.
+class LevelCreator::Attempt {
+ public:
+  Attempt(LevelCreator& creator, Generation& g)
+      : c(creator),
+        g(g),
+        budget(creator.specialTileService),
+        tc(g.tiles),
+        board(g.board),
+        rand(Utils::Rand()),
+        W(g.W),
+        H(g.H),
+        sym(creator.symmetry) {}
 
+  void Run() {
+    Reset();
+    PlaceFence();
+    if (!BuildLayout()) return Reject("layout not accepted");
+    if (!FenceDoorClosed()) return Reject("fence door open");
+    if (!PlaceBaseObjectives()) return Reject("base objectives");
+    if (!PlaceTopObjectives()) return Reject("top objectives");
+    if (!PlaceMidObjectives()) return Reject("mid objectives");
+    if (!PlaceBlockers()) return Reject("blockers");
+    if (!PlacePowerups()) return Reject("power-ups");
+    TestAndWrite();
+  }
+
+ private:
   // Why an attempt failed, for designers who run with debug logs.
-  auto reject = [this](const char* why) { spdlog::debug("level {}: attempt failed: {}", lvId, why); };
+  void Reject(const char* why) const { spdlog::debug("level {}: attempt failed: {}", c.lvId, why); }
 
-  // 3. Reset
-  g.currentLayer = 0;
-  g.remain = amount;
-  g.currentSquare = 0;
-  g.candidates.Clear();
-  layerInfo.fill(0);
-  if (g.keep) ++g.reuseCount;
-  if (g.reuseCount >= ReuseLimit) {
+  void Reset() {
+    g.currentLayer = 0;
+    g.remain = c.amount;
+    g.currentSquare = 0;
+    g.candidates.Clear();
+    c.layerInfo.fill(0);
+    if (g.keep) ++g.reuseCount;
+    if (g.reuseCount >= ReuseLimit) ForgetBase();
+    budget.Refresh();
+    budget.canPlaceBigTile = false;
+  }
+
+  void ForgetBase() {
     g.savedBase.Clear();
     g.savedFence = {-1, -1, 0};
     g.reuseCount = 0;
     g.keep = false;
   }
-  budget.Refresh();
-  budget.canPlaceBigTile = false;
 
-  // 4. Fence. A reused base brings back the fence it was built around, so that the two never overlap.
-  g.fenceCount = 0;
-  g.fx = g.fy = 0;
-  if (budget.HasFence()) {
-    int fx = rand.Next(W - 4);
-    int fy = rand.Next(H - 4);
-    if (MirrorsLeftRight(sym)) fx = (W - 4) / 2;
-    if (MirrorsTopBottom(sym)) fy = (H - 4) / 2;
+  // A reused base brings back the fence it was built around, so that the two never overlap.
+  void PlaceFence() {
+    g.fenceCount = 0;
+    g.fx = g.fy = 0;
+    if (!budget.HasFence()) return;
+    int fx = rand.Next(W - Config::FenceSize);
+    int fy = rand.Next(H - Config::FenceSize);
+    if (MirrorsLeftRight(sym)) fx = (W - Config::FenceSize) / 2;
+    if (MirrorsTopBottom(sym)) fy = (H - Config::FenceSize) / 2;
     if (g.keep && g.savedBase.Count() > 0 && g.savedFence.x >= 0) fx = g.savedFence.x, fy = g.savedFence.y;
     tc.AddFence(fx, fy, 0, Config::FenceSize, Config::FenceSize);
     budget.fenceTileGrid = {fx, fy};
@@ -171,17 +221,21 @@ void LevelCreator::RunAttempt(Generation& g) {
     g.fenceCount = 1;
   }
 
-  const float baseSquare = float(W * H);
-  auto fill = [&] { return g.currentSquare / baseSquare; };
-  auto increaseLayer = [&] {
-    if (g.currentLayer + 1 < totalLayer) layerInfo[size_t(g.currentLayer + 1)] = amount - g.remain;
+  // Layout
+
+  float Fill() const { return g.currentSquare / float(W * H); }
+
+  void IncreaseLayer() {
+    if (g.currentLayer + 1 < c.totalLayer) c.layerInfo[size_t(g.currentLayer + 1)] = c.amount - g.remain;
     ++g.currentLayer;
-  };
-  auto available = [&](int x, int y, int l, int s) {
+  }
+
+  bool Available(int x, int y, int l, int s) const {
     return board.IsAvailableAt(x, y, l, s, s) && (l == 0 || board.HasBaseAt(x, y, l - 1, s, s));
-  };
+  }
+
   // Places one tile; false when it cannot stand there (a big tile's footprint or any overlap).
-  auto addTile = [&](int x, int y, int l, int s) {
+  bool AddTile(int x, int y, int l, int s) {
     if (!board.IsAvailableAt(x, y, l, s, s)) return false;
     ObjectiveType objective = ObjectiveType::None;
     if (budget.canPlaceBigTile) {
@@ -194,132 +248,179 @@ void LevelCreator::RunAttempt(Generation& g) {
     --g.remain;
     g.currentSquare += float(s * s);
     return true;
-  };
+  }
 
-  // 5. Layout loop
-  if (amount > 0) {
-    bool newLayer = true;
-    for (int loop = 0; loop < MaxLoop && g.remain >= 1; ++loop) {
-      if (g.currentLayer >= totalLayer) break;
-      bool fullBase = false;
-      if (!budget.HasBigTile()) {
-        if (g.keep && g.currentLayer == 0) {
-          for (const Cell& c : g.savedBase) addTile(c.x, c.y, c.l, Config::NormalSize);
-          increaseLayer();
-          newLayer = true;
+  // Without big tiles the base may come back from an earlier attempt, or be full; true when the current
+  // layer was built whole here.
+  bool ReuseOrFillBase() {
+    if (budget.HasBigTile()) {
+      g.reuseCount = 0;
+      return false;
+    }
+    if (g.keep && g.currentLayer == 0) {
+      for (const Cell& cell : g.savedBase) AddTile(cell.x, cell.y, cell.l, Config::NormalSize);
+      IncreaseLayer();
+      newLayer = true;
+    }
+    if (g.keep && g.savedBase.Count() == 0) {
+      g.savedFence = {-1, -1, 0};
+      for (const Tile* t : tc.GetTiles()) {
+        if (t->objectiveType == ObjectiveType::FenceTile)
+          g.savedFence = {t->gridX, t->gridY, t->gridL};
+        else
+          g.savedBase.Add({t->gridX, t->gridY, t->gridL});
+      }
+    }
+    if (c.baseFill >= 1 && g.currentLayer == 0) {
+      // The fence's nodes stay free: the full base goes round it.
+      for (int y = 0; y + Config::NormalSize <= H; y += Config::NormalSize)
+        for (int x = 0; x + Config::NormalSize <= W; x += Config::NormalSize)
+          AddTile(x, y, 0, Config::NormalSize);
+      IncreaseLayer();
+      g.keep = true;
+      return true;
+    }
+    return false;
+  }
+
+  void FindCandidates(int L) {
+    g.candidates.Clear();
+    if (budget.canPlaceBigTile) {
+      for (int y = 2; y <= H - 7; ++y)
+        for (int x = 2; x <= W - 7; ++x)
+          if (Available(x, y, L, Config::BigSize)) g.candidates.Add({x, y, L});
+      if (g.candidates.Count() == 0) budget.canPlaceBigTile = false;
+    } else {
+      for (int y = 0; y <= H - 3; ++y)
+        for (int x = 0; x <= W - 3; ++x)
+          if (Available(x, y, L, Config::NormalSize)) g.candidates.Add({x, y, L});
+    }
+  }
+
+  // A random candidate; above the base a normal tile prefers the support oddPriority asks for.
+  int PickCandidate(int L) {
+    int pick = rand.Next(g.candidates.Count());
+    if (L > 0 && !budget.canPlaceBigTile && c.oddPriority >= 1) {
+      bool found = false;
+      for (int tries = 0; tries < OddPriorityTries && !found; ++tries) {
+        if (tries > 0) pick = rand.Next(g.candidates.Count());
+        const Cell& cell = g.candidates.Data()[pick];
+        found = PassesOddPriority(board, cell.x, cell.y, L, c.oddPriority);
+      }
+      if (!found) pick = rand.Next(g.candidates.Count());
+    }
+    return pick;
+  }
+
+  // The tile and its mirror images; false when one of them cannot stand.
+  bool AddMirrored(const Cell& cell, int L, int s) {
+    if (!AddTile(cell.x, cell.y, L, s)) return false;
+    const int mx = W - s - cell.x, my = H - s - cell.y;
+    bool mirrored = true;
+    if (MirrorsLeftRight(sym) && mx != cell.x) mirrored = mirrored && AddTile(mx, cell.y, L, s);
+    if (mirrored && MirrorsTopBottom(sym) && my != cell.y) mirrored = AddTile(cell.x, my, L, s);
+    if (mirrored && sym == Symmetry::XY && mx != cell.x && my != cell.y) mirrored = AddTile(mx, my, L, s);
+    return mirrored;
+  }
+
+  // Lays out the amount of tiles layer by layer; true when the layout is accepted.
+  bool BuildLayout() {
+    if (c.amount > 0) {
+      newLayer = true;
+      for (int loop = 0; loop < MaxLoop && g.remain >= 1; ++loop) {
+        if (g.currentLayer >= c.totalLayer) break;
+        const bool fullBase = ReuseOrFillBase();
+        if (!fullBase) {
+          if (newLayer && budget.currentBigTileNb > 0) budget.canPlaceBigTile = true;
+          if (budget.currentBigTileNb == 0) budget.canPlaceBigTile = false;
+          if (budget.currentBigTileNb < 0) break;
         }
-        if (g.keep && g.savedBase.Count() == 0) {
-          g.savedFence = {-1, -1, 0};
-          for (const Tile* t : tc.GetTiles()) {
-            if (t->objectiveType == ObjectiveType::FenceTile)
-              g.savedFence = {t->gridX, t->gridY, t->gridL};
-            else
-              g.savedBase.Add({t->gridX, t->gridY, t->gridL});
+        if (g.currentLayer >= c.totalLayer) break;
+
+        const int L = g.currentLayer;
+        FindCandidates(L);
+        if (g.candidates.Count() == 0) {
+          if (L == 0) {
+            if (!Within(Fill(), c.baseFill)) break;
+            spdlog::debug("Current fill: {}", Fill());
+            g.keep = true;
           }
+          IncreaseLayer();
+          newLayer = true;
+          continue;
         }
-        if (baseFill >= 1 && g.currentLayer == 0) {
-          // The fence's nodes stay free: the full base goes round it.
-          for (int y = 0; y + 2 <= H; y += 2)
-            for (int x = 0; x + 2 <= W; x += 2) addTile(x, y, 0, Config::NormalSize);
-          increaseLayer();
-          g.keep = true;
-          fullBase = true;
-        }
-      } else {
-        g.reuseCount = 0;
-      }
-      if (!fullBase) {
-        if (newLayer && budget.currentBigTileNb > 0) budget.canPlaceBigTile = true;
-        if (budget.currentBigTileNb == 0) budget.canPlaceBigTile = false;
-        if (budget.currentBigTileNb < 0) break;
-      }
-      if (g.currentLayer >= totalLayer) break;
-
-      // Candidates
-      const int L = g.currentLayer;
-      g.candidates.Clear();
-      int s = budget.canPlaceBigTile ? Config::BigSize : Config::NormalSize;
-      if (budget.canPlaceBigTile) {
-        for (int y = 2; y <= H - 7; ++y)
-          for (int x = 2; x <= W - 7; ++x)
-            if (available(x, y, L, s)) g.candidates.Add({x, y, L});
-        if (g.candidates.Count() == 0) budget.canPlaceBigTile = false;
-      } else {
-        for (int y = 0; y <= H - 3; ++y)
-          for (int x = 0; x <= W - 3; ++x)
-            if (available(x, y, L, s)) g.candidates.Add({x, y, L});
-      }
-
-      if (g.candidates.Count() == 0) {
-        if (L == 0) {
-          if (!Within(fill(), baseFill)) break;
-          spdlog::debug("Current fill: {}", fill());
+        const int pick = PickCandidate(L);
+        newLayer = false;
+        const int s = budget.canPlaceBigTile ? Config::BigSize : Config::NormalSize;
+        if (!AddMirrored(g.candidates.Data()[pick], L, s)) break;
+        if (L == 0 && Within(Fill(), c.baseFill)) {
+          IncreaseLayer();
+          newLayer = true;
           g.keep = true;
         }
-        increaseLayer();
-        newLayer = true;
-        continue;
-      }
-
-      int pick = rand.Next(g.candidates.Count());
-      newLayer = false;
-      if (L > 0 && !budget.canPlaceBigTile && oddPriority >= 1) {
-        auto passes = [&](const Cell& c) { return PassesOddPriority(board, c.x, c.y, L, oddPriority); };
-        bool found = false;
-        for (int tries = 0; tries < OddPriorityTries && !found; ++tries) {
-          if (tries > 0) pick = rand.Next(g.candidates.Count());
-          found = passes(g.candidates.Data()[pick]);
-        }
-        if (!found) pick = rand.Next(g.candidates.Count());
-      }
-      s = budget.canPlaceBigTile ? Config::BigSize : Config::NormalSize;
-      const Cell c = g.candidates.Data()[pick];
-      if (!addTile(c.x, c.y, L, s)) break;
-      const int mx = W - s - c.x, my = H - s - c.y;
-      bool mirrored = true;
-      if (MirrorsLeftRight(sym) && mx != c.x) mirrored = mirrored && addTile(mx, c.y, L, s);
-      if (mirrored && MirrorsTopBottom(sym) && my != c.y) mirrored = addTile(c.x, my, L, s);
-      if (mirrored && sym == Symmetry::XY && mx != c.x && my != c.y) mirrored = addTile(mx, my, L, s);
-      if (!mirrored) break;
-
-      if (L == 0 && Within(fill(), baseFill)) {
-        increaseLayer();
-        newLayer = true;
-        g.keep = true;
       }
     }
+    return g.remain == 0 && g.currentLayer == c.totalLayer - 1 && budget.currentBigTileNb == 0;
   }
 
-  // 6. Acceptance
-  if (g.remain != 0 || g.currentLayer != totalLayer - 1 || budget.currentBigTileNb != 0)
-    return reject("layout not accepted");
-
-  // 7. Fence door
-  fenceDoorDir = Direction(rand.Next(4));
-  if (budget.HasFence()) {
+  bool FenceDoorClosed() {
+    c.fenceDoorDir = Direction(rand.Next(DirectionCount));
+    if (!budget.HasFence()) return true;
     const Tile* fence = tc.GetTiles().Data()[0];
-    bool side = false;
-    switch (fenceDoorDir) {
-      case Direction::Left:
-        side = fence->IsBlockLeft();
-        break;
-      case Direction::Top:
-        side = fence->IsBlockTop();
-        break;
-      case Direction::Right:
-        side = fence->IsBlockRight();
-        break;
-      case Direction::Bottom:
-        side = fence->IsBlockBottom();
-        break;
-    }
-    if (!side || !fence->IsBlockAbove()) return reject("fence door open");
+    return fence->IsBlockOn(c.fenceDoorDir) && fence->IsBlockAbove();
   }
 
-  // 8 to 10. Objectives by stage, placed symmetrically.
-  g.diagonalList.clear();
-  g.lineList.clear();
-  auto placeObjective = [&](Tile* t) {
+  // Objectives by stage, placed symmetrically
+
+  Tile* TileAt(int i) const { return tc.GetTiles().Data()[i]; }
+  int Count() const { return tc.GetTiles().Count(); }
+
+  bool PlaceBaseObjectives() {
+    g.diagonalList.clear();
+    g.lineList.clear();
+    budget.buildType = SpecialBuildType::Base;
+    for (int i = 0; i < Count(); ++i) {
+      Tile* t = TileAt(i);
+      if (t->IsBigTile()) {
+        if (!(t->IsBlockLeft() && t->IsBlockRight())) {
+          budget.isBigTilesOk = false;
+          break;
+        }
+      } else if (t->objectiveType == ObjectiveType::None && t->IsBlockLeft() && t->IsBlockRight() &&
+                 budget.GetCurrentSmallTile() > 0) {
+        PlaceObjective(t);
+      }
+    }
+    return budget.isBigTilesOk && budget.GetCurrentSmallTile() == 0;
+  }
+
+  bool PlaceTopObjectives() {
+    budget.buildType = SpecialBuildType::Top;
+    for (int i = Count() - 1; i >= 0; --i) {
+      Tile* t = TileAt(i);
+      if (t->objectiveType == ObjectiveType::None && t->IsBlockLeft() && t->IsBlockRight() &&
+          t->IsBlockTop() && t->IsBlockBottom() && budget.GetCurrentSmallTile() > 0)
+        PlaceObjective(t);
+    }
+    return budget.GetCurrentSmallTile() == 0;
+  }
+
+  bool PlaceMidObjectives() {
+    budget.buildType = SpecialBuildType::Mid;
+    for (int i = 0; i < Count(); ++i) {
+      Tile* t = TileAt(i);
+      const bool outsideFence = t->gridX < g.fx || t->gridX > g.fx + Config::FenceSize || t->gridY < g.fy ||
+                                t->gridY > g.fy + Config::FenceSize;
+      if (t->objectiveType == ObjectiveType::None && outsideFence && t->gridL >= (c.totalLayer - 1) / 2 &&
+          budget.GetCurrentSmallTile() > 0)
+        PlaceObjective(t);
+    }
+    return budget.GetCurrentSmallTile() == 0;
+  }
+
+  // Gives t an objective of the current stage with its mirror images. Under a mirror, a kind with too few
+  // units left for a whole mirror group waits in a list for a tile on a centre line (or the centre).
+  void PlaceObjective(Tile* t) {
     const int x = t->gridX, y = t->gridY, L = t->gridL, w = t->width, h = t->height;
     const int mx = W - w - x, my = H - h - y;
     int& counter = budget.CurrentSmallTile();
@@ -374,175 +475,172 @@ void LevelCreator::RunAttempt(Generation& g) {
     if (MirrorsLeftRight(sym) && mx != x) mirror(mx, y);
     if (MirrorsTopBottom(sym) && my != y) mirror(x, my);
     if (sym == Symmetry::XY && mx != x && my != y) mirror(mx, my);
-  };
+  }
 
-  const FixedList<Tile*>& list = tc.GetTiles();
-  const int count = list.Count();
-  budget.buildType = SpecialBuildType::Base;
-  for (int i = 0; i < count; ++i) {
-    Tile* t = list.Data()[i];
-    if (t->IsBigTile()) {
-      if (!(t->IsBlockLeft() && t->IsBlockRight())) {
-        budget.isBigTilesOk = false;
-        break;
+  // Blockers and power-ups
+
+  // The tiles of layer k, as list indexes [from, to). layerInfo counts layout tiles, so the ranges start
+  // after the fence.
+  std::pair<int, int> LayerRange(int k) const {
+    const int from = g.fenceCount + c.layerInfo[size_t(k)];
+    const int to = k + 1 < c.totalLayer ? g.fenceCount + c.layerInfo[size_t(k + 1)] : Count();
+    return {from, to};
+  }
+
+  // Gives up to quota tiles drawn at random from [from, to) what `give` gives: a tile `accept` turns down
+  // costs one of the safety budget, a given one two, and the run ends when the budget cannot pay. `give`
+  // returns how many tiles it gave (mirror images count); `accept` may count its refusals since the last
+  // tile given.
+  template <typename Accept, typename Give>
+  void Spread(int quota, int from, int to, Accept accept, Give give) {
+    if (to <= from) return;
+    int safety = PlacementSafety;
+    int refusals = 0;
+    while (quota > 0) {
+      Tile* t = TileAt(rand.Next(from, to));
+      if (!accept(t, refusals)) {
+        if (safety - 1 < 0) return;
+        safety -= 1;
+        continue;
       }
-    } else if (t->objectiveType == ObjectiveType::None && t->IsBlockLeft() && t->IsBlockRight() &&
-               budget.GetCurrentSmallTile() > 0) {
-      placeObjective(t);
+      if (safety - 2 < 0) return;
+      safety -= 2;
+      refusals = 0;
+      quota -= give(t);
     }
   }
-  if (!budget.isBigTilesOk || budget.GetCurrentSmallTile() != 0) return reject("base objectives");
 
-  budget.buildType = SpecialBuildType::Top;
-  for (int i = count - 1; i >= 0; --i) {
-    Tile* t = list.Data()[i];
-    if (t->objectiveType == ObjectiveType::None && t->IsBlockLeft() && t->IsBlockRight() && t->IsBlockTop() &&
-        t->IsBlockBottom() && budget.GetCurrentSmallTile() > 0)
-      placeObjective(t);
+  // An equal share per layer, then the remainder over the whole list.
+  template <typename Accept, typename Give>
+  void SpreadByLayer(int total, Accept accept, Give give) {
+    const int share = total / c.totalLayer;
+    for (int k = 0; k < c.totalLayer; ++k) {
+      const auto [from, to] = LayerRange(k);
+      Spread(share, from, to, accept, give);
+    }
+    Spread(total - c.totalLayer * share, 0, Count(), accept, give);
   }
-  if (budget.GetCurrentSmallTile() != 0) return reject("top objectives");
 
-  budget.buildType = SpecialBuildType::Mid;
-  for (int i = 0; i < count; ++i) {
-    Tile* t = list.Data()[i];
-    const bool outsideFence =
-        t->gridX < g.fx || t->gridX > g.fx + 4 || t->gridY < g.fy || t->gridY > g.fy + 4;
-    if (t->objectiveType == ObjectiveType::None && outsideFence && t->gridL >= (totalLayer - 1) / 2 &&
-        budget.GetCurrentSmallTile() > 0)
-      placeObjective(t);
+  static bool Suits(BlockerType type, const Tile* t) {
+    switch (type) {
+      case BlockerType::Hidden:
+        return t->IsBlockLeft() && t->IsBlockRight() && !t->IsBlockAbove();
+      case BlockerType::NormalWrap:
+        return t->IsBlockLeft() && t->IsBlockRight();
+      case BlockerType::UpgradedWrap:
+        return t->IsBlockLeft() && t->IsBlockRight() && t->IsBlockTop() && t->IsBlockBottom();
+      default:
+        return true;
+    }
   }
-  if (budget.GetCurrentSmallTile() != 0) return reject("mid objectives");
 
-  // 11, 12. Blockers and power-ups: an equal share per layer, then the remainder over the whole list.
-  // layerInfo counts layout tiles, so the ranges start after the fence.
-  auto layerRange = [&](int k, int& from, int& to) {
-    from = g.fenceCount + layerInfo[size_t(k)];
-    to = k + 1 < totalLayer ? g.fenceCount + layerInfo[size_t(k + 1)] : count;
-  };
-  const int centreColumn = (W - 2) / 2, centreRow = (H - 2) / 2;
-  for (BlockerData& b : budget.blockers) {
-    auto eligible = [&](const Tile* t) {
-      return t->blockerType == BlockerType::None && t->width != 4 &&
-             !(MirrorsLeftRight(sym) && t->gridX == centreColumn) &&
-             !(MirrorsTopBottom(sym) && t->gridY == centreRow);
-    };
-    auto condition = [&](const Tile* t) {
-      switch (b.type) {
-        case BlockerType::Hidden:
-          return t->IsBlockLeft() && t->IsBlockRight() && !t->IsBlockAbove();
-        case BlockerType::NormalWrap:
-          return t->IsBlockLeft() && t->IsBlockRight();
-        case BlockerType::UpgradedWrap:
-          return t->IsBlockLeft() && t->IsBlockRight() && t->IsBlockTop() && t->IsBlockBottom();
-        default:
-          return true;
-      }
-    };
-    auto give = [&](Tile* t, int& quota) {
-      t->blockerType = b.type;
-      --quota;
-      --b.currentAmount;
-    };
-    auto run = [&](int quota, int from, int to) {
-      if (to <= from) return;
-      int safety = PlacementSafety;
-      while (quota > 0) {
-        Tile* chosen = nullptr;
-        int failures = 0;
-        while (!chosen) {
-          Tile* t = list.Data()[rand.Next(from, to)];
-          if (eligible(t) && (condition(t) || ++failures >= ForcedAfterFailures)) {
-            chosen = t;
-          } else {
-            if (safety - 1 < 0) return;
-            safety -= 1;
-          }
-        }
-        if (safety - 2 < 0) return;
-        safety -= 2;
-        give(chosen, quota);
+  // Each kind in turn, mirrored; a tile that does not suit the kind is taken anyway after
+  // ForcedAfterFailures refusals.
+  bool PlaceBlockers() {
+    const int centreColumn = (W - Config::NormalSize) / 2, centreRow = (H - Config::NormalSize) / 2;
+    for (BlockerData& b : budget.blockers) {
+      auto accept = [&](const Tile* t, int& refusals) {
+        const bool eligible = t->blockerType == BlockerType::None && t->width != Config::BigSize &&
+                              !(MirrorsLeftRight(sym) && t->gridX == centreColumn) &&
+                              !(MirrorsTopBottom(sym) && t->gridY == centreRow);
+        return eligible && (Suits(b.type, t) || ++refusals >= ForcedAfterFailures);
+      };
+      auto give = [&](Tile* chosen) {
+        int given = 1;
+        chosen->blockerType = b.type;
+        --b.currentAmount;
         const int x = chosen->gridX, y = chosen->gridY, L = chosen->gridL;
         const int mx = W - chosen->width - x, my = H - chosen->height - y;
         auto mirror = [&](int px, int py) {
           Tile* m = tc.FindTileAt(px, py, L);
-          if (m && m != chosen && m->blockerType == BlockerType::None) give(m, quota);
+          if (!m || m == chosen || m->blockerType != BlockerType::None) return;
+          m->blockerType = b.type;
+          --b.currentAmount;
+          ++given;
         };
         if (MirrorsLeftRight(sym)) mirror(mx, y);
         if (MirrorsTopBottom(sym)) mirror(x, my);
         if (sym == Symmetry::XY) mirror(mx, my);
-      }
-    };
-    if (b.type == BlockerType::Hidden) {
-      run(b.maxAmount, 0, count);
-    } else {
-      const int share = b.maxAmount / totalLayer;
-      for (int k = 0; k < totalLayer; ++k) {
-        int from, to;
-        layerRange(k, from, to);
-        run(share, from, to);
-      }
-      run(b.maxAmount - totalLayer * share, 0, count);
+        return given;
+      };
+      if (b.type == BlockerType::Hidden)
+        Spread(b.maxAmount, 0, Count(), accept, give);
+      else
+        SpreadByLayer(b.maxAmount, accept, give);
+      if (b.currentAmount != 0) return false;
     }
-    if (b.currentAmount != 0) return reject("blockers");
+    return true;
   }
 
-  for (PowerupData& p : budget.powerups) {
-    auto run = [&](int quota, int from, int to) {
-      if (to <= from) return;
-      int safety = PlacementSafety;
-      while (quota > 0) {
-        Tile* t = list.Data()[rand.Next(from, to)];
-        if (t->blockerType == BlockerType::None && t->objectiveType == ObjectiveType::None &&
-            t->powerupType == PowerupType::None && t->width != 4) {
-          if (safety - 2 < 0) return;
-          safety -= 2;
-          t->powerupType = p.type;
-          --quota;
-          --p.currentAmount;
-        } else {
-          if (safety - 1 < 0) return;
-          safety -= 1;
-        }
-      }
-    };
-    const int share = p.maxAmount / totalLayer;
-    for (int k = 0; k < totalLayer; ++k) {
-      int from, to;
-      layerRange(k, from, to);
-      run(share, from, to);
+  // Each kind in turn on plain tiles, without mirror images.
+  bool PlacePowerups() {
+    for (PowerupData& p : budget.powerups) {
+      auto accept = [](const Tile* t, int&) {
+        return t->blockerType == BlockerType::None && t->objectiveType == ObjectiveType::None &&
+               t->powerupType == PowerupType::None && t->width != Config::BigSize;
+      };
+      auto give = [&p](Tile* t) {
+        t->powerupType = p.type;
+        --p.currentAmount;
+        return 1;
+      };
+      SpreadByLayer(p.maxAmount, accept, give);
+      if (p.currentAmount != 0) return false;
     }
-    run(p.maxAmount - totalLayer * share, 0, count);
-    if (p.currentAmount != 0) return reject("power-ups");
+    return true;
   }
 
-  // 13. Test and write. The dealer pairs the plain tiles and the chameleons: an odd number of them
-  // leaves one without a partner, so no such level is written.
-  const int dealt = int(std::count_if(list.begin(), list.end(), [](const Tile* t) {
-    return t->objectiveType == ObjectiveType::None || t->objectiveType == ObjectiveType::CharmeleonTile;
-  }));
-  if (dealt % 2 != 0) return reject("an odd number of tiles to deal");
-  CreateData(list, count);
-  const TestInfo info = TestWinRate(cachedData, count, testWinRateTime);
-  if (StopRequested()) return;  // a test cut short measures nothing
-  if (!lastTestSolvable) {
-    if (onReport)
-      onReport("level " + std::to_string(lvId) + ": a layout that no deal makes solvable was not written");
-    return;
+  // The dealer pairs the plain tiles and the chameleons: an odd number of them leaves one without a
+  // partner, so no such level is written.
+  void TestAndWrite() {
+    const FixedList<Tile*>& list = tc.GetTiles();
+    const int count = list.Count();
+    const int dealt = int(std::count_if(list.begin(), list.end(), [](const Tile* t) {
+      return t->objectiveType == ObjectiveType::None || t->objectiveType == ObjectiveType::CharmeleonTile;
+    }));
+    if (dealt % 2 != 0) return Reject("an odd number of tiles to deal");
+    c.CreateData(list, count);
+    const TestInfo info = c.TestWinRate(c.cachedData, count, c.testWinRateTime);
+    if (c.StopRequested()) return;  // a test cut short measures nothing
+    if (!c.lastTestSolvable) {
+      if (c.onReport)
+        c.onReport("level " + std::to_string(c.lvId) +
+                   ": a layout that no deal makes solvable was not written");
+      return;
+    }
+    const float rate = c.testWinRateTime > 0 ? float(info.totalWin) / float(c.testWinRateTime) : 0.0f;
+    if (rate > 0) {
+      const ExtraMapInfo extra = c.LevelInfo(0, 0, c.coinReward);
+      const auto path = DataUtils::SaveTiles(
+          c.exportFolderPath, extra, WinRatePercent(info.totalWin, c.testWinRateTime), list, count, g.idx);
+      c.drawList->Push(path);
+      if (c.onWritten) c.onWritten(path);
+      ++g.idx;
+    }
+    // A base that gave the rate asked for is not reused: the next attempts look for other layouts.
+    if (c.winRate - Tolerance < rate && rate < c.winRate + Tolerance) ForgetBase();
   }
-  const float rate = testWinRateTime > 0 ? float(info.totalWin) / float(testWinRateTime) : 0.0f;
-  if (rate > 0) {
-    const ExtraMapInfo extra = LevelInfo(0, 0, coinReward);
-    const auto path = DataUtils::SaveTiles(
-        exportFolderPath, extra, WinRatePercent(info.totalWin, testWinRateTime), list, count, g.idx);
-    drawList->Push(path);
-    if (onWritten) onWritten(path);
-    ++g.idx;
-  }
-  if (winRate - Tolerance < rate && rate < winRate + Tolerance) {
-    g.savedBase.Clear();
-    g.savedFence = {-1, -1, 0};
-    g.reuseCount = 0;
-    g.keep = false;
+
+  LevelCreator& c;
+  Generation& g;
+  SpecialTileService& budget;
+  TileController& tc;
+  BoardController& board;
+  Random& rand;
+  const int W, H;
+  const Symmetry sym;
+  bool newLayer = true;
+};
+
+void LevelCreator::GenerateCurrentMap(int buildCount) {
+  CheckSettings();
+  generatorPool.Refresh();
+  // The fence covers two layers, so a one-layer level with a fence still needs a second layer of nodes.
+  Generation g(2 * width, 2 * height, std::max(totalLayer, Config::FenceLayer), generatorPool);
+  for (int i = 0; i < buildCount && !StopRequested(); ++i) {
+    Attempt(*this, g).Run();
+    g.tiles.Clear(true);
+    if (onAttemptDone) onAttemptDone();
   }
 }
 

@@ -33,8 +33,8 @@ class LevelCreator {
 
   // Layout generation
   // Makes buildCount attempts with the settings below and writes every level whose win rate is above 0
-  // into exportFolderPath/lvId/. Settings that cannot make a level of the board of play throw
-  // std::invalid_argument before any attempt.
+  // into exportFolderPath/lvId/. Settings that no attempt can meet throw std::invalid_argument before any
+  // attempt (see CheckSettings).
   void GenerateCurrentMap(int buildCount);
   // Copies the first length tiles into cachedData: faces 0, face up, no unwrap flags, with the attempt's
   // fence side and the tool's play mode.
@@ -42,7 +42,9 @@ class LevelCreator {
   // Whether a normal tile at (x, y) on layer rests on the number of distinct tiles oddPriority asks for:
   // 1 four, 2 two or three, 3 one.
   static bool PassesOddPriority(const BoardController& board, int x, int y, int layer, int oddPriority);
-  // Throws std::invalid_argument naming the first setting that cannot make a level of the board of play.
+  // Throws std::invalid_argument naming the first setting that cannot make a level: one outside the board
+  // of play, a fill outside 0 to 1, a negative list amount, more tiles than the board holds, more objective
+  // tiles, blockers, or objective tiles and power-ups than tiles, or an odd number of tiles to pair.
   void CheckSettings() const;
 
   // Win-rate test
@@ -131,7 +133,7 @@ class LevelCreator {
 
  private:
   struct Generation;
-  void RunAttempt(Generation& g);
+  class Attempt;  // one generation attempt, stage by stage
   bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
   // The description written with a level: its id, stars, mode and fence door, with these limits and reward.
   ExtraMapInfo LevelInfo(int moves, int time, int reward) const;

@@ -35,7 +35,7 @@ TestInfo LevelCreator::TestWinRate(MapData& mapData, int length, int playCount) 
   lastTestSolvable = true;
   auto build = [&] {
     winRateTiles.Clear(true);
-    winRateTiles.Init(mapData, length, false, false);
+    InitTiles(winRateTiles, mapData, length, false, false);
   };
   for (int game = 0; game < playCount; ++game) {
     bool solved = false;
@@ -231,7 +231,7 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
   const int deals = GameUtils::GenMapCore(map, editTiles, &editBoard, &editPool, true);
   if (deals > GameUtils::MaxSafeCheck) {
     // The build's last deal is kept unplayed: play it before it ships.
-    editTiles.Init(map, n, false, false);
+    InitTiles(editTiles, map, n, false, false);
     const bool cleared = bot.PlaySmart(editTiles);
     editTiles.Clear(true);
     if (!cleared)

@@ -1,7 +1,9 @@
 #include "generator/MainMapInfo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cmath>
 #include <string>
 
 #include "data/DataUtils.h"
@@ -52,6 +54,66 @@ std::vector<std::string_view> Parts(std::string_view entry, size_t needed, const
   return parts;
 }
 
+bool IsDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// A whole number as a designer writes it: an optional sign and ASCII digits, white space around.
+// Throws std::invalid_argument naming the text; empty is 0.
+int StrictInt(std::string_view text) {
+  const std::string_view cell = Trim(text);
+  if (cell.empty()) return 0;
+  std::string_view digits = cell;
+  if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+  if (digits.empty() || !std::all_of(digits.begin(), digits.end(), IsDigit))
+    throw std::invalid_argument("\"" + std::string(cell) + "\" is not a whole number");
+  long long value = 0;
+  const char* from = cell.front() == '+' ? cell.data() + 1 : cell.data();
+  const auto [end, error] = std::from_chars(from, cell.data() + cell.size(), value);
+  if (error != std::errc() || end != cell.data() + cell.size() || value < INT_MIN || value > INT_MAX)
+    throw std::invalid_argument("\"" + std::string(cell) + "\" is out of range");
+  return int(value);
+}
+
+// A decimal number without exponent ("62", "62.5", ".5"); empty is 0.
+float StrictDecimal(std::string_view text) {
+  const std::string_view cell = Trim(text);
+  if (cell.empty()) return 0;
+  std::string_view body = cell;
+  if (body.front() == '+' || body.front() == '-') body.remove_prefix(1);
+  const size_t point = body.find('.');
+  const bool digitsOnly =
+      std::all_of(body.begin(), body.end(), [](char c) { return IsDigit(c) || c == '.'; });
+  float value = 0;
+  if (body.empty() || body == "." || !digitsOnly ||
+      (point != std::string_view::npos && body.find('.', point + 1) != std::string_view::npos) ||
+      !DataUtils::ParseInvariantFloat(cell, value))
+    throw std::invalid_argument("\"" + std::string(cell) + "\" is not a number");
+  if (!std::isfinite(value)) throw std::invalid_argument("\"" + std::string(cell) + "\" is out of range");
+  return value;
+}
+
+// A number in a list entry: lenient for list texts read from tiles, strict for the table.
+int ListNumber(std::string_view text, bool strict) {
+  return strict ? StrictInt(text) : ParseIntCell(text);
+}
+
+// A size in tiles as nodes, refusing what would not fit an int.
+int Nodes(std::string_view text, bool strict) {
+  const int tiles = ListNumber(text, strict);
+  if (strict && (tiles > INT_MAX / 2 || tiles < INT_MIN / 2))
+    throw std::invalid_argument("the size \"" + std::string(Trim(text)) + "\" is out of range");
+  return strict ? tiles * 2 : int(unsigned(tiles) * 2u);
+}
+
+// A table's list cell is empty or bracketed.
+void CheckBrackets(std::string_view raw, bool strict) {
+  if (!strict) return;
+  const std::string_view cell = Trim(raw);
+  if (!cell.empty() && (cell.front() != '[' || cell.back() != ']' || cell.size() < 2))
+    throw std::invalid_argument("\"" + std::string(cell) + "\" is not a list in brackets, like [0_4_1x1]");
+}
+
 }  // namespace
 
 ObjectiveData::ObjectiveData(ObjectiveType t, int w, int h, int amount)
@@ -83,16 +145,17 @@ float ParseFloatCell(std::string_view cell) {
   return DataUtils::ParseInvariantFloat(cell, value) ? value : 0.0f;
 }
 
-std::vector<ObjectiveData> ParseObjectiveList(std::string_view raw) {
+std::vector<ObjectiveData> ParseObjectiveList(std::string_view raw, bool strict) {
+  CheckBrackets(raw, strict);
   std::vector<ObjectiveData> list;
-  for (std::string_view entry : Entries(raw)) {
+  for (std::string_view entry : Entries(strict ? Trim(raw) : raw)) {
     const auto parts = Parts(entry, 3, "objective");
     const auto size = Split(parts[2], DataSplit3);
     if (size.size() < 2)
       throw std::invalid_argument("objective entry \"" + std::string(entry) + "\" has the size \"" +
                                   std::string(parts[2]) + "\", not WxH");
-    list.emplace_back(ObjectiveType(ParseIntCell(parts[0])), ParseIntCell(size[0]) * 2,
-                      ParseIntCell(size[1]) * 2, ParseIntCell(parts[1]));
+    list.emplace_back(ObjectiveType(ListNumber(parts[0], strict)), Nodes(size[0], strict),
+                      Nodes(size[1], strict), ListNumber(parts[1], strict));
   }
   return list;
 }
@@ -101,23 +164,41 @@ namespace {
 
 // Blocker and power-up lists share one form: "[kind_amount;...]".
 template <typename Data, typename Kind>
-std::vector<Data> ParseKindList(std::string_view raw, const char* what) {
+std::vector<Data> ParseKindList(std::string_view raw, const char* what, bool strict) {
+  CheckBrackets(raw, strict);
   std::vector<Data> list;
-  for (std::string_view entry : Entries(raw)) {
+  for (std::string_view entry : Entries(strict ? Trim(raw) : raw)) {
     const auto parts = Parts(entry, 2, what);
-    list.emplace_back(Kind(ParseIntCell(parts[0])), ParseIntCell(parts[1]));
+    list.emplace_back(Kind(ListNumber(parts[0], strict)), ListNumber(parts[1], strict));
   }
   return list;
 }
 
-}  // namespace
-
-std::vector<BlockerData> ParseBlockerList(std::string_view raw) {
-  return ParseKindList<BlockerData, BlockerType>(raw, "blocker");
+// The amounts of a list, refusing a total that would not fit the budget's counters.
+template <typename Data>
+void CheckTotal(const std::vector<Data>& list) {
+  long long total = 0;
+  for (const Data& d : list) total += d.maxAmount;
+  if (total > INT_MAX || total < INT_MIN)
+    throw std::invalid_argument("the amounts add up to " + std::to_string(total) + ", out of range");
 }
 
-std::vector<PowerupData> ParsePowerupList(std::string_view raw) {
-  return ParseKindList<PowerupData, PowerupType>(raw, "power-up");
+}  // namespace
+
+std::vector<BlockerData> ParseBlockerList(std::string_view raw, bool strict) {
+  return ParseKindList<BlockerData, BlockerType>(raw, "blocker", strict);
+}
+
+std::vector<PowerupData> ParsePowerupList(std::string_view raw, bool strict) {
+  return ParseKindList<PowerupData, PowerupType>(raw, "power-up", strict);
+}
+
+const char* MainMapInfo::ColumnName(int index) {
+  static constexpr const char* names[CellCount] = {
+      "level id", "name",         "mode",     "objectives", "note",   "note",     "width",
+      "height",   "layers",       "blockers", "power-ups",  "amount", "win rate", "symmetry",
+      "fill",     "odd priority", "star 1",   "star 2",     "star 3", "reward"};
+  return index >= 0 && index < CellCount ? names[index] : "extra";
 }
 
 MainMapInfo::MainMapInfo(const std::vector<std::string>& cells, SpecialTileService& service) {
@@ -125,31 +206,42 @@ MainMapInfo::MainMapInfo(const std::vector<std::string>& cells, SpecialTileServi
     throw std::invalid_argument("the row has " + std::to_string(cells.size()) + " cells, needs " +
                                 std::to_string(CellCount));
   auto cell = [&cells](int i) { return std::string_view(cells[size_t(i)]); };
-  lvId = ParseIntCell(cell(LvIdRowIdx));
-  mode = PlayMode(ParseIntCell(cell(ModeRowIdx)));
-  width = ParseIntCell(cell(WidthRowIdx));
-  height = ParseIntCell(cell(HeightRowIdx));
-  layer = ParseIntCell(cell(LayerRowIdx));
-  amount = ParseIntCell(cell(AmountRowIdx));
-  winRate = ParseFloatCell(cell(WinRateRowIdx)) / 100;
-  symmetry = Symmetry(ParseIntCell(cell(SymmetryRowIdx)));
-  fillRate = ParseFloatCell(cell(BaseFillRowIdx)) / 100;
-  oddPriority = ParseIntCell(cell(OddPriorityRowIdx));
-  star1 = ParseIntCell(cell(Star1RowIdx));
-  star2 = ParseIntCell(cell(Star2RowIdx));
-  star3 = ParseIntCell(cell(Star3RowIdx));
-  reward = ParseIntCell(cell(RewardRowIdx));
-  // Each list cell is checked on its own first, so that an error names the cell; Process then cannot fail.
-  auto check = [&cell](int index, const char* name, auto parse) {
+  // Every cell is read strictly, so that a typing slip is named with its column instead of becoming 0.
+  auto read = [&cell](int index, auto parse) {
     try {
-      (void)parse(cell(index));
+      return parse(cell(index));
     } catch (const std::invalid_argument& e) {
-      throw std::invalid_argument("column " + std::to_string(index + 1) + " (" + name + "): " + e.what());
+      throw std::invalid_argument("column " + std::to_string(index + 1) + " (" + ColumnName(index) +
+                                  "): " + e.what());
     }
   };
-  check(ObjectiveRowIdx, "objectives", ParseObjectiveList);
-  check(BlockerRowIdx, "blockers", ParseBlockerList);
-  check(PowerupRowIdx, "power-ups", ParsePowerupList);
+  lvId = read(LvIdRowIdx, StrictInt);
+  mode = PlayMode(read(ModeRowIdx, StrictInt));
+  width = read(WidthRowIdx, StrictInt);
+  height = read(HeightRowIdx, StrictInt);
+  layer = read(LayerRowIdx, StrictInt);
+  amount = read(AmountRowIdx, StrictInt);
+  winRate = read(WinRateRowIdx, StrictDecimal) / 100;
+  symmetry = Symmetry(read(SymmetryRowIdx, StrictInt));
+  fillRate = read(BaseFillRowIdx, StrictDecimal) / 100;
+  oddPriority = read(OddPriorityRowIdx, StrictInt);
+  star1 = read(Star1RowIdx, StrictInt);
+  star2 = read(Star2RowIdx, StrictInt);
+  star3 = read(Star3RowIdx, StrictInt);
+  reward = read(RewardRowIdx, StrictInt);
+  // The list cells are checked strictly first; Process, which reads them as the tool does, then cannot fail.
+  read(ObjectiveRowIdx, [](std::string_view raw) {
+    CheckTotal(ParseObjectiveList(raw, true));
+    return 0;
+  });
+  read(BlockerRowIdx, [](std::string_view raw) {
+    CheckTotal(ParseBlockerList(raw, true));
+    return 0;
+  });
+  read(PowerupRowIdx, [](std::string_view raw) {
+    CheckTotal(ParsePowerupList(raw, true));
+    return 0;
+  });
   service.Process(cell(ObjectiveRowIdx), cell(BlockerRowIdx), cell(PowerupRowIdx));
   objectiveData = service.objectives;
   blockerData = service.blockers;
@@ -157,30 +249,49 @@ MainMapInfo::MainMapInfo(const std::vector<std::string>& cells, SpecialTileServi
 }
 
 void ReadMapInfoTable(std::string_view text, std::string_view source, SpecialTileService& service,
-                      std::vector<MainMapInfo>& rows) {
+                      std::vector<MainMapInfo>& rows, const std::function<void(const std::string&)>& onNote) {
   rows.clear();
+  const std::string where(source);
+  if (Trim(text).empty())
+    throw TableError(where + ": the table is empty: it needs a header line and a row per level");
   const std::vector<std::string_view> lines = Split(text, '\n');
+  // A table whose first line is a level already lost that level to the header's place.
+  const std::string_view first = Trim(Split(lines[0], ',')[0]);
+  if (!first.empty() && std::all_of(first.begin(), first.end(), IsDigit))
+    throw TableError(where + ": line 1 is a row of level " + std::string(first) +
+                     ", but the first line must be the header (the column names)");
   for (size_t i = 1; i < lines.size(); ++i) {
     std::string_view line = lines[i];
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string at = where + ": line " + std::to_string(i + 1) + ": ";
     std::vector<std::string> cells;
     for (std::string_view c : Split(line, ',')) cells.emplace_back(c);
-    if (cells.front().empty()) continue;
+    if (Trim(cells.front()).empty()) {
+      if (onNote && !Trim(line).empty() &&
+          std::any_of(cells.begin(), cells.end(), [](const std::string& c) { return !Trim(c).empty(); }))
+        onNote(at + "no level id in column 1: the row is skipped");
+      continue;
+    }
+    for (size_t c = 0; c < cells.size(); ++c)
+      if (!Trim(cells[c]).empty() && Trim(cells[c]).front() == '"')
+        throw TableError(at + "column " + std::to_string(c + 1) + " (" + MainMapInfo::ColumnName(int(c)) +
+                         "): \"" + cells[c] +
+                         "\" starts a quoted cell; cells are not quoted and hold no commas");
     try {
       rows.emplace_back(cells, service);
     } catch (const std::invalid_argument& e) {
-      throw TableError(std::string(source) + ": line " + std::to_string(i + 1) + ": " + e.what());
+      throw TableError(at + e.what());
     }
     rows.back().line = int(i + 1);
   }
 }
 
 void ReadMapInfoTable(const std::filesystem::path& path, SpecialTileService& service,
-                      std::vector<MainMapInfo>& rows) {
+                      std::vector<MainMapInfo>& rows, const std::function<void(const std::string&)>& onNote) {
   rows.clear();
   const std::vector<std::uint8_t> bytes = DataUtils::LoadFile(path);
   ReadMapInfoTable(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), path.string(),
-                   service, rows);
+                   service, rows, onNote);
 }
 
 }  // namespace Mahjong

@@ -1,6 +1,7 @@
 #pragma once
 // One row of the level parameter table, the special-tile records its list cells hold, and the table reader.
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,9 +50,10 @@ struct PowerupData {
 // A list text is "[" entries ";" "]": the first and last characters are dropped whatever they are; an
 // objective entry is type_amount_WxH (size in tiles), the others type_amount (a size part is ignored).
 // Numbers that do not parse are 0; an entry with too few parts throws std::invalid_argument naming it.
-std::vector<ObjectiveData> ParseObjectiveList(std::string_view raw);
-std::vector<BlockerData> ParseBlockerList(std::string_view raw);
-std::vector<PowerupData> ParsePowerupList(std::string_view raw);
+// strict (the parameter table) also wants the brackets and whole numbers that fit, and names what is wrong.
+std::vector<ObjectiveData> ParseObjectiveList(std::string_view raw, bool strict = false);
+std::vector<BlockerData> ParseBlockerList(std::string_view raw, bool strict = false);
+std::vector<PowerupData> ParsePowerupList(std::string_view raw, bool strict = false);
 
 // Lenient cells: an integer (or a decimal number) with white space around, else 0.
 int ParseIntCell(std::string_view cell);
@@ -77,9 +79,13 @@ struct MainMapInfo {
   static constexpr int RewardRowIdx = 19;
   static constexpr int CellCount = 20;
 
-  // Throws std::invalid_argument for fewer than 20 cells or a malformed list entry, naming the cell.
+  // Throws std::invalid_argument for fewer than 20 cells, a cell that is not empty and does not parse (a
+  // word, a fraction where a whole number belongs, an exponent, a number out of range, a list without its
+  // brackets) or a malformed list entry, naming the column and the text. An empty cell is 0.
   MainMapInfo(const std::vector<std::string>& cells, SpecialTileService& specialTileService);
   MainMapInfo() = default;
+  // The column's name in messages ("width", "fill", ...).
+  static const char* ColumnName(int index);
 
   int lvId = 0;
   PlayMode mode = PlayMode::Classic;
@@ -108,11 +114,14 @@ struct TableError : std::runtime_error {
 };
 
 // Reads the level parameter table into rows (replacing them): the header line is skipped, and so is every
-// line whose first cell is empty. On a bad line rows keeps what came before it and TableError names the
-// source, the line and the column (counted from 1).
+// line whose first cell is empty (onNote hears of each such line that holds anything). On a bad line rows
+// keeps what came before it and TableError names the source, the line and the column (counted from 1).
+// An empty table, or one whose first line is a level's row instead of the header, is a TableError.
 void ReadMapInfoTable(std::string_view text, std::string_view source, SpecialTileService& service,
-                      std::vector<MainMapInfo>& rows);
+                      std::vector<MainMapInfo>& rows,
+                      const std::function<void(const std::string&)>& onNote = {});
 void ReadMapInfoTable(const std::filesystem::path& path, SpecialTileService& service,
-                      std::vector<MainMapInfo>& rows);
+                      std::vector<MainMapInfo>& rows,
+                      const std::function<void(const std::string&)>& onNote = {});
 
 }  // namespace Mahjong

@@ -75,7 +75,7 @@ void PlaySteady(const MapData& map, LevelMeasure& m) {
   BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   PoolController pool(false, false);
   TileController tiles(board, pool);
-  tiles.Init(map, int(map.tiles.size()), false, false);
+  InitTiles(tiles, map, int(map.tiles.size()), false, false);
   BotController bot;
   bot.onMove = [&m](const BotMove& move) {
     ++m.moves;
@@ -111,7 +111,7 @@ void PlaySmartDeals(const MapData& map, int deals, int builds, LevelMeasure& m) 
   int cleared = 0;
   for (int i = 0; i < deals; ++i) {
     ShuffleUtils::ShuffleTileType(bot, tiles, copy.tiles.data(), n);
-    tiles.Init(copy, n, false, false);
+    InitTiles(tiles, copy, n, false, false);
     if (bot.PlaySmart(tiles)) ++cleared;
     tiles.Clear(true);
   }
@@ -122,7 +122,7 @@ void PlaySmartDeals(const MapData& map, int deals, int builds, LevelMeasure& m) 
     const int made = GameUtils::GenMapCore(copy, tiles, nullptr, &pool, true);
     bool ok = made <= GameUtils::MaxSafeCheck;
     if (!ok) {  // the build's last deal is kept unplayed: it may still be a good one
-      tiles.Init(copy, n, false, false);
+      InitTiles(tiles, copy, n, false, false);
       ok = bot.PlaySmart(tiles);
       tiles.Clear(true);
     }

@@ -1,5 +1,6 @@
 #include "generator/SpecialTileService.h"
 
+#include "board/Config.h"
 #include "board/TileUtils.h"
 
 namespace Mahjong {
@@ -39,7 +40,7 @@ void SpecialTileService::Init(std::vector<ObjectiveData> o, std::vector<BlockerD
   totalBigTileNb = totalSmallBaseTileNb = totalSmallTopTileNb = totalSmallMidTileNb = 0;
   hasBigTile = hasFence = false;
   for (const ObjectiveData& d : objectives) {
-    if (d.width == 4) {
+    if (d.width == Config::BigSize) {
       hasBigTile = true;
       totalBigTileNb += d.maxAmount;
     } else if (TileUtils::IsBuildingFromBaseType(d.type)) {
@@ -67,14 +68,14 @@ void SpecialTileService::Refresh() {
 }
 
 ObjectiveData* SpecialTileService::Place(int, int, int, int tileWidth, int) {
-  const bool bigTile = tileWidth == 4;
+  const bool bigTile = tileWidth == Config::BigSize;
   for (ObjectiveData& d : objectives) {
     if (d.isOk) continue;
-    if (bigTile && d.width != 4) continue;
+    if (bigTile && d.width != Config::BigSize) continue;
     if (!FitsStage(d.type, buildType)) continue;
-    if (bigTile && d.width == 4)
+    if (bigTile && d.width == Config::BigSize)
       --currentBigTileNb;
-    else if (tileWidth == 2 && d.width == 2)
+    else if (tileWidth == Config::NormalSize && d.width == Config::NormalSize)
       --CurrentSmallTile();
     if (--d.currentAmount <= 0) d.isOk = true;
     return &d;

@@ -146,7 +146,7 @@ std::vector<std::uint8_t> Thumbnail::EncodePng(const std::vector<std::uint8_t>& 
 std::filesystem::path Thumbnail::Draw(const std::filesystem::path& level, TileController& scratch) {
   MapData map = DataUtils::LoadMap(level);
   scratch.Clear(true);
-  scratch.Init(map, int(map.tiles.size()), false, false);
+  InitTiles(scratch, map, int(map.tiles.size()), false, false);
   const std::vector<DrawData> data = GetDrawData(scratch.GetTiles());
   scratch.Clear(true);
   std::filesystem::path out = level;

@@ -28,87 +28,74 @@ void BotController::Collect(const TileController& tileController, bool lastFirst
   availableTiles.currentIndex = count;
 }
 
-namespace {
-
-// Dense pairing keys for the per-key tables of a move: faces below FaceKeys, then the kinds that pair among
-// themselves. Candidates with other keys send the move to the full pair scan.
-constexpr int FaceKeys = 100;
-constexpr int DenseKeys = FaceKeys + 10;
-
-bool FitsTables(int key) {
-  return key == -1 || (key >= 0 && key < FaceKeys) || (key <= -3 && key >= -11);
-}
-
-}  // namespace
-
-// The pair rule for choosable tiles (face up) as keys: CanMatch(a, b) holds exactly when neither key is -1
-// and either both are frozen or neither is and the keys are equal.
+// The candidates' pairing keys, and what kind of pair each would make.
 void BotController::Prepare(const TileController& tileController) {
+  // Counted in locals: the stores to the table could otherwise alias the members, every round.
   const bool fenced = tileController.fence != nullptr;
-  objectives = blockers = frozens = 0;
-  keysFit = true;
-  for (int i = 0; i < availableTiles.Count(); ++i) {
-    const Tile& t = *availableTiles.Data()[i];
-    Pairing& p = pairing[size_t(i)];
-    if (t.objectiveType == ObjectiveType::None && t.blockerType == BlockerType::None &&
-        t.powerupType == PowerupType::None) {
-      // Most candidates are plain: they pair by face.
-      p = {t.type, false, false, false};
-      keysFit = keysFit && t.type >= 0 && t.type < FaceKeys;
+  int objectiveCount = 0, blockerCount = 0, frozenCount = 0;
+  bool fit = true;
+  const int n = availableTiles.Count();
+  Tile* const* candidates = availableTiles.Data();
+  Pairing* out = pairing.data();
+  for (int i = 0; i < n; ++i) {
+    const Tile& t = *candidates[i];
+    Pairing& p = out[i];
+    if (PairKey::IsPlain(t.objectiveType, t.blockerType, t.powerupType)) {
+      // Most candidates: their key straight away.
+      p.Key(PairKey::OfPlain(t.type));
+      p.objective = p.blocker = false;
+      fit = fit && p.dense >= 0;
       continue;
     }
-    p.frozen = t.blockerType == BlockerType::Frozen;
+    p.Key(t.Pairing(fenced));
     p.objective = t.objectiveType != ObjectiveType::None;
     p.blocker = t.blockerType != BlockerType::None;
-    if (t.powerupType != PowerupType::None || (fenced && t.objectiveType == ObjectiveType::OstrichTile))
-      p.key = -1;
-    else if (p.frozen)
-      p.key = 0;
-    else if (t.objectiveType != ObjectiveType::None && t.objectiveType != ObjectiveType::CharmeleonTile)
-      p.key = TileUtils::IsSpecifiedType(t.objectiveType) ? -2 - int(t.objectiveType) : -1;
-    else
-      p.key = t.type < 0 ? t.type - 100 : t.type;
-    if (p.key == -1) {
-      p.frozen = false;
+    if (p.Never()) continue;
+    if (p.Frozen()) {
+      ++frozenCount;
       continue;
     }
-    if (p.frozen) {
-      ++frozens;
-    } else {
-      objectives += p.objective;
-      blockers += p.blocker;
-    }
-    keysFit = keysFit && FitsTables(p.key);
+    objectiveCount += p.objective;
+    blockerCount += p.blocker;
+    fit = fit && p.dense >= 0;
   }
+  objectives = objectiveCount;
+  blockers = blockerCount;
+  frozens = frozenCount;
+  keysFit = fit;
 }
 
 namespace {
 
-inline bool Pairs(int ka, bool fa, int kb, bool fb) {
-  if (ka == -1 || kb == -1) return false;
-  if (fa || fb) return fa && fb;
-  return ka == kb;
+// No tile gains the Flip blocker during a play, so a play asks once whether the turn after each move has
+// anything to do.
+bool HasFlipTiles(const TileController& tileController) {
+  for (const Tile* t : tileController.GetTiles())
+    if (t->blockerType == BlockerType::Flip) return true;
+  return false;
 }
 
 }  // namespace
 
 bool BotController::PlaySmart(TileController& tileController) {
+  const bool flips = HasFlipTiles(tileController);
   for (;;) {
     availableTiles.Clear();
     if (tileController.IsWin()) return true;
     Collect(tileController, true);
-    if (!FindMatchedTiles(tileController, false)) return false;
+    if (!MakeMove(tileController, false, flips)) return false;
   }
 }
 
 bool BotController::PlayDump(TileController& tileController, int& move) {
+  const bool flips = HasFlipTiles(tileController);
   move = 0;
   for (;;) {
     ++move;
     availableTiles.Clear();
     if (tileController.IsWin()) return true;
     Collect(tileController, false);
-    if (!FindMatchedTiles(tileController, true)) {
+    if (!MakeMove(tileController, true, flips)) {
       move = -1;
       return false;
     }
@@ -130,8 +117,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, 
   const int n = availableTiles.Count();
   for (int i = 0; i < n; ++i)
     for (int j = i + 1; j < n; ++j)
-      if (Pairs(pairing[size_t(i)].key, pairing[size_t(i)].frozen, pairing[size_t(j)].key,
-                pairing[size_t(j)].frozen)) {
+      if (pairing[size_t(i)].Key().Pairs(pairing[size_t(j)].Key())) {
         t1 = availableTiles.Data()[i];
         t2 = availableTiles.Data()[j];
         return true;
@@ -144,13 +130,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, 
 // of each candidate. Same pairs as the scan in FindMoveByScan, in the same order.
 bool BotController::FindMove(int& moveA, int& moveB) const {
   const int n = availableTiles.Count();
-  auto dense = [this](int i) {
-    const int key = pairing[size_t(i)].key;
-    if (key >= 0 && key < FaceKeys) return key;
-    if (key <= -3 && key >= -11) return FaceKeys + (-2 - key);  // -2 - objective
-    return -1;
-  };
-  std::array<int, DenseKeys> last, lastObjective;
+  std::array<int, PairKey::DenseKeys> last, lastObjective;
   // 1. The first objective pair in scan order: the smallest i with a partner, its nearest partner.
   int immediateA = -1, immediateB = -1;
   if (objectives > 0) {
@@ -159,8 +139,8 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
   }
   for (int i = objectives > 0 ? n - 1 : -1; i >= 0; --i) {
     const Pairing& p = pairing[size_t(i)];
-    if (p.key == -1 || p.frozen) continue;
-    const int k = dense(i);
+    if (p.Never() || p.Frozen()) continue;
+    const int k = p.dense;
     const int j = p.objective ? last[size_t(k)] : lastObjective[size_t(k)];
     if (j >= 0) immediateA = i, immediateB = j;  // a smaller i replaces it
     last[size_t(k)] = i;
@@ -175,22 +155,22 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
   int frozen2 = -1, frozen1 = -1;
   for (int i = frozens >= 2 ? n - 1 : -1; i >= 0 && frozen2 < 0; --i) {
     const Pairing& p = pairing[size_t(i)];
-    if (p.key == -1 || !p.frozen) continue;
+    if (p.Never() || !p.Frozen()) continue;
     if (frozen1 < 0)
       frozen1 = i;
     else
       frozen2 = i;
   }
-  std::array<int, DenseKeys>& lastAny = last;
-  std::array<int, DenseKeys>& lastBlocker = lastObjective;
+  std::array<int, PairKey::DenseKeys>& lastAny = last;
+  std::array<int, PairKey::DenseKeys>& lastBlocker = lastObjective;
   if (blockers > 0) {
     lastAny.fill(-1);
     lastBlocker.fill(-1);
   }
   for (int i = blockers > 0 ? n - 1 : -1; i >= 0; --i) {
     const Pairing& p = pairing[size_t(i)];
-    if (p.key == -1 || p.frozen || p.objective) continue;
-    const int k = dense(i);
+    if (p.Never() || p.Frozen() || p.objective) continue;
+    const int k = p.dense;
     const int j = p.blocker ? lastAny[size_t(k)] : lastBlocker[size_t(k)];
     if (j >= 0) {
       blockedA = i, blockedB = j;
@@ -209,8 +189,8 @@ bool BotController::FindMove(int& moveA, int& moveB) const {
   lastAny.fill(-1);
   for (int i = n - 1; i >= 0; --i) {
     const Pairing& p = pairing[size_t(i)];
-    if (p.key == -1 || p.frozen || p.objective || p.blocker) continue;
-    const int k = dense(i);
+    if (p.Never() || p.Frozen() || p.objective || p.blocker) continue;
+    const int k = p.dense;
     if (lastAny[size_t(k)] >= 0) {
       moveA = i, moveB = lastAny[size_t(k)];
       return true;
@@ -227,11 +207,11 @@ bool BotController::FindMoveByScan(int& moveA, int& moveB) const {
   int blockedA = -1, blockedB = -1, plainA = -1, plainB = -1;
   for (int i = 0; i < n; ++i) {
     const Pairing a = pairing[size_t(i)];
-    if (a.key == -1) continue;
+    if (a.Never()) continue;
     for (int j = i + 1; j < n; ++j) {
       const Pairing& b = pairing[size_t(j)];
-      if (!Pairs(a.key, a.frozen, b.key, b.frozen)) continue;
-      if (a.frozen && b.frozen) {
+      if (!a.Key().Pairs(b.Key())) continue;
+      if (a.Frozen() && b.Frozen()) {
         blockedA = i, blockedB = j;
       } else if (a.objective || b.objective) {
         moveA = i, moveB = j;
@@ -255,6 +235,10 @@ bool BotController::FindMoveByScan(int& moveA, int& moveB) const {
 }
 
 bool BotController::FindMatchedTiles(TileController& tileController, bool isDump) {
+  return MakeMove(tileController, isDump, true);
+}
+
+bool BotController::MakeMove(TileController& tileController, bool isDump, bool flips) {
   if (isDump) availableTiles.Shuffle();
   Prepare(tileController);
   int moveA = -1, moveB = -1;
@@ -278,7 +262,7 @@ bool BotController::FindMatchedTiles(TileController& tileController, bool isDump
     trace.thaw = false;
     const AffectedTilesInfo report = tileController.Remove(a, b, true);
     PlayOut(tileController, report, traced);
-    tileController.Flip(true);
+    if (flips) tileController.Flip(true);
   }
   if (traced) onMove(trace);
   return true;

@@ -52,14 +52,22 @@ class BotController {
 
  private:
   void Collect(const TileController& tileController, bool lastFirst);
+  // FindMatchedTiles; without flips the turn of the Flip tiles after a match is skipped.
+  bool MakeMove(TileController& tileController, bool isDump, bool flips);
   static void PlayOut(TileController& tileController, const AffectedTilesInfo& info, BotMove* trace);
 
   // Per candidate: how it pairs, so that a move's pair scan is a comparison of small integers.
+  // Held flat, in 12 bytes: the table is written for every candidate of every move.
   struct Pairing {
-    int key;      // equal keys pair (unless frozen); -1 pairs with nothing
-    bool frozen;  // pairs with any other frozen tile
+    int dense;  // the key's index into the move tables; -1 outside them
+    int value;  // the key's value
+    PairKey::Kind kind;
     bool objective;
     bool blocker;
+    PairKey Key() const { return {value, kind}; }
+    void Key(PairKey key) { value = key.value, kind = key.kind, dense = key.Dense(); }
+    bool Never() const { return kind == PairKey::Kind::None; }
+    bool Frozen() const { return kind == PairKey::Kind::Frozen; }
   };
   std::vector<Pairing> pairing;
   // Of the current candidates: how many carry an objective, a blocker other than ice, or ice; whether every

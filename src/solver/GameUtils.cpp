@@ -3,7 +3,7 @@
 #include <spdlog/spdlog.h>
 #include <algorithm>
 #include <exception>
-#include <thread>
+#include <stdexcept>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -26,7 +26,7 @@ int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, Boar
     for (int i = 0;; ++i) {
       ShuffleUtils::ShuffleTileType(bot, tileController, mapData.tiles.data(), n);
       ++deals;
-      tileController.Init(mapData, n, false, false);
+      InitTiles(tileController, mapData, n, false, false);
       if (i >= MaxSafeCheck) break;
       if (bot.PlaySmart(tileController)) break;
       tileController.Clear(true);
@@ -43,33 +43,9 @@ int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, Boar
 void GameUtils::GenMapSync(MapData& mapData, TileController& tileController, BoardController* boardController,
                            PoolController* poolController, bool shuffling, bool isShowFreeTile) {
   GenMapCore(mapData, tileController, boardController, poolController, shuffling);
-  tileController.Init(mapData, int(mapData.tiles.size()), true, true);
+  InitTiles(tileController, mapData, int(mapData.tiles.size()), true, true);
   tileController.SetupData(true, tileController.RemoveTilesShared());
   if (isShowFreeTile) tileController.ShowFreeTile();
-}
-
-Routine GameUtils::GenMapAsync(MapData& mapData, TileController& tileController, BoardController*,
-                               PoolController* poolController, bool shuffling) {
-  // Cleared with release order after the worker's last write, read with acquire order once per frame: when
-  // it drops, everything the worker wrote is visible here.
-  std::atomic<bool> running{true};
-  std::exception_ptr error;
-  {
-    std::jthread worker([&] {
-      try {
-        GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
-      } catch (...) {
-        error = std::current_exception();
-      }
-      running.store(false, std::memory_order_release);
-    });
-    co_await WaitUntil([&running] { return !running.load(std::memory_order_acquire); });
-  }
-  if (error) std::rethrow_exception(error);
-  tileController.Init(mapData, int(mapData.tiles.size()), true, true);
-  tileController.SetupData(true, tileController.RemoveTilesShared());
-  tileController.ShowFreeTile();
-  for (Tile* t : tileController.GetTiles()) t->Hide();
 }
 
 namespace {
@@ -125,13 +101,33 @@ void Snapshot(const FixedList<Tile*>& tiles, std::vector<TileData>& out) {
   }
 }
 
+// The tile of a stuck board to move to the ground: the highest (the latest in the list among equals, as
+// GetHighestTile) that has a free spot of its own size on layer 0, else the next highest; -1 for none.
+int HighestWithGroundSpot(const TileController& tileController) {
+  const FixedList<Tile*>& tiles = tileController.GetTiles();
+  std::vector<int> order(size_t(tiles.Count()));
+  for (int i = 0; i < tiles.Count(); ++i) order[size_t(i)] = i;
+  std::sort(order.begin(), order.end(), [&tiles](int a, int b) {
+    const int la = tiles.Data()[a]->gridL, lb = tiles.Data()[b]->gridL;
+    return la != lb ? la > lb : a > b;
+  });
+  for (const int i : order) {
+    const Tile& t = *tiles.Data()[i];
+    if (tileController.FindEmptySpotNear(t.gridX, t.gridY, t.width, t.height)) return i;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
   int safeCheck = MaxSafeCheck;
   int deals = 0;
   const bool canSeeFreeTile = tileController.CanSeeFreeTile();
-  auto undo = std::make_shared<UndoDataStack>(tileController.RemoveTiles());
+  // What a failed re-deal puts back: the board in play, its undo stack and the level's descriptions.
+  const UndoDataStack keptUndo = tileController.RemoveTiles();
+  const std::vector<TileData> keptDescriptions = mapData.tiles;
+  auto undo = std::make_shared<UndoDataStack>(keptUndo);
   BotController bot;
 
   const int length = tileController.GetTiles().Count();
@@ -139,6 +135,7 @@ int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
   supply.Count(tileController.GetTiles());
   std::vector<TileData>& tileDatas = mapData.tiles;
   Snapshot(tileController.GetTiles(), tileDatas);
+  const std::vector<TileData> asShown = tileDatas;
   // The sides the player sees, to store the moved board right if the highest tile has to move.
   std::vector<bool> shown(static_cast<size_t>(length), false);
   for (int i = 0; i < length; ++i) shown[size_t(i)] = tileController.GetTiles().Data()[i]->IsUp();
@@ -154,54 +151,57 @@ int GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
       tileController.Clear(true);
       redeal();
       ++deals;
-      tileController.Init(mapData, length, false, false);
+      InitTiles(tileController, mapData, length, false, false);
       --safeCheck;
     } while (safeCheck > 0 && !bot.PlaySmart(tileController));
   };
-  test();
 
-  if (safeCheck == 0 && GetTotalColumn(tileDatas) <= 9) {
-    // No deal clears this small board: move its highest tile to the ground. The last test board has been
-    // played, so the move is made on the snapshot, where that tile still stands at its former place.
-    const Tile* highest = tileController.GetHighestTile();
-    if (highest) {
+  try {
+    test();
+    if (safeCheck == 0 && GetTotalColumn(tileDatas) <= 9 && length > 0) {
+      // No deal clears this small board: move its highest tile to the ground, or the next highest when no
+      // spot of its size is free there. The last test board has been played, so the move is made on the
+      // snapshot, where every tile still stands at its former place.
       tileController.Clear(true);
-      tileController.Init(mapData, length, false, false);
-      highest = tileController.GetHighestTile();
-      const Vector3Int p = tileController.GetEmptyPosNear(highest->gridX, highest->gridY);
-      if (!undo->Empty()) undo->Peek().AddReplace(*highest, p);
-      for (int i = 0; i < length; ++i) {
-        TileData& d = tileDatas[size_t(i)];
-        if (d.gridX == highest->gridX && d.gridY == highest->gridY && d.gridL == highest->gridL) {
-          d.gridX = p.x;
-          d.gridY = p.y;
-          d.gridL = 0;
-        }
-      }
+      InitTiles(tileController, mapData, length, false, false);
+      const int moved = HighestWithGroundSpot(tileController);
+      if (moved < 0) throw std::runtime_error("no tile of the stuck board finds a free spot on the ground");
+      const Tile& highest = *tileController.GetTiles().Data()[moved];
+      const Vector3Int p =
+          *tileController.FindEmptySpotNear(highest.gridX, highest.gridY, highest.width, highest.height);
+      if (!undo->Empty()) undo->Peek().AddReplace(highest, p);
+      TileData& d = tileDatas[size_t(moved)];
+      d.gridX = p.x;
+      d.gridY = p.y;
+      d.gridL = 0;
       // Snapshot again: which Flip tiles are free has changed with the move.
       for (int i = 0; i < length; ++i) tileDatas[size_t(i)].isUp = shown[size_t(i)];
       tileController.Clear(true);
       tileController.Init(tileDatas.data(), length);
       for (int i = 0; i < length; ++i) {
-        TileData& d = tileDatas[size_t(i)];
+        TileData& td = tileDatas[size_t(i)];
         const Tile* t = tileController.GetTiles().Data()[i];
-        d.isUp = IsFlipTile(d) && !t->IsBlock() ? !shown[size_t(i)] : shown[size_t(i)];
+        td.isUp = IsFlipTile(td) && !t->IsBlock() ? !shown[size_t(i)] : shown[size_t(i)];
       }
       safeCheck = MaxSafeCheck;
       test();
       spdlog::info("Can't resolve this for the first try");
     }
+  } catch (const std::exception& e) {
+    // The player keeps the board they had rather than an empty or half-dealt one.
+    spdlog::error("The re-deal failed and the board stays as it was: {}", e.what());
+    tileController.Clear(true);
+    tileDatas = asShown;
+    InitTiles(tileController, mapData, length, true, true);
+    mapData.tiles = keptDescriptions;
+    tileController.SetupData(canSeeFreeTile, std::make_shared<UndoDataStack>(keptUndo));
+    return deals;
   }
 
   tileController.Clear(true);
-  tileController.Init(mapData, length, true, true);
+  InitTiles(tileController, mapData, length, true, true);
   tileController.SetupData(canSeeFreeTile, std::move(undo));
   return deals;
-}
-
-Routine GameUtils::Shuffle(MapData& mapData, TileController& tileController, BoardController*) {
-  co_await NextFrame();
-  (void)ShuffleNow(mapData, tileController);
 }
 
 int GameUtils::GetTotalColumn(const std::vector<TileData>& tiles) {

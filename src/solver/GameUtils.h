@@ -1,11 +1,8 @@
 #pragma once
 // Builds the board of a level for play, dealing anew until the smart bot clears it, and re-deals a board in
-// play from the faces still on it.
-#include <atomic>
-
+// play from the faces still on it. The frame-routine forms for play are in game/BoardRoutines.h.
 #include "board/TileController.h"
 #include "data/MapData.h"
-#include "engine/core/Routine.h"
 
 namespace Mahjong {
 
@@ -21,17 +18,9 @@ struct GameUtils {
   // Builds in one go on this thread (the level tools): views and undo on, free-tile display on.
   static void GenMapSync(MapData& mapData, TileController& tileController, BoardController* boardController,
                          PoolController* poolController, bool shuffling, bool isShowFreeTile);
-  // Builds on a worker thread while the routine waits frame by frame; the main side touches nothing until
-  // the worker is done. The tiles come out hidden, for the caller's falling-in animation. An error of the
-  // build comes out of the routine.
-  static Routine GenMapAsync(MapData& mapData, TileController& tileController,
-                             BoardController* boardController, PoolController* poolController,
-                             bool shuffling);
   // Re-deals the board in play: places, kinds and shown sides stay; the faces of plain and chameleon tiles
-  // are dealt again from those on the board until the smart bot clears it.
-  static Routine Shuffle(MapData& mapData, TileController& tileController, BoardController* boardController);
-  // The re-deal without the frame routine around it (the first frame's pause), for tools and tests.
-  // Returns the number of deals made.
+  // are dealt again from those on the board until the smart bot clears it. Returns the number of deals
+  // made. (BoardRoutines::Shuffle in game/ is its frame routine.)
   static int ShuffleNow(MapData& mapData, TileController& tileController);
 
   // Distinct stacks: distinct origins whatever the layer.

@@ -9,8 +9,9 @@
 #include "app/MainManager.h"
 #include "board/Config.h"
 #include "data/Database.h"
-#include "data/Resources.h"
+#include "data/GameConfig.h"
 #include "engine/Preferences.h"
+#include "engine/core/Resources.h"
 #include "game/GameManager.h"
 
 namespace Mahjong {
@@ -92,18 +93,18 @@ TEST_F(GameScreen, HelpButtonsTakeTheirCostsOffTheClock) {
   Frames(*app, 40);  // the panel has slid in
   const float start = Clock();
   Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpHintBtn));
-  EXPECT_NEAR(start - Config::HintCost(), Clock(), 0.1f);
+  EXPECT_NEAR(start - GameConfig::Asset().hintCost, Clock(), 0.1f);
   EXPECT_TRUE(main->Game().IsStartGame());
   for (int i = 0; i < 300 && !main->Game().IsInteractive(); ++i) app->Step();
   const float beforeShuffle = Clock();
   Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpShuffleBtn));
-  EXPECT_NEAR(beforeShuffle - Config::ShuffleCost(), Clock(), 0.2f);
+  EXPECT_NEAR(beforeShuffle - GameConfig::Asset().shuffleCost, Clock(), 0.2f);
   WaitForPlay();
   // Nothing to undo yet: free.
   const float beforeUndo = Clock();
   Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpUndoBtn));
   EXPECT_NEAR(beforeUndo, Clock(), 0.2f);
-  EXPECT_EQ("-" + std::to_string(Config::HintCost()) + "s",
+  EXPECT_EQ("-" + std::to_string(GameConfig::Asset().hintCost) + "s",
             Screen().helpPanel->helpHintBtn->Find<UIText>("cost")->text);
 }
 

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 
 namespace Mahjong {
 namespace {

@@ -23,7 +23,6 @@ std::vector<Pair> Pairs(const Suggestions& s) {
 }
 
 TEST(Suggestions, WithoutObjectivesFirstPairsFromTheEnd) {
-  ASSERT_EQ(std::max(Config::PowerUpHintNb(), Config::PowerUpMatchNb()), 2);
   // Free tiles in list order: faces 1, 2, 1, 2, 3, 3.
   TestBoard b({T(0, 0, 0, 1), T(4, 0, 0, 2), T(8, 0, 0, 1), T(12, 0, 0, 2), T(16, 0, 0, 3), T(0, 4, 0, 3)});
   const Suggestions s = b.controller.FindSuggestTilesForPowerup();

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "BoardFixture.h"
 #include "board/Utils.h"
@@ -174,6 +176,17 @@ TEST(TileControllerBuild, WrapsAndFlipsAtTheStart) {
   EXPECT_TRUE(flip.At(0, 0, 0)->IsUp());
 }
 
+TEST(TileControllerBuild, FlipBlockerGivenAfterBuildingTurns) {
+  // The generator and the editor hand out blockers to a board already built.
+  TestBoard b({T(0, 0, 0, 1), T(6, 0, 0, 1), T(8, 0, 0, 3), T(10, 0, 0, 3)});
+  b.At(0, 0, 0)->blockerType = B::Flip;
+  b.At(8, 0, 0)->blockerType = B::Flip;
+  b.controller.Flip(false);
+  EXPECT_FALSE(b.At(0, 0, 0)->IsUp()) << "free: turns";
+  EXPECT_TRUE(b.At(8, 0, 0)->IsUp()) << "blocked on both sides: stays";
+  EXPECT_TRUE(b.At(6, 0, 0)->IsUp()) << "no Flip blocker: stays";
+}
+
 TEST(TileControllerBuild, RefusesTilesThatDoNotFit) {
   struct Case {
     const char* name;
@@ -204,6 +217,15 @@ TEST(TileControllerBuild, RefusesTilesThatDoNotFit) {
     EXPECT_EQ(controller.GetTiles().Count(), 0);
     EXPECT_TRUE(board.IsAvailableAt(0, 0, 0, 2, 2)) << "nothing stays on the board";
   }
+
+  // Tiles placed one by one (the generator's layout) follow the same rule.
+  BoardController board(20, 22, 6);
+  PoolController pool(false, false);
+  TileController controller(board, pool);
+  EXPECT_THROW(controller.AddTile(0, 0, 0, 3, 2, 0, O::None, B::None, P::None, true, 0), std::out_of_range);
+  EXPECT_THROW(controller.AddFence(0, 0, 5, 4, 4), std::out_of_range);
+  EXPECT_EQ(controller.GetTiles().Count(), 0);
+  EXPECT_TRUE(board.IsAvailableAt(0, 0, 0, 4, 4));
 }
 
 TEST(TileControllerQueries, EmptySpotsAndTouches) {
@@ -266,6 +288,43 @@ TEST(TileControllerRemove, RepeatedBuildsReuseTheSameTiles) {
     controller.Clear(true);
   }
   EXPECT_EQ(pool.OwnedCount(), 4);
+}
+
+TEST(TileControllerRemove, ADestructivePoolLosesNothingTheRemovalStillNeeds) {
+  // Released tiles are destroyed at once: the undo entry and the power-up's suggestions are taken first.
+  BoardController board(20, 22, 6);
+  PoolController pool(false, true);
+  TileController controller(board, pool);
+  const std::vector<TileData> tiles = {T(0, 0, 0, 1), T(4, 0, 0, 1),
+                                       T(8, 0, 0, 2, O::None, B::None, P::Lightning), T(12, 0, 0, 3),
+                                       T(16, 0, 0, 3)};
+  controller.Init(tiles.data(), int(tiles.size()), Direction::Left, PlayMode::Classic, false, true);
+
+  controller.Remove(controller.FindTileAt(0, 0, 0), controller.FindTileAt(4, 0, 0), true);
+  ASSERT_EQ(controller.RemoveTiles().Count(), 1);
+  EXPECT_EQ(controller.RemoveTiles().Peek().data, (std::vector<TileData>{tiles[0], tiles[1]}));
+
+  const AffectedTilesInfo report = controller.Remove(controller.FindTileAt(8, 0, 0), nullptr, true);
+  ASSERT_TRUE(report.HasPowerupSuggested()) << "a Lightning tile suggests the pairs left";
+  EXPECT_EQ(report.powerUpSuggestedTiles[0].tile1->type, 3);
+  ASSERT_EQ(controller.RemoveTiles().Count(), 2);
+  EXPECT_EQ(controller.RemoveTiles().Peek().data, (std::vector<TileData>{tiles[2]}));
+
+  std::vector<Tile*> restored;
+  ASSERT_TRUE(controller.Undo(restored));
+  ASSERT_TRUE(controller.Undo(restored));
+  EXPECT_EQ(controller.GetTiles().Count(), 5);
+  EXPECT_NE(controller.FindTileAt(4, 0, 0), nullptr);
+}
+
+TEST(TileControllerRemove, NeighboursStayFreshPastFourBillionRemovals) {
+  // A batch worker keeps one controller for its whole run; its count of removals marks the tiles each
+  // removal collects, and must never come round to the mark of a fresh tile.
+  TestBoard b({T(0, 0, 0, 1), T(2, 0, 0, 2), T(4, 0, 0, 2), T(10, 0, 0, 1)});
+  ASSERT_TRUE(b.At(2, 0, 0)->IsBlock());
+  b.controller.removalCount = std::numeric_limits<std::uint32_t>::max();
+  b.controller.Remove(b.At(0, 0, 0), b.At(10, 0, 0), true);
+  EXPECT_FALSE(b.At(2, 0, 0)->IsBlock()) << "its left neighbour left";
 }
 
 }  // namespace

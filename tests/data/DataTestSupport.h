@@ -20,7 +20,7 @@
 #include "board/Tile.h"
 #include "board/TileData.h"
 #include "data/Database.h"
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 
 namespace Mahjong::Testing {
 

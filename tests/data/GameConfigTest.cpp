@@ -50,6 +50,11 @@ TEST(GameConfig, LevelsPerPackTable) {
   EXPECT_FLOAT_EQ(c.matchedTilesScore, 2.5f);
 }
 
+TEST(GameConfig, ShippedAssetSuggestsAsManyPairsAsTheBoardByDefault) {
+  // Boards built without the asset (solver, tools) suggest Config::SuggestionCount pairs.
+  EXPECT_EQ(GameConfig::Asset().SuggestionCount(), Config::SuggestionCount);
+}
+
 TEST(GameConfig, TutorialIsPackOneLevelOne) {
   EXPECT_TRUE(Config::IsTutorial1(1, 1));
   EXPECT_FALSE(Config::IsTutorial1(1, 2));

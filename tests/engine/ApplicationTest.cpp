@@ -236,6 +236,18 @@ TEST_F(Headless, ScriptedInputTapsButtonsAndPressesKeys) {
   EXPECT_NEAR(0.27, a.Time(), 0.1) << "the script quits after its waits";
 }
 
+TEST_F(Headless, ScriptedScreenshotJustBeforeQuitIsSaved) {
+  const auto script = folder / "input.txt";
+  const auto shot = folder / "last.png";
+  std::ofstream(script) << "frames 2\nscreenshot " << shot.string() << "\nquit\n";
+  RunOptions options;
+  options.width = 64;
+  options.height = 64;
+  options.inputFile = script.string();
+  EXPECT_EQ(0, Open(options).Run());
+  EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 TEST(InputScript, BadLinesNameTheLineAndTheProblem) {
   struct Case {
     const char* text;

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "Headless.h"
-#include "data/DataUtils.h"
 #include "engine/Preferences.h"
+#include "engine/core/FileIO.h"
 
 namespace Mahjong {
 namespace {
@@ -64,7 +64,7 @@ TEST_F(PreferencesTest, ADamagedFileIsKeptAsideAndPreferencesStartEmpty) {
     Preferences::Reload();
     EXPECT_FALSE(Preferences::HasKey("isFirstOpenKey"));
     ASSERT_TRUE(fs::exists(folder / "prefs.json.damaged-1"));
-    const auto kept = DataUtils::LoadFile(folder / "prefs.json.damaged-1");
+    const auto kept = FileIO::LoadFile(folder / "prefs.json.damaged-1");
     EXPECT_EQ(content, std::string(kept.begin(), kept.end()));
     Preferences::SetInt("GotGift", 1);
     Preferences::Reload();

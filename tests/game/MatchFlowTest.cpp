@@ -2,13 +2,19 @@
 // shake, bad taps, winning, the clock and stars, help costs, the stuck board re-dealt, chains.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <set>
+#include <tuple>
 #include "PlayFixture.h"
 #include "board/Config.h"
+#include "data/DataUtils.h"
+#include "data/GameConfig.h"
 #include "engine/Camera.h"
 #include "game/AssetHolder.h"
 #include "game/AutoPlayer.h"
 #include "game/SavedGame.h"
 #include "game/TileAssetHolder.h"
+#include "solver/BotController.h"
 
 namespace Mahjong {
 namespace {
@@ -141,7 +147,7 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
   manager->ActivateUndoHelp();  // nothing to undo: free
   EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200);
   manager->ActivateHintHelp();
-  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - Config::HintCost());
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - GameConfig::Asset().hintCost);
   EXPECT_TRUE(manager->IsStartGame());
 
   TapTile(*At(0, 0));
@@ -158,14 +164,14 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
   const float before = playInfo.CurrentScore();
   manager->ActivateUndoHelp();
   EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
-  EXPECT_NEAR(playInfo.CurrentScore(), before - Config::UndoCost(), 0.05f);
+  EXPECT_NEAR(playInfo.CurrentScore(), before - GameConfig::Asset().undoCost, 0.05f);
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   // The undone tiles are back where they were.
   EXPECT_FLOAT_EQ(At(0, 0)->Pos().x, 0.5f);
 
   const float beforeShuffle = playInfo.CurrentScore();
   manager->ActivateShuffleHelp();
-  EXPECT_NEAR(playInfo.CurrentScore(), beforeShuffle - Config::ShuffleCost(), 0.05f);
+  EXPECT_NEAR(playInfo.CurrentScore(), beforeShuffle - GameConfig::Asset().shuffleCost, 0.05f);
   EXPECT_FALSE(manager->IsInteractive());
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
@@ -202,12 +208,12 @@ TEST_F(Play, AStuckBoardAfterTheFlipIsReDealtOnceAndChargedOnce) {
   TapTile(*At(0, 0));
   TapTile(*At(3, 0));
   ASSERT_TRUE(RunUntil([&] { return !manager->IsPlaying(); }, 300));  // the re-deal pauses play
-  const float charged = 200 - Config::ShuffleCost();
+  const float charged = 200 - GameConfig::Asset().shuffleCost;
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
-  EXPECT_NEAR(playInfo.CurrentScore(), charged + Config::MatchedTilesScore(), 3);
+  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 3);
   EXPECT_FALSE(manager->gameController->HasNoMove());
   Frames(120);
-  EXPECT_NEAR(playInfo.CurrentScore(), charged + Config::MatchedTilesScore(), 5);
+  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 5);
 }
 
 TEST_F(Play, AFreedPandaLeavesAfterTheMatchAndWinsACollectLevel) {
@@ -238,7 +244,8 @@ TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   EXPECT_EQ(At(0, 6), nullptr);
   // It took itself and up to PowerUpMatchNb pairs.
-  EXPECT_LE(manager->tileController->GetTiles().Count(), 6 - 2 * std::min(2, Config::PowerUpMatchNb()));
+  EXPECT_LE(manager->tileController->GetTiles().Count(),
+            6 - 2 * std::min(2, GameConfig::Asset().powerUpMatchNb));
   const int left = manager->tileController->GetTiles().Count();
   // Undo brings back the last pair, then the lightning tile alone.
   while (manager->tileController->RemoveTiles().Count() > 1) {
@@ -253,6 +260,79 @@ TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
   EXPECT_NE(back->Pos().y, 0.5f + 6 * Config::NodeHeight);
   ASSERT_TRUE(RunUntil([&] { return Settled(); }));
   EXPECT_FLOAT_EQ(back->Pos().y, 0.5f + 6 * Config::NodeHeight);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Plain;
+using Testing::Play;
+using Testing::Row;
+
+TEST_F(Play, AFrozenPairThawsAndStaysThenPairsLikeAnyOther) {
+  MapData level = Row({1, 1});
+  level.tiles.push_back(Plain(0, 6, 0, 2, ObjectiveType::None, BlockerType::Frozen));
+  level.tiles.push_back(Plain(3, 6, 0, 3, ObjectiveType::None, BlockerType::Frozen));
+  Start(level);
+  TapTile(*At(0, 6));
+  TapTile(*At(3, 6));
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  ASSERT_NE(At(0, 6), nullptr);
+  ASSERT_NE(At(3, 6), nullptr);
+  EXPECT_EQ(At(0, 6)->blockerType, BlockerType::None);
+  EXPECT_EQ(manager->tileController->RemoveTiles().Count(), 0);
+  EXPECT_FALSE(manager->IsStartGame());  // a thaw is no match: the clock waits
+}
+
+TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
+  const MapData level = DataUtils::LoadMap(std::filesystem::path(MAHJONG_TEST_LEVELS) / "mixed.bytes");
+  for (const auto& [w, h, name] : {std::tuple{540, 960, "9x16"}, {540, 1170, "9x19.5"}, {720, 960, "3x4"}}) {
+    manager.reset();
+    app.reset();
+    options.width = w;
+    options.height = h;
+    Start(level, false, {0, 100, 200, 300});
+    // Select a tile and start a match, to show the selection and a pair in flight.
+    Tile *a = nullptr, *b = nullptr;
+    BotController bot;
+    ASSERT_TRUE(bot.FindSmart(*manager->tileController, a, b));
+    TapTile(*a);
+    Screenshot(std::string("board-selected-") + name);
+    TapTile(*b);
+    Frames(30);
+    Screenshot(std::string("board-flight-") + name);
+    // Every tile lies inside the window.
+    for (const Tile* t : manager->tileController->GetTiles()) {
+      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      EXPECT_TRUE(p.x > 0 && p.x < w && p.y > 0 && p.y < h) << t->Log();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using Testing::Play;
+
+TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
+  const MapData level =
+      DataUtils::LoadMap(std::filesystem::path(MAHJONG_TEST_LEVELS) / "collect_pandas.bytes");
+  Start(level, false, {0, 100, 200, 300});
+  std::set<int> faces;
+  for (const Tile* t : manager->tileController->GetTiles())
+    if (t->objectiveType == ObjectiveType::None) faces.insert(t->type);
+  EXPECT_GT(faces.size(), 3u);
+  // A board whose faces differ is played as it was written.
+  MapData dealt = Testing::Row({4, 4, 7, 7});
+  Start(dealt);
+  EXPECT_EQ(At(0, 0)->type, 4);
+  EXPECT_EQ(At(9, 0)->type, 7);
 }
 
 }  // namespace

@@ -6,9 +6,9 @@
 
 #include "PlayFixture.h"
 #include "board/Config.h"
-#include "data/DataFolder.h"
 #include "data/DataUtils.h"
 #include "engine/Preferences.h"
+#include "engine/core/DataFolder.h"
 #include "game/SavedGame.h"
 
 namespace Mahjong {

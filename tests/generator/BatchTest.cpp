@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -85,7 +86,7 @@ TEST_F(BatchTest, WrittenLevelsLoadFitAndAreClearedAfterPregen) {
     BoardController board(20, 22, 6);
     PoolController pool(false, false);
     TileController tiles(board, pool);
-    tiles.Init(dealt, int(dealt.tiles.size()), false, false);
+    InitTiles(tiles, dealt, int(dealt.tiles.size()), false, false);
     BotController bot;
     EXPECT_TRUE(bot.PlaySmart(tiles));
     tiles.Clear(true);
@@ -93,7 +94,8 @@ TEST_F(BatchTest, WrittenLevelsLoadFitAndAreClearedAfterPregen) {
   EXPECT_TRUE(bothRows[0] && bothRows[1]);
 
   // Thumbnails: a 1024 × 1024 PNG beside each level file.
-  EXPECT_EQ(batch.DrawThumbnails({written.front()}, 1), 0);
+  EXPECT_EQ(batch.DrawThumbnails({written.front()}, 1),
+            std::vector<fs::path>{written.front().string() + ".png"});
   const auto png = ReadAll(fs::path(written.front().string() + ".png"));
   ASSERT_GT(png.size(), 24u);
   EXPECT_EQ(std::string(png.begin() + 1, png.begin() + 4), "PNG");
@@ -165,9 +167,12 @@ TEST_F(BatchTest, CollectRetestRenamesByTruncatedRate) {
 }
 
 // Runs the real program; returns its exit code with its stdout and stderr.
-int RunGen(const std::string& args, std::string& out, std::string& err, const fs::path& scratch) {
-  const std::string command = std::string(MAHJONG_GEN) + " " + args + " >" + (scratch / "out.txt").string() +
-                              " 2>" + (scratch / "err.txt").string();
+// A run that outlasts `seconds` is killed (exit code 124).
+int RunGen(const std::string& args, std::string& out, std::string& err, const fs::path& scratch,
+           int seconds = 120) {
+  const std::string command = "timeout " + std::to_string(seconds) + " " + std::string(MAHJONG_GEN) + " " +
+                              args + " >" + (scratch / "out.txt").string() + " 2>" +
+                              (scratch / "err.txt").string();
   const int status = std::system(command.c_str());
   auto read = [](const fs::path& p) {
     std::ifstream in(p);
@@ -213,13 +218,19 @@ TEST_F(BatchTest, InterruptedBatchKeepsWhatItWrote) {
           "--attempts", "100000", "--jobs", "2", "--seed", "3", static_cast<char*>(nullptr));
     _exit(127);
   }
-  // Ctrl-C once the first level is there.
-  const fs::path first = root / "gen" / "4" / "map_4_0_";
-  auto written = [&] {
-    if (!fs::is_directory(first.parent_path())) return false;
-    return fs::directory_iterator(first.parent_path()) != fs::directory_iterator();
-  };
-  while (!written()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  // Each level is listed as it is written (stdout is a file here, so only a flush shows it this early),
+  // and has its thumbnail by then. Ctrl-C once the first level is listed.
+  std::string firstLine;
+  while (firstLine.empty() || firstLine.back() != '\n') {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(out);
+    firstLine.assign(std::istreambuf_iterator<char>(in), {});
+    firstLine = firstLine.substr(0, firstLine.find('\n') + (firstLine.find('\n') != std::string::npos));
+    ASSERT_EQ(waitpid(pid, nullptr, WNOHANG), 0) << "the batch ended before it listed a level";
+  }
+  firstLine.pop_back();
+  EXPECT_TRUE(fs::exists(firstLine)) << firstLine;
+  EXPECT_TRUE(fs::exists(firstLine + ".png")) << firstLine;
   kill(pid, SIGINT);
   int status = 0;
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -227,8 +238,10 @@ TEST_F(BatchTest, InterruptedBatchKeepsWhatItWrote) {
   EXPECT_EQ(WEXITSTATUS(status), 130);
   std::ifstream listed(out);
   int count = 0;
-  for (std::string line; std::getline(listed, line); ++count)
+  for (std::string line; std::getline(listed, line); ++count) {
     EXPECT_NO_THROW(DataUtils::LoadMap(line)) << line;
+    EXPECT_TRUE(fs::exists(line + ".png")) << line;
+  }
   EXPECT_GT(count, 0);
 }
 
@@ -255,6 +268,100 @@ TEST_F(BatchTest, CheckCommandAndBadTables) {
             1);
   EXPECT_NE(err.find("line 4: the row has 8 cells, needs 20"), std::string::npos) << err;
   EXPECT_TRUE(fs::exists(root / "gen" / "4"));
+}
+
+TEST_F(BatchTest, BadCommandLinesAndTablesGetReadableErrors) {
+  const std::string rows = "1,a,0,,,,8,8,2,,,48,60,0,60,0,60,90,120,5\n";
+  const std::string header = "id,name,mode,objectives,a,b,w,h,l,bl,pu,amount,win,sym,fill,odd,s1,s2,s3,r\n";
+  std::ofstream(root / "good.csv") << header << rows;
+  std::ofstream(root / "empty.csv") << "";
+  std::ofstream(root / "header.csv") << header;
+  std::ofstream(root / "noheader.csv") << rows << rows;
+  std::ofstream(root / "skipped.csv") << header << ",forgotten,0,,,,8,8,2,,,48,60,0,60,0,60,90,120,5\n"
+                                      << rows;
+  std::ofstream(root / "never.csv") << header << "1,a,0,,,,8,8,2,,,47,60,0,60,0,60,90,120,5\n";
+  std::ofstream(root / "hopeless.csv") << header << "1,a,0,,,,8,8,6,,,10,60,0,60,0,60,90,120,5\n";
+  std::ofstream(root / "word.csv") << header << "1,a,0,,,,eight,8,2,,,48,60,0,60,0,60,90,120,5\n";
+  std::ofstream(root / "file") << "";
+  const std::string quick = " --games 3 --seed 1 --no-thumbnails --jobs 1";
+  auto batch = [&](const std::string& table, const std::string& more = "") {
+    return "batch " + (root / table).string() + " --out " + (root / "gen").string() + quick + more;
+  };
+  struct Case {
+    std::string args;
+    int code;
+    std::string error;  // on stderr
+  };
+  const Case cases[] = {
+      {batch("good.csv", " --attempts 0"), 105, "--attempts: must be at least 1, not 0"},
+      {batch("good.csv", " --jobs 0"), 105, "--jobs: must be at least 1, not 0"},
+      {batch("good.csv", " --games 0"), 105, "--games: must be at least 1, not 0"},
+      {batch("good.csv", " --jobs many"), 105, "--jobs: expected a whole number, not \"many\""},
+      {"thumbnails " + root.string() + " --jobs 0", 105, "--jobs: must be at least 1, not 0"},
+      {batch("empty.csv"), 1, "empty.csv: the table is empty"},
+      {batch("header.csv"), 1, "header.csv: no rows to generate"},
+      {batch("noheader.csv"), 1,
+       "noheader.csv: line 1 is a row of level 1, but the first line must be the header"},
+      {batch("skipped.csv", " --attempts 2"), 0,
+       "skipped.csv: line 2: no level id in column 1: the row is skipped"},
+      {batch("word.csv"), 1, "word.csv: line 2: column 7 (width): \"eight\" is not a whole number"},
+      {batch("never.csv"), 1, "line 2 (level 1): level parameters: amount 47 less 0 objective tile(s)"},
+      {batch("hopeless.csv", " --attempts 2"), 1, "no level was written"},
+      {"batch " + (root / "good.csv").string() + " --out " + (root / "file" / "sub").string() + quick, 1,
+       "--out " + (root / "file" / "sub").string() + ": cannot create the folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    std::string out, err;
+    EXPECT_EQ(RunGen(c.args, out, err, root), c.code) << err;
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_EQ(err.find("179769"), std::string::npos) << err;
+  }
+  // An unwritable folder is found before any row is generated. Root writes anywhere but in /proc.
+  fs::create_directories(root / "locked");
+  fs::permissions(root / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+  const fs::path locked = access((root / "locked").c_str(), W_OK) != 0 ? root / "locked" : fs::path("/proc");
+  if (fs::is_directory(locked)) {
+    std::string out, err;
+    EXPECT_EQ(
+        RunGen("batch " + (root / "good.csv").string() + " --out " + locked.string() + quick, out, err, root),
+        1);
+    EXPECT_NE(err.find("--out " + locked.string() + ": cannot write there"), std::string::npos) << err;
+    EXPECT_EQ(err.find("seed:"), std::string::npos) << "generation started: " << err;
+  }
+  fs::permissions(root / "locked", fs::perms::owner_all);
+}
+
+TEST_F(BatchTest, TestThumbnailsAndReadingRefuseWhatTheyCannotUse) {
+  MapData map;
+  map.tiles = {
+      TileData(0, 0, 2, 2, 0, 0, ObjectiveType::None, BlockerType::None, PowerupType::None, true, 0),
+      TileData(4, 0, 2, 2, 0, 0, ObjectiveType::None, BlockerType::None, PowerupType::None, true, 0)};
+  const fs::path dir = root / "levels";
+  fs::create_directories(dir);
+  DataUtils::WriteToFile(dir / "a.bytes", DataUtils::SaveTiles(ExtraMapInfo{}, map.tiles));
+  std::ofstream(dir / "b.bytes") << "not a level";
+  std::string out, err;
+
+  // thumbnails lists only the pictures it drew.
+  EXPECT_EQ(RunGen("thumbnails " + dir.string() + " --jobs 2", out, err, root), 1);
+  EXPECT_EQ(out, (dir / "a.bytes").string() + ".png\n");
+  EXPECT_NE(err.find("b.bytes"), std::string::npos) << err;
+
+  // No games: nothing undefined is printed.
+  EXPECT_EQ(RunGen("test " + (dir / "a.bytes").string() + " --games 0", out, err, root), 0) << err;
+  EXPECT_EQ(out, "Win/Lose: 0/0\nWinRate: -\nTime (Min-Max-Avg):\n  - - -\nMove (Min-Max-Avg):\n  - - -\n");
+  EXPECT_EQ(RunGen("test " + (dir / "a.bytes").string() + " --games 5 --seed 2", out, err, root), 0) << err;
+  EXPECT_NE(out.find("Win/Lose: 5/0\nWinRate: 1\n"), std::string::npos) << out;
+
+  // A FIFO is refused at once instead of waiting for a writer.
+  ASSERT_EQ(mkfifo((root / "pipe.bytes").c_str(), 0600), 0);
+  for (const char* command : {"check", "solve", "test"}) {
+    SCOPED_TRACE(command);
+    RunGen(std::string("--verbose ") + command + " " + (root / "pipe.bytes").string(), out, err, root, 20);
+    EXPECT_NE((out + err).find("not a regular file: " + (root / "pipe.bytes").string()), std::string::npos)
+        << out << err;
+  }
 }
 
 }  // namespace

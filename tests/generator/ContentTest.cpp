@@ -12,7 +12,7 @@
 #include "board/Utils.h"
 #include "data/DataUtils.h"
 #include "data/GameConfig.h"
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 #include "generator/MainMapInfo.h"
 #include "generator/Report.h"
 #include "generator/SpecialTileService.h"

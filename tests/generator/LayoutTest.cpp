@@ -58,20 +58,14 @@ TEST_F(GeneratorTest, BottomLayerStopsAtTheFirstFillWithinTolerance) {
         40);
 }
 
-TEST_F(GeneratorTest, AmountsThatDoNotEndOnTheTopLayerNeverMakeALevel) {
-  const int amounts[] = {10, 400};  // runs out on the bottom layer; needs more room than there is
-  for (int amount : amounts) {
-    SCOPED_TRACE(amount);
-    Settings(8, 8, 3, amount, 0.6f, Symmetry::None);
-    EXPECT_TRUE(Generate(20).empty());
-  }
+TEST_F(GeneratorTest, AmountsThatRunOutOnTheBottomLayerNeverMakeALevel) {
+  Settings(8, 8, 3, 10, 0.6f, Symmetry::None);
+  EXPECT_TRUE(Generate(20).empty());
 }
 
-TEST_F(GeneratorTest, OddNumberOfTilesToDealIsNeverWritten) {
+TEST_F(GeneratorTest, EvenNumberOfTilesToDealIsWritten) {
   Settings(8, 8, 2, 48, 0.6f, Symmetry::None);
-  creator.specialTileService.Init(ParseObjectiveList("[0_3_1x1]"), {}, {});
   creator.playMode = PlayMode::Collect;
-  EXPECT_TRUE(Generate(20).empty());
   creator.specialTileService.Init(ParseObjectiveList("[0_4_1x1]"), {}, {});
   EXPECT_FALSE(Generate(20).empty());
 }
@@ -114,14 +108,47 @@ TEST(OddPriority, CountsTheTilesUnderneath) {
   tiles.Clear(true);
 }
 
-TEST_F(GeneratorTest, SettingsOutsideTheBoardOfPlayAreRefused) {
-  Settings(11, 8, 2, 40, 0.6f, Symmetry::None);
-  EXPECT_THROW(creator.GenerateCurrentMap(1), std::invalid_argument);
-  Settings(8, 8, 7, 40, 0.6f, Symmetry::None);
-  EXPECT_THROW(creator.GenerateCurrentMap(1), std::invalid_argument);
-  Settings(8, 8, 2, 40, 0.6f, Symmetry::None);
-  creator.specialTileService.Init(ParseObjectiveList("[9_2_1x1]"), {}, {});
-  EXPECT_THROW(creator.GenerateCurrentMap(1), std::invalid_argument);
+TEST_F(GeneratorTest, SettingsThatCanNeverMakeALevelAreRefusedBeforeAnyAttempt) {
+  struct Case {
+    int width, height, layers, amount;
+    float fill;
+    const char *objectives, *blockers, *powerups;
+    const char* message;
+  };
+  const Case cases[] = {
+      {11, 8, 2, 40, 0.6f, "", "", "", "width 11 is outside 1 to 10"},
+      {8, 2000000000, 2, 40, 0.6f, "", "", "",
+       "height 2000000000 is outside 1 to 11"},  // no wrap to negative
+      {8, 8, 7, 40, 0.6f, "", "", "", "layers 7 is outside 1 to 6"},
+      {8, 8, 2, 40, 0.6f, "[9_2_1x1]", "", "", "objective type 9 is not 0 to 8"},
+      {8, 8, 2, 40, 1.5f, "", "", "", "fill 150% is outside 0 to 100%"},
+      {8, 8, 2, 40, -0.1f, "", "", "", "fill -10% is outside 0 to 100%"},
+      {8, 8, 3, 400, 0.6f, "", "", "", "amount 400 is more than 8 x 8 tiles on 3 layers hold (192)"},
+      {8, 8, 2, 47, 0.6f, "", "", "",
+       "amount 47 less 0 objective tile(s) leaves an odd number of tiles to pair"},
+      {8, 8, 2, 48, 0.6f, "[0_3_1x1]", "", "", "amount 48 less 3 objective tile(s) leaves an odd number"},
+      {8, 8, 2, 48, 0.6f, "[0_50_1x1]", "", "", "objective tiles 50 are more than the amount 48"},
+      {8, 8, 2, 48, 0.6f, "", "[1_60_1x1]", "", "blockers 60 are more than the amount 48"},
+      {8, 8, 2, 48, 0.6f, "[0_40_1x1]", "", "[0_10_1x1]", "objective tiles and power-ups 50 are more"},
+      {8, 8, 2, 48, 0.6f, "", "[1_-2_1x1]", "", "blocker amount -2 is negative"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Settings(c.width, c.height, c.layers, c.amount, c.fill, Symmetry::None);
+    creator.playMode = PlayMode::Collect;
+    creator.specialTileService.Init(ParseObjectiveList(c.objectives), ParseBlockerList(c.blockers),
+                                    ParsePowerupList(c.powerups));
+    try {
+      creator.GenerateCurrentMap(1);
+      ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // A chameleon is dealt like a plain tile, so it does not make the count odd.
+  Settings(8, 8, 2, 48, 0.6f, Symmetry::None);
+  creator.specialTileService.Init(ParseObjectiveList("[3_1_1x1]"), {}, {});
+  EXPECT_NO_THROW(creator.CheckSettings());
 }
 
 }  // namespace

@@ -116,6 +116,85 @@ TEST(MainMapInfo, TableKeepsRowsBeforeABadLine) {
   EXPECT_THROW(ReadMapInfoTable(std::string("h\n1,2,3\n"), "t.csv", service, rows), TableError);
 }
 
+TEST(MainMapInfo, CellsThatDoNotParseNameTheLineColumnAndText) {
+  struct Case {
+    int column;
+    const char* text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {6, "eight", "line 2: column 7 (width): \"eight\" is not a whole number"},
+      {6, "8.5", "column 7 (width): \"8.5\" is not a whole number"},
+      {11, "1e2", "column 12 (amount): \"1e2\" is not a whole number"},
+      {7, "\xef\xbc\x98", "column 8 (height): \"\xef\xbc\x98\" is not a whole number"},  // full-width 8
+      {12, "5e1", "column 13 (win rate): \"5e1\" is not a number"},
+      {14, "60%", "column 15 (fill): \"60%\" is not a number"},
+      {14, "6.0.1", "column 15 (fill): \"6.0.1\" is not a number"},
+      {11, "99999999999", "column 12 (amount): \"99999999999\" is out of range"},
+      {0, "-", "column 1 (level id): \"-\" is not a whole number"},
+      {3, "0_4_1x1", "column 4 (objectives): \"0_4_1x1\" is not a list in brackets"},
+      {9, "[x_2]", "column 10 (blockers): \"x\" is not a whole number"},
+      {3, "[0_4_1x1500000000]", "column 4 (objectives): the size \"1500000000\" is out of range"},
+      {10, "[0_2000000000;1_2000000000]",
+       "column 11 (power-ups): the amounts add up to 4000000000, out of range"},
+      {1, "\"a", "column 2 (name): \"\"a\" starts a quoted cell"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    auto cells = Row();
+    cells[size_t(c.column)] = c.text;
+    std::string line;
+    for (const std::string& cell : cells) line += (line.empty() ? "" : ",") + cell;
+    SpecialTileService service;
+    std::vector<MainMapInfo> rows;
+    try {
+      ReadMapInfoTable("header\n" + line + "\n", "t.csv", service, rows);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+    }
+  }
+  // Empty cells are 0; white space, a sign and a decimal point where a percentage belongs are fine.
+  auto cells = Row();
+  cells[MainMapInfo::WidthRowIdx] = "";
+  cells[MainMapInfo::Star1RowIdx] = " +12 ";
+  cells[MainMapInfo::BaseFillRowIdx] = "62.5";
+  SpecialTileService service;
+  const MainMapInfo info(cells, service);
+  EXPECT_EQ(info.width, 0);
+  EXPECT_EQ(info.star1, 12);
+  EXPECT_FLOAT_EQ(info.fillRate, 0.625f);
+}
+
+TEST(MainMapInfo, TablesWithoutRowsOrHeaderAreErrorsAndSkippedRowsAreReported) {
+  SpecialTileService service;
+  std::vector<MainMapInfo> rows;
+  const std::string row = "1,a,0,,,,8,8,2,,,48,60,0,60,0,60,90,120,5\n";
+  const std::pair<std::string, const char*> bad[] = {
+      {"", "t.csv: the table is empty"},
+      {" \n\n", "t.csv: the table is empty"},
+      {row + row, "t.csv: line 1 is a row of level 1, but the first line must be the header"},
+  };
+  for (const auto& [text, message] : bad) {
+    SCOPED_TRACE(message);
+    try {
+      ReadMapInfoTable(text, "t.csv", service, rows);
+      ADD_FAILURE() << "no error";
+    } catch (const TableError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
+  ReadMapInfoTable(std::string("id,name\n"), "t.csv", service, rows);
+  EXPECT_TRUE(rows.empty());  // the caller says there is nothing to generate
+
+  std::vector<std::string> notes;
+  ReadMapInfoTable("h\n" + row + ",forgotten id,0,,,,8,8\n,,,\n\n" + row, "t.csv", service, rows,
+                   [&notes](const std::string& n) { notes.push_back(n); });
+  EXPECT_EQ(rows.size(), 2u);
+  ASSERT_EQ(notes.size(), 1u);  // a line of empty cells is no forgotten row
+  EXPECT_EQ(notes[0], "t.csv: line 3: no level id in column 1: the row is skipped");
+}
+
 TEST(SpecialTileService, TotalsAndFlags) {
   SpecialTileService s;
   s.Init(ParseObjectiveList("[0_4_1x1;3_2_1x1;6_2_2x2]"), {}, {});

@@ -100,6 +100,17 @@ TEST(Bot, ThawIsAMoveWithoutAFlip) {
   EXPECT_EQ(move, 3) << "thaw, then the match";
 }
 
+TEST(Bot, FlipBlockerGivenAfterBuildingTurnsAfterAMatch) {
+  TestBoard b({T(0, 0, 0, 1), T(4, 0, 0, 1), T(8, 0, 0, 5)});
+  Tile* flip = b.At(8, 0, 0);
+  flip->blockerType = B::Flip;
+  BotController bot;
+  std::vector<bool> upAfterMove;
+  bot.onMove = [&](const BotMove&) { upAfterMove.push_back(flip->IsUp()); };
+  EXPECT_FALSE(bot.PlaySmart(b.controller)) << "the flip tile has no partner";
+  EXPECT_EQ(upAfterMove, std::vector<bool>{false});
+}
+
 TEST(Bot, SelfDestructionChainsInsideOneMove) {
   // X covers panda P1; P1 blocks panda P2 (whose left side is held by L); X's partner lies apart.
   TestBoard b({T(0, 4, 0, 7), T(2, 4, 0, 0, O::PandaTile), T(4, 4, 0, 0, O::PandaTile), T(4, 4, 1, 3),

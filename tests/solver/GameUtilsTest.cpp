@@ -1,52 +1,19 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+#include <algorithm>
 #include <map>
-#include <thread>
+#include <memory>
 
 #include "BoardFixture.h"
+#include "PlayBoards.h"
 #include "board/Utils.h"
 #include "solver/BotController.h"
 #include "solver/GameUtils.h"
 
 namespace Mahjong::testing {
 namespace {
-
-// A small pyramid: 12 tiles on layer 0, 4 on layer 1, with faces dealt so the bot clears it.
-MapData Pyramid() {
-  MapData map;
-  for (int y = 0; y < 3; ++y)
-    for (int x = 0; x < 4; ++x) map.tiles.push_back(T(4 + 2 * x, 4 + 2 * y, 0, (x + 4 * y) / 2));
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) map.tiles.push_back(T(6 + 2 * x, 5 + 2 * y, 1, 10 + y));
-  return map;
-}
-
-// Two tiles, one on the other: no deal makes it solvable.
-MapData Tower() {
-  MapData map;
-  map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1)};
-  return map;
-}
-
-bool SolvableAsDealt(const MapData& map) {
-  BoardController board(20, 22, 6);
-  PoolController pool(false, false);
-  TileController controller(board, pool);
-  controller.Init(map, int(map.tiles.size()), false, false);
-  BotController bot;
-  return bot.PlaySmart(controller);
-}
-
-struct PlayBoard {
-  std::vector<std::string> log;
-  BoardController board{20, 22, 6};
-  PoolController pool{true, false};
-  TileController controller{board, pool};
-  PlayBoard() {
-    pool.viewFactory = [this] { return std::make_unique<RecordingView>(&log); };
-  }
-};
 
 TEST(Build, WithoutShufflingTheStoredFacesStay) {
   PlayBoard p;
@@ -82,47 +49,6 @@ TEST(Build, SyncBuildHasViewsUndoAndTheFreeTileDisplay) {
   EXPECT_TRUE(p.controller.CanSeeFreeTile());
   EXPECT_TRUE(p.controller.isSupportUndo);
   for (Tile* t : p.controller.GetTiles()) EXPECT_TRUE(t->HasView());
-}
-
-TEST(Build, AsyncBuildTouchesNothingOnTheMainSideUntilTheWorkerIsDone) {
-  PlayBoard p;
-  const std::thread::id mainThread = std::this_thread::get_id();
-  bool viewsOnMainThread = true;
-  p.pool.viewFactory = [&] {
-    viewsOnMainThread = viewsOnMainThread && std::this_thread::get_id() == mainThread;
-    return std::make_unique<RecordingView>(&p.log);
-  };
-  MapData map = Pyramid();
-  Scheduler scheduler;
-  const auto id = scheduler.Start(GameUtils::GenMapAsync(map, p.controller, &p.board, &p.pool, true));
-  int frames = 0;
-  while (scheduler.IsRunning(id) && frames < 10000) {
-    scheduler.Step(1.0f / 60);
-    ++frames;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_FALSE(scheduler.IsRunning(id));
-  EXPECT_GE(frames, 1) << "the main side waited at least one frame";
-  EXPECT_TRUE(viewsOnMainThread);
-  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
-  EXPECT_TRUE(SolvableAsDealt(map));
-  EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "Hide"), 16) << "hidden for the falling-in animation";
-}
-
-TEST(Build, AsyncBuildErrorComesOutOfTheRoutine) {
-  PlayBoard p;
-  MapData map;
-  map.tiles = {T(19, 0, 0, 1), T(0, 0, 0, 1)};  // the first tile leaves the board
-  Scheduler scheduler;
-  std::exception_ptr error;
-  scheduler.Start(GameUtils::GenMapAsync(map, p.controller, &p.board, &p.pool, true),
-                  [&](std::exception_ptr e) { error = e; });
-  for (int i = 0; i < 10000 && !error; ++i) {
-    scheduler.Step(0.016f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(error);
-  EXPECT_THROW(std::rethrow_exception(error), std::invalid_argument);
 }
 
 std::map<int, int> Faces(const TileController& c) {
@@ -180,28 +106,91 @@ TEST(Redeal, ObjectivesKeepTheirFaces) {
   EXPECT_EQ(p.controller.FindTileAt(8, 7, 1)->objectiveType, O::RabbitTile);
 }
 
+TileData Big(int x, int y, int l, int type) {
+  return TileData(x, y, 4, 4, l, type, O::None, B::None, P::None, true, 0);
+}
+
 TEST(Redeal, SmallStuckBoardMovesItsHighestTileAndUndoPutsItBack) {
   // A tower of two, and one pair already matched: the top tile covers its only partner whatever the deal.
-  PlayBoard p;
+  struct Case {
+    const char* name;
+    std::vector<TileData> tiles;  // the tower, then the matched pair
+    Vector3Int spot;
+  };
+  const Case cases[] = {
+      {"the nearest free spot on the ground, upwards",
+       {T(4, 4, 0, 1), T(4, 4, 1, 1), T(16, 16, 0, 3), T(0, 16, 0, 3)},
+       {4, 6, 0}},
+      {"big tiles at the top edge: the spot a normal tile would take below is too small",
+       {Big(16, 18, 0, 1), Big(16, 18, 1, 1), T(0, 0, 0, 3), T(4, 0, 0, 3)},
+       {16, 14, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PlayBoard p;
+    MapData map;
+    map.tiles = c.tiles;
+    const TileData top = c.tiles[1];
+    GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+    p.controller.Remove(p.controller.FindTileAt(c.tiles[2].gridX, c.tiles[2].gridY, 0),
+                        p.controller.FindTileAt(c.tiles[3].gridX, c.tiles[3].gridY, 0), true);
+    ASSERT_EQ(p.controller.RemoveTiles().Count(), 1);
+
+    const int deals = GameUtils::ShuffleNow(map, p.controller);
+    EXPECT_GT(deals, 500) << "500 deals, then the move, then more";
+    ASSERT_EQ(p.controller.GetTiles().Count(), 2);
+    EXPECT_EQ(p.controller.FindTileAt(top.gridX, top.gridY, top.gridL), nullptr) << "it left its place";
+    EXPECT_NE(p.controller.FindTileAt(c.spot.x, c.spot.y, c.spot.z), nullptr);
+    EXPECT_TRUE(SolvableAsDealt(map));
+    for (const Tile* t : p.controller.GetTiles()) EXPECT_TRUE(t->HasView());
+    ASSERT_TRUE(p.controller.RemoveTiles().Peek().replace.has_value());
+
+    std::vector<Tile*> restored;
+    ASSERT_TRUE(p.controller.Undo(restored));
+    EXPECT_NE(p.controller.FindTileAt(top.gridX, top.gridY, top.gridL), nullptr) << "undo moves it back";
+    EXPECT_EQ(p.controller.FindTileAt(c.spot.x, c.spot.y, c.spot.z), nullptr);
+    EXPECT_EQ(restored.size(), 2u);
+  }
+}
+
+TEST(Redeal, NoSpotOnTheGroundLeavesTheBoardAsItWas) {
+  // A tower on a board one tile wide: stuck in every deal, and no tile can move to the ground.
+  struct NarrowBoard {
+    std::vector<std::string> log;
+    BoardController board{2, 2, 6};
+    PoolController pool{true, false};
+    TileController controller{board, pool};
+    NarrowBoard() {
+      pool.viewFactory = [this] { return std::make_unique<RecordingView>(&log); };
+    }
+  } p;
   MapData map;
-  map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1), T(16, 16, 0, 3), T(0, 16, 0, 3)};
+  map.tiles = {T(0, 0, 0, 1), T(0, 0, 1, 1), T(0, 0, 2, 2), T(0, 0, 3, 2)};
   GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
-  p.controller.Remove(p.controller.FindTileAt(16, 16, 0), p.controller.FindTileAt(0, 16, 0), true);
-  ASSERT_EQ(p.controller.RemoveTiles().Count(), 1);
+  p.controller.Remove(p.controller.FindTileAt(0, 0, 3), p.controller.FindTileAt(0, 0, 2), true);
+  map.tiles.resize(2);
+  const MapData before = map;
 
-  const int deals = GameUtils::ShuffleNow(map, p.controller);
-  EXPECT_GT(deals, 500) << "500 deals, then the move, then more";
+  const auto logged = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  const auto previous = spdlog::default_logger();
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("redeal", logged));
+  GameUtils::ShuffleNow(map, p.controller);
+  spdlog::set_default_logger(previous);
+  const std::vector<std::string> lines = logged->last_formatted();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+    return l.find("re-deal failed") != std::string::npos;
+  }));
+  EXPECT_EQ(map.tiles, before.tiles);
   ASSERT_EQ(p.controller.GetTiles().Count(), 2);
-  EXPECT_EQ(p.controller.FindTileAt(4, 4, 1), nullptr) << "the highest tile left its place";
-  EXPECT_NE(p.controller.FindTileAt(4, 6, 0), nullptr) << "the nearest free spot on the ground, upwards";
-  EXPECT_TRUE(SolvableAsDealt(map));
-  ASSERT_TRUE(p.controller.RemoveTiles().Peek().replace.has_value());
-
-  std::vector<Tile*> restored;
-  ASSERT_TRUE(p.controller.Undo(restored));
-  EXPECT_NE(p.controller.FindTileAt(4, 4, 1), nullptr) << "undo moves it back";
-  EXPECT_EQ(p.controller.FindTileAt(4, 6, 0), nullptr);
-  EXPECT_EQ(restored.size(), 2u);
+  for (const TileData& d : before.tiles) {
+    const Tile* t = p.controller.FindTileAt(d.gridX, d.gridY, d.gridL);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TileData(*t), d);
+    EXPECT_TRUE(t->HasView());
+  }
+  EXPECT_TRUE(p.controller.isSupportUndo);
+  ASSERT_EQ(p.controller.RemoveTiles().Count(), 1) << "the undo stack is kept";
+  EXPECT_FALSE(p.controller.RemoveTiles().Peek().replace.has_value());
 }
 
 TEST(Redeal, LargeStuckBoardMovesNothing) {
@@ -230,18 +219,6 @@ TEST(Redeal, LargeStuckBoardMovesNothing) {
 TEST(Redeal, TotalColumns) {
   EXPECT_EQ(GameUtils::GetTotalColumn({T(0, 0, 0), T(0, 0, 1), T(2, 0, 0), T(0, 2, 0)}), 3);
   EXPECT_EQ(GameUtils::GetTotalColumn({}), 0);
-}
-
-TEST(Redeal, RoutineWaitsAFrameFirst) {
-  PlayBoard p;
-  MapData map = Pyramid();
-  GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
-  Scheduler scheduler;
-  const auto id = scheduler.Start(GameUtils::Shuffle(map, p.controller, &p.board));
-  EXPECT_TRUE(scheduler.IsRunning(id));
-  scheduler.Step(0.016f);
-  EXPECT_FALSE(scheduler.IsRunning(id));
-  EXPECT_EQ(p.controller.GetTiles().Count(), 16);
 }
 
 }  // namespace

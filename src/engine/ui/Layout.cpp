@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "data/Resources.h"
 #include "engine/Assets.h"
+#include "engine/core/Resources.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Widgets.h"

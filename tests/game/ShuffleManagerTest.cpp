@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
-#include "solver/GameUtils.h"
-#include "solver/ShuffleManager.h"
+#include "game/BoardRoutines.h"
+#include "game/ShuffleManager.h"
 
 namespace Mahjong::testing {
 namespace {
@@ -76,7 +76,7 @@ TEST(ShuffleAnimation, TheWholeShuffleRedealsAndChecks) {
       b.controller,
       [&]() -> Routine {
         redealt = true;
-        return GameUtils::Shuffle(map, b.controller, &b.board);
+        return BoardRoutines::Shuffle(map, b.controller, &b.board);
       },
       [&] { called = true; }, [&] { cleared = true; }));
   for (int i = 0; i < 200 && scheduler.IsRunning(id); ++i) scheduler.Step(0.05f);

@@ -1,4 +1,4 @@
-#include "solver/ShuffleManager.h"
+#include "game/ShuffleManager.h"
 
 #include <algorithm>
 #include <string>

@@ -1,4 +1,4 @@
-#include "data/DataFolder.h"
+#include "engine/core/DataFolder.h"
 
 #include <cstdlib>
 #include <stdexcept>

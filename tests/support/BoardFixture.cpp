@@ -32,11 +32,7 @@ TestBoard::TestBoard(const std::vector<TileData>& tiles, PlayMode mode, Directio
                      bool views)
     : pool(views, false) {
   if (views) pool.viewFactory = [this] { return std::make_unique<RecordingView>(&viewLog); };
-  MapData map;
-  map.tiles = tiles;
-  map.playMode = mode;
-  map.fenceDir = fenceDir;
-  controller.Init(map, int(tiles.size()), views, undo);
+  controller.Init(tiles.data(), int(tiles.size()), fenceDir, mode, views, undo);
   viewLog.clear();
 }
 

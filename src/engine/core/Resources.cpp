@@ -1,4 +1,4 @@
-#include "data/Resources.h"
+#include "engine/core/Resources.h"
 
 #include <unistd.h>
 

@@ -8,7 +8,6 @@
 #include "board/BoardController.h"
 #include "board/PoolController.h"
 #include "board/TileController.h"
-#include "data/MapData.h"
 
 namespace Mahjong::testing {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <system_error>
 
-#include "data/DataUtils.h"
+#include "engine/core/FileIO.h"
 
 namespace Mahjong {
 
@@ -61,8 +61,9 @@ long TempOwner(const std::string& name) {
 
 }  // namespace
 
-std::vector<std::uint8_t> DataUtils::LoadFile(const fs::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+std::vector<std::uint8_t> FileIO::LoadFile(const fs::path& path) {
+  // Opened without waiting: a FIFO would otherwise block until a writer comes, and is refused below.
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
   if (file.fd < 0) FailErrno("cannot open", path, errno);
   struct stat info {};
   if (::fstat(file.fd, &info) != 0) FailErrno("cannot read", path, errno);
@@ -82,7 +83,7 @@ std::vector<std::uint8_t> DataUtils::LoadFile(const fs::path& path) {
   return bytes;
 }
 
-void DataUtils::WriteToFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+void FileIO::WriteToFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
   const fs::path temp = TempPath(path);
   Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
   if (file.fd < 0) FailErrno("cannot create", temp, errno);
@@ -112,11 +113,11 @@ void DataUtils::WriteToFile(const fs::path& path, std::span<const std::uint8_t> 
   }
 }
 
-void DataUtils::SaveFile(const fs::path& path, std::string_view text) {
+void FileIO::SaveFile(const fs::path& path, std::string_view text) {
   WriteToFile(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
-int DataUtils::RemoveLeftoverTemps(const fs::path& folder) {
+int FileIO::RemoveLeftoverTemps(const fs::path& folder) {
   int removed = 0;
   std::error_code error;
   for (const auto& entry : fs::directory_iterator(folder, error)) {
@@ -128,7 +129,7 @@ int DataUtils::RemoveLeftoverTemps(const fs::path& folder) {
   return removed;
 }
 
-fs::path DataUtils::KeepAside(const fs::path& path) {
+fs::path FileIO::KeepAside(const fs::path& path) {
   for (int n = 1;; ++n) {
     fs::path aside = path;
     aside += ".damaged-" + std::to_string(n);

@@ -1,0 +1,40 @@
+#include "game/BoardRoutines.h"
+
+#include <atomic>
+#include <exception>
+#include <thread>
+
+#include "solver/GameUtils.h"
+
+namespace Mahjong {
+
+Routine BoardRoutines::GenMapAsync(MapData& mapData, TileController& tileController, BoardController*,
+                                   PoolController* poolController, bool shuffling) {
+  // Cleared with release order after the worker's last write, read with acquire order once per frame: when
+  // it drops, everything the worker wrote is visible here.
+  std::atomic<bool> running{true};
+  std::exception_ptr error;
+  {
+    std::jthread worker([&] {
+      try {
+        GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
+      } catch (...) {
+        error = std::current_exception();
+      }
+      running.store(false, std::memory_order_release);
+    });
+    co_await WaitUntil([&running] { return !running.load(std::memory_order_acquire); });
+  }
+  if (error) std::rethrow_exception(error);
+  InitTiles(tileController, mapData, int(mapData.tiles.size()), true, true);
+  tileController.SetupData(true, tileController.RemoveTilesShared());
+  tileController.ShowFreeTile();
+  for (Tile* t : tileController.GetTiles()) t->Hide();
+}
+
+Routine BoardRoutines::Shuffle(MapData& mapData, TileController& tileController, BoardController*) {
+  co_await NextFrame();
+  (void)GameUtils::ShuffleNow(mapData, tileController);
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,21 @@
+#pragma once
+// The frame-routine forms of GameUtils' board build and re-deal, for play: the game waits frame by frame
+// while the work runs.
+#include "board/TileController.h"
+#include "data/MapData.h"
+#include "engine/core/Routine.h"
+
+namespace Mahjong {
+
+struct BoardRoutines {
+  // Builds on a worker thread while the routine waits frame by frame; the main side touches nothing until
+  // the worker is done. The tiles come out hidden, for the caller's falling-in animation. An error of the
+  // build comes out of the routine.
+  static Routine GenMapAsync(MapData& mapData, TileController& tileController,
+                             BoardController* boardController, PoolController* poolController,
+                             bool shuffling);
+  // GameUtils::ShuffleNow after a first frame's pause.
+  static Routine Shuffle(MapData& mapData, TileController& tileController, BoardController* boardController);
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,27 @@
+#pragma once
+// Levels and boards for the tests of building and re-dealing (solver and play).
+#include <string>
+#include <vector>
+
+#include "BoardFixture.h"
+#include "data/MapData.h"
+
+namespace Mahjong::testing {
+
+// A small pyramid: 12 tiles on layer 0, 4 on layer 1, with faces dealt so the bot clears it.
+MapData Pyramid();
+// Two tiles, one on the other: no deal makes it solvable.
+MapData Tower();
+// Whether the smart bot clears the level with the faces it holds.
+bool SolvableAsDealt(const MapData& map);
+
+// A board of play whose tiles get recording views.
+struct PlayBoard {
+  std::vector<std::string> log;
+  BoardController board{20, 22, 6};
+  PoolController pool{true, false};
+  TileController controller{board, pool};
+  PlayBoard();
+};
+
+}  // namespace Mahjong::testing
