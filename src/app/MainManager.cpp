@@ -2,15 +2,16 @@
 
 #include <spdlog/spdlog.h>
 
-#include <chrono>
-
 #include "app/BaseUIMain.h"
+#include "app/BestTimes.h"
 #include "app/CheatingPopup.h"
 #include "app/CommonPopup.h"
+#include "app/DailyScreen.h"
 #include "app/GamePlayScreen.h"
 #include "app/LandingScreen.h"
 #include "app/UISounds.h"
 #include "board/Config.h"
+#include "data/DataUtils.h"
 #include "data/Database.h"
 #include "data/GameConfig.h"
 #include "engine/Application.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr std::string_view FirstOpenKey = "isFirstOpenKey";
 // How long the end of an autoplayed level stays on screen before the program quits.
 constexpr float AutoplayEndSeconds = 1.5f;
+// The daily screen fades away before the chosen day starts.
+constexpr float DailyStartDelay = 0.38f;
 
 std::shared_ptr<ComonPopupParam> Message(std::string title, std::string content, std::string yes,
                                          std::function<void()> onYes, std::string no = {},
@@ -107,17 +110,16 @@ void MainManager::Start() {
   PlayGame(user.currentPackPlaying, user.currentMapPlaying, options.playFile.empty() && user.isDaily,
            user.LastDailyPlay(), true);
   landing->Hide();
+  if (options.open == DailyScreen::ClassName) ShowDaily();
   if (options.autoplay) StartAutoplay();
 }
 
+bool MainManager::CanOpen(const std::string& className) {
+  return className == DailyScreen::ClassName;
+}
+
 int MainManager::DailyMapId(std::int64_t ticks) {
-  using namespace std::chrono;
-  constexpr std::int64_t TicksPerDay = 864'000'000'000;
-  constexpr int DaysFrom0001To1970 = 719'162;
-  const sys_days day{days{ticks / TicksPerDay - DaysFrom0001To1970}};
-  const year_month_day date{day};
-  const int dayOfYear = static_cast<int>((day - sys_days{date.year() / January / 1}).count()) + 1;
-  return dayOfYear % 90 + 1;
+  return Calendar::DayOfYear(Calendar::DateOf(ticks)) % 90 + 1;
 }
 
 void MainManager::PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame) {
@@ -178,9 +180,19 @@ void MainManager::ShowResult(ResultInfo result) {
                result.timeplay);
   if (options.playFile.empty() && !result.isDaily)
     Database::SaveMapData(result.packId, result.mapId, result.star);
+  if (options.playFile.empty() && result.isDaily) Daily().FinishDaily(userData.uData.LastDailyPlay());
   userData.Save();
   const std::string content =
       Stars(result.star) + ", " + PlayInfoPanelUI::FormatTime(result.timeplay) + " left on the clock.";
+  if (options.playFile.empty() && result.isDaily) {
+    const BestTimes::Outcome best = BestTimes::Save(result);
+    const std::string withBest =
+        content + (best.isNew ? " A new best!" : " Best: " + PlayInfoPanelUI::FormatTime(best.best) + ".");
+    ui->Show<CommonPopup>(Message(
+        "Daily complete", withBest, "CALENDAR", [this] { OnHomeDailyWin(); }, "REPLAY",
+        [this] { ReplayGame(); }, [this] { OnHomeDailyWin(); }));
+    return;
+  }
   ui->Show<CommonPopup>(Message(
       "Level complete", content, "NEXT", [this] { NextGame(); }, "REPLAY", [this] { ReplayGame(); },
       [this] { NextGame(); }));
@@ -188,14 +200,82 @@ void MainManager::ShowResult(ResultInfo result) {
 
 void MainManager::ShowGameBtn() {
   ui->Show<CommonPopup>(Message(
-      "Game menu", "Start this level again, or go on to the next one.", "NEXT", [this] { NextGame(); },
+      "Game menu", "Start this level again, or go on to the next one.", "NEXT", [this] { NewGame(); },
       "REPLAY", [this] { ReplayGame(); }, [this] { ResumeGame(); }));
 }
 
+void MainManager::NewGame() {
+  if (!userData.uData.isDaily || !options.playFile.empty()) return NextGame();
+  uData& user = userData.uData;
+  PlayGame(user.currentPackPlaying, user.currentMapPlaying, true,
+           NextDailyTicks(user.LastDailyPlay(), uData::localNow()), false);
+}
+
+std::int64_t MainManager::NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now) {
+  // The day after the one played, but never a moment that has not come yet.
+  const std::int64_t next = lastDailyPlay + Calendar::TicksPerDay;
+  return next > now ? now : next;
+}
+
+DailyScreen& MainManager::Daily() {
+  DailyScreen& screen = ui->Load<DailyScreen>();
+  if (!screen.isInit) {
+    screen.userdata = &userData;
+    screen.Init();
+  }
+  return screen;
+}
+
 void MainManager::ShowDaily() {
-  ui->Show<CommonPopup>(Message(
-      "Daily challenge", "A new level every day, from the calendar.", "PLAY ON", [this] { ResumeGame(); }, {},
-      nullptr, [this] { ResumeGame(); }));
+  gameManager->Pause();
+  DailyScreen& screen = Daily();
+  ui->Show<DailyScreen>(std::make_shared<const DailyScreenParam>(
+      [this](int day, const CalendarDate& date) { PlayDaily(day, date); }, [this] { ResumeGame(); }, false));
+  // A level still being set up starts play when it is ready: under the calendar it waits instead.
+  if (gameManager->IsSettingUp())
+    app.Routines().Start([](MainManager& self, DailyScreen& daily) -> Routine {
+      co_await WaitUntil{[&self] { return !self.gameManager->IsSettingUp(); }};
+      if (daily.ActiveSelf() && daily.canvasGroup->interactable) self.gameManager->Pause();
+    }(*this, screen));
+}
+
+void MainManager::OnHomeDailyWin() {
+  Daily();
+  ui->Show<DailyScreen>(std::make_shared<const DailyScreenParam>(
+      [this](int day, const CalendarDate& date) { PlayDaily(day, date); }, [this] { ResumeGame(); }, true));
+}
+
+void MainManager::PlayDaily(int, const CalendarDate& date) {
+  const std::int64_t ticks = Calendar::TicksOf(date);
+  // A day whose level is missing or damaged stays on the calendar, the game in progress untouched.
+  const int level = DailyMapId(ticks);
+  try {
+    const MapData map = DataUtils::LoadDaily(level);
+    DataUtils::LoadStarDailyFromCSV(level, int(map.tiles.size()));
+  } catch (const std::exception& e) {
+    spdlog::error("daily level {}: {}", level, e.what());
+    ui->Show<CommonPopup>(Message(
+        "Daily challenge", "The level of this day cannot be opened. Choose another day.", "OK", [] {}));
+    return;
+  }
+  ui->Hide<DailyScreen>();
+  app.Routines().Delay(DailyStartDelay, [this, ticks] { PlayGame(0, 0, true, ticks, false); });
+}
+
+MainManager::SkinStep MainManager::NextSkin(int step, int current, int total, int reward, bool gotGift) {
+  if (total <= 0) return {current, false};
+  const int next = ((step + current) % total + total) % total;
+  return {next, gotGift || next != reward};
+}
+
+int MainManager::ChangeSkin(int step) {
+  const GameConfig& config = GameConfig::Asset();
+  const SkinStep pick = NextSkin(step, userData.uData.currentSkin, config.totalTileset, config.themereward,
+                                 Preferences::GetInt(Tarvesh::GiftKey) != 0);
+  if (!pick.applied) return pick.next;  // shown locked; the applied set stays
+  userData.uData.currentSkin = pick.next;
+  gameManager->UpdateSkin(pick.next);
+  return pick.next;
 }
 
 void MainManager::ShowQuitPopup() {

@@ -15,6 +15,8 @@ namespace Mahjong {
 class Application;
 class AutoPlayer;
 class BaseUIMain;
+class DailyScreen;
+struct CalendarDate;
 class GameManager;
 class GamePlayScreen;
 class LandingScreen;
@@ -25,6 +27,7 @@ class MainManager {
     std::filesystem::path playFile;  // --play: this level file instead of the level played last
     bool autoplay = false;           // --autoplay: the smart player taps each move
     bool developer = false;          // --dev: the hidden developer control shows
+    std::string open;                // --open: a screen shown once the first level is on its way
     // Called once with the autoplay report line ("level: won in ...").
     std::function<void(const std::string&)> onReport;
   };
@@ -42,12 +45,30 @@ class MainManager {
   // ---- Routing
   void PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame);
   void NextGame();
+  // The game menu's new game: the next level, or during a daily level the next daily day.
+  void NewGame();
+  static std::int64_t NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now);
   void ReplayGame();
   void ResumeGame();
   void PauseGame(ResultInfo result);
   void ShowResult(ResultInfo result);
   void ShowGameBtn();
   void ShowDaily();
+  void OnHomeDailyWin();
+  void PlayDaily(int dailyDeal, const CalendarDate& date);
+  // The tile set `step` away from the current one; the reward set before the gift is returned without
+  // being applied.
+  int ChangeSkin(int step);
+  // What ChangeSkin picks: the next index, and whether it may be applied.
+  struct SkinStep {
+    int next;
+    bool applied;
+  };
+  static SkinStep NextSkin(int step, int current, int total, int reward, bool gotGift);
+  // The daily screen, made and set up on first use (a win is recorded through it).
+  DailyScreen& Daily();
+  // The screens --open knows.
+  static bool CanOpen(const std::string& className);
   void ShowQuitPopup();
   void ShowCheat();
   void OnQuitYes();

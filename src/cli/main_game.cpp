@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/CalendarDate.h"
 #include "app/MainManager.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
@@ -40,7 +41,26 @@ int main(int argc, char** argv) {
   cli.add_option("--play", playFile, "play this level file (thresholds from the file, see the README)");
   cli.add_flag("--autoplay", game.autoplay, "the smart player taps every move, then the game quits");
   cli.add_flag("--dev", game.developer, "show the developer control in the header");
+  std::string today;
+  cli.add_option("--today", today, "the calendar's today, YYYY-MM-DD (the clock runs on from it)");
+  cli.add_option("--open", game.open, "start with this screen shown: DailyScreen");
   CLI11_PARSE(cli, argc, argv);
+
+  if (!game.open.empty() && !MainManager::CanOpen(game.open)) {
+    std::cerr << "mahjong: --open: unknown screen \"" << game.open << "\" (known: DailyScreen)\n";
+    return 2;
+  }
+  if (!today.empty()) {
+    try {
+      const std::int64_t start = Calendar::TicksOf(Calendar::Parse(today));
+      // The time of day goes on from the real clock's, so a run past midnight reaches the next day.
+      const std::int64_t offset = start - LocalNowTicks() / Calendar::TicksPerDay * Calendar::TicksPerDay;
+      uData::localNow = [offset] { return LocalNowTicks() + offset; };
+    } catch (const std::exception& e) {
+      std::cerr << "mahjong: --today: " << e.what() << "\n";
+      return 2;
+    }
+  }
 
   if (!playFile.empty()) {
     try {
