@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
 
 namespace Mahjong {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Levels = Testing::TestLevels();
+const fs::path Levels = testing::TestLevels();
 
 std::string ReadText(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,10 +32,10 @@ constexpr const char* GiftButton = "448 838";
 class DailyProgram : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = Testing::TemporaryFolder();
+    folder = testing::MakeTempFolder("mahjong-daily");
     data = folder / "data";
     // The test resources, with the 90 daily levels of our own.
-    resources = Testing::FakeResources(folder);
+    resources = testing::FakeResources(folder);
     fs::remove(resources / "DailyData");
     fs::create_directories(resources / "DailyData");
     std::ofstream stars(resources / "DailyData/star.txt");

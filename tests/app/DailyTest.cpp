@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
 #include "app/BaseUIMain.h"
 #include "app/BestTimes.h"
 #include "app/CalendarDate.h"
@@ -18,9 +18,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Frames;
-using Testing::PressKey;
-using Testing::Tap;
+using testing::Frames;
+using testing::PressKey;
+using testing::Tap;
 
 std::int64_t At(CalendarDate date, int hour = 12, int minute = 0, int second = 0) {
   return Calendar::TicksOf(date) + ((hour * 60 + minute) * 60 + second) * Calendar::TicksPerSecond;
@@ -136,7 +136,7 @@ TEST(CalendarArithmetic, TodayFromTheCommandLine) {
 
 // ---------------------------------------------------------------- The record
 
-class DailyRecord : public Testing::Headless {
+class DailyRecord : public testing::Headless {
  protected:
   void SetUp() override {
     Headless::SetUp();
@@ -237,7 +237,7 @@ TEST_F(DailyRecord, ADamagedValueIsNamedAndKeptAside) {
 
 // ---------------------------------------------------------------- The screen
 
-class Daily : public Testing::Headless {
+class Daily : public testing::Headless {
  protected:
   void SetUp() override {
     Headless::SetUp();
@@ -278,9 +278,9 @@ class Daily : public Testing::Headless {
   Tarvesh& Grid() { return *ui->Find<DailyScreen>()->data->tarvesh; }
   DateSlot& Cell(int index) { return *Grid().slots.at(index - 1); }
   DateSlot& CellOfDay(int day) { return Cell(Grid().SlotOf(day)); }
-  void TapCell(int index) { Tap(*app, Testing::CentreOf(*Cell(index).button)); }
+  void TapCell(int index) { Tap(*app, testing::CentreOf(*Cell(index).button)); }
   void TapButton(UIElement& button) {
-    Tap(*app, Testing::CentreOf(button));
+    Tap(*app, testing::CentreOf(button));
     Frames(*app, 2);
   }
   static void WinDays(CalendarDate from, int count) {
