@@ -1,12 +1,15 @@
 #include "services/Http.h"
 
+#ifndef __EMSCRIPTEN__
 #include <httplib.h>
+#endif
 
 #include <cctype>
 #include <chrono>
 
 namespace Mahjong::Http {
 
+#ifndef __EMSCRIPTEN__
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,6 +75,7 @@ Result Exchange(const std::string& url, httplib::Request request, const Limits& 
 }
 
 }  // namespace
+#endif
 
 bool SplitUrl(std::string_view url, std::string& origin, std::string& path, std::string& error) {
   std::size_t schemeEnd = 0;
@@ -101,6 +105,17 @@ bool SplitUrl(std::string_view url, std::string& origin, std::string& path, std:
   return true;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page has no HTTP client of its own yet (the browser's fetch would serve here): the services
+// stay offline with their defaults and stored copies, as they do without an address.
+Result Get(const std::string&, const Limits&) {
+  return {false, 0, {}, "no HTTP client in the browser build"};
+}
+
+Result Post(const std::string&, const std::string&, std::string_view, const Limits&) {
+  return {false, 0, {}, "no HTTP client in the browser build"};
+}
+#else
 Result Get(const std::string& url, const Limits& limits) {
   httplib::Request request;
   request.method = "GET";
@@ -115,5 +130,6 @@ Result Post(const std::string& url, const std::string& body, std::string_view co
   request.set_header("Content-Type", std::string(contentType));
   return Exchange(url, std::move(request), limits);
 }
+#endif
 
 }  // namespace Mahjong::Http
