@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels
+.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels web web-serve test-web bench-web
 
 all: build
 
@@ -35,10 +35,12 @@ example-levels: build
 # The threaded tests (board building on a worker thread, routines, batches) under ThreadSanitizer.
 tsan: deps
 	@cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_SANITIZE=thread >/dev/null
-	@cmake --build build-tsan -j $(JOBS) --target test_solver test_engine_core test_generator
+	@cmake --build build-tsan -j $(JOBS) --target test_solver test_game test_engine_core test_generator test_services
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/game/test_game
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/services/test_services --gtest_filter='RemoteConfig*:Tracking*'
 
 # libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).
 fuzz: deps
@@ -47,6 +49,24 @@ fuzz: deps
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMAHJONG_FUZZ=ON -DMAHJONG_SANITIZE=address,undefined >/dev/null
 	@cmake --build build-fuzz -j $(JOBS) --target fuzz_all
 	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run.sh build-fuzz
+
+# The game in the browser: build/web/ (the SDL2 family is built once into a cache outside the repository).
+web: deps
+	@JOBS=$(JOBS) bash scripts/build-web.sh
+
+# Serves build/web/ on 127.0.0.1 (PORT, default 8080) for a local look.
+PORT ?= 8080
+web-serve: web
+	@node web/serve.mjs build/web $(PORT)
+
+# The browser build's benchmarks, as WebAssembly under node (the board build of a 144-tile level).
+bench-web: web
+	@bash -c '. scripts/web-env.sh && web_env_emscripten && cmake --build build/wasm -j $(JOBS) --target bench_build_web'
+	node --no-experimental-fetch build/wasm/bench/web/bench_build_web.js
+
+# Builds the page and drives Debian's chromium through it (screenshots under docs/screens/web-*.png).
+test-web: web
+	@bash scripts/test-web.sh
 
 # Regenerates resources/ art and sound from assets-src/ (installs its own tools first).
 assets:

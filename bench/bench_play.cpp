@@ -1,28 +1,25 @@
-// A frame of real play, headless with the software renderer: the game manager over a dealt level of
-// 144 tiles on 5 layers (the skin's art, shadows, tints, the glow), with a matched pair always in
-// flight to the panel. Also the peak memory of the whole level.
+// A frame of real play, headless with the software renderer: the game manager over a level of 144
+// tiles on 5 layers (the skin's art, shadows, tints, the glow), with a matched pair always in flight to
+// the panel. Also the peak memory of the whole level and the longest frame of its set-up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 
-#include "board/BoardController.h"
-#include "board/Config.h"
-#include "board/PoolController.h"
-#include "board/TileController.h"
 #include "data/PlayInfo.h"
 #include "data/UserData.h"
 #include "engine/Application.h"
 #include "game/GameManager.h"
 #include "solver/BotController.h"
-#include "solver/GameUtils.h"
 
 using namespace Mahjong;
 
 namespace {
 
-// 48 + 40 + 30 + 18 + 8 = 144 tiles, each layer a centred block of the one below, dealt solvable.
+// 48 + 40 + 30 + 18 + 8 = 144 tiles, each layer a centred block of the one below, with no faces yet.
 MapData Level144() {
   MapData map;
   const int columns[] = {8, 8, 6, 6, 4}, rows[] = {6, 5, 5, 3, 2};
@@ -33,10 +30,6 @@ MapData Level144() {
         map.tiles.push_back(TileData(gridX, gridY, 2, 2, layer, 0, ObjectiveType::None, BlockerType::None,
                                      PowerupType::None, true, 0));
       }
-  BoardController board(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
-  PoolController pool(false, true);
-  TileController controller(board, pool);
-  GameUtils::GenMapCore(map, controller, &board, &pool, true);
   return map;
 }
 
@@ -57,14 +50,23 @@ void PlayFrame(benchmark::State& state) {
   UserData user;
   user.uData.Reset();
   PlayInfo playInfo;
-  const MapData level = Level144();
+  const MapData undealt = Level144();
   const StarInfo stars(0, 100, 200, 300);
   {
     GameManager manager(&user);
     manager.Init();
+    // The longest main-thread frame while the board is built on the worker and falls in; the faces
+    // are dealt on the worker too, as for a level written without them.
+    double longestSetupFrame = 0;
     const auto setup = [&] {
-      manager.Setup(playInfo, stars, 1, 1, level, false, false);
-      while (!(manager.IsPlaying() && manager.IsInteractive())) app.Step();
+      manager.Setup(playInfo, stars, 1, 1, undealt, false, false);
+      while (!(manager.IsPlaying() && manager.IsInteractive())) {
+        const auto start = std::chrono::steady_clock::now();
+        app.Step();
+        longestSetupFrame = std::max(
+            longestSetupFrame,
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+      }
       for (int i = 0; i < 10; ++i) app.Step();  // bakes what stays the same
     };
     setup();
@@ -87,6 +89,7 @@ void PlayFrame(benchmark::State& state) {
       ++frames;
     }
     state.counters["sprites"] = app.GetScene().DrawnCount();
+    state.counters["setup_max_frame_ms"] = longestSetupFrame;
   }
   state.counters["peak_MB"] = PeakMegabytes();
 }

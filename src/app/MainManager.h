@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/PlayInfo.h"
 #include "data/UserData.h"
@@ -18,6 +20,8 @@ class BaseUIMain;
 class GameManager;
 class GamePlayScreen;
 class LandingScreen;
+class ReviewService;
+struct GameConfig;
 
 class MainManager {
  public:
@@ -27,7 +31,14 @@ class MainManager {
     bool developer = false;          // --dev: the hidden developer control shows
     // Called once with the autoplay report line ("level: won in ...").
     std::function<void(const std::string&)> onReport;
+    // --open: this screen or popup is shown over the first level (one of OpenableNames()).
+    std::string open;
+    // The platform's rating card (none: no rating prompt).
+    ReviewService* review = nullptr;
   };
+
+  // What --open takes.
+  static std::vector<std::string> OpenableNames();
 
   MainManager(Application& app, Options options);
   ~MainManager();
@@ -42,13 +53,28 @@ class MainManager {
   // ---- Routing
   void PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame);
   void NextGame();
+  void NewGame();
   void ReplayGame();
   void ResumeGame();
   void PauseGame(ResultInfo result);
   void ShowResult(ResultInfo result);
+  void CalculateStar(int star);
+  void ShowWinningPopup(ResultInfo result);
   void ShowGameBtn();
+  void ShowHowToPlay();
+  void ToLevelList();
+  void ToHome(std::function<void()> onClose);
+  void ShowPackSelection(int packId, std::function<void()> onClose);
   void ShowDaily();
+  void OnHomeDailyWin();
+  void OnUnlockClick() { ShowDaily(); }
+  // Cycles the tile set by step (+1 or -1); the locked reward set is returned without being applied.
+  int ChangeSkin(int step);
+  void UpdateSettings();
+  void ShowNoInternet();
   void ShowQuitPopup();
+  // Shows a screen or popup by class name (--open); false for a name it does not know.
+  bool Open(const std::string& className);
   void ShowCheat();
   void OnQuitYes();
   // Saves the settings and the game in progress (background and quit).
@@ -64,9 +90,23 @@ class MainManager {
 
   // The daily level of a day: its day of the year modulo 90, plus 1.
   static int DailyMapId(std::int64_t ticks);
+  // The level after (pack, map): the next in the pack, else level 1 of the next pack; after the last
+  // level of the last pack, that level again.
+  static std::pair<int, int> NextLevelOf(int pack, int map, const GameConfig& config);
+  // The day after `ticks`, but never after `now` (both in 100 ns ticks from the year 1).
+  static std::int64_t NextDailyDay(std::int64_t ticks, std::int64_t now);
+  static std::int64_t NowTicks();
+  bool DoneUpdateSetting() const { return doneUpdateSetting; }
 
  private:
   void StartAutoplay();
+  // The remote values a first run takes over.
+  void ApplyRemoteValues();
+  // Settings applied, first run completed: the first level opens.
+  void FinishStart();
+  void OpenFirstLevel();
+  // An advertising opportunity between levels; `then` runs once, after the advertisement if one shows.
+  void Interstitial(int pack, int map, std::function<void()> then);
 
   static inline MainManager* instance = nullptr;
   Application& app;
@@ -80,6 +120,8 @@ class MainManager {
   bool isFirstOpen = false;
   bool resultShown = false;
   bool saving = true;
+  bool doneUpdateSetting = false;
+  bool dailyFromWin = false;
   std::uint64_t pauseHandle = 0, quitHandle = 0;
 };
 

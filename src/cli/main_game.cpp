@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -12,6 +13,8 @@
 #include "app/MainManager.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
+#include "services/PlatformServices.h"
+#include "services/ServiceOptions.h"
 
 using namespace Mahjong;
 
@@ -36,7 +39,20 @@ int main(int argc, char** argv) {
   cli.add_option("--play", playFile, "play this level file (thresholds from the file, see the README)");
   cli.add_flag("--autoplay", game.autoplay, "the smart player taps every move, then the game quits");
   cli.add_flag("--dev", game.developer, "show the developer control in the header");
+  cli.add_option("--open", game.open, "show this screen or popup over the first level");
+  ServiceOptions services;
+  ServiceOptions::AddFlags(cli, services);
   CLI11_PARSE(cli, argc, argv);
+
+  if (!game.open.empty()) {
+    const auto names = MainManager::OpenableNames();
+    if (std::find(names.begin(), names.end(), game.open) == names.end()) {
+      std::cerr << "mahjong: --open: no screen or popup named \"" << game.open << "\"; known:";
+      for (const auto& name : names) std::cerr << " " << name;
+      std::cerr << "\n";
+      return 2;
+    }
+  }
 
   if (!playFile.empty()) {
     try {
@@ -50,6 +66,8 @@ int main(int argc, char** argv) {
   game.onReport = [](const std::string& line) { std::cout << line << std::endl; };
   try {
     Application app(options);
+    PlatformServices platform(app, services);
+    game.review = &platform.Review();
     MainManager main(app, game);
     main.Start();
     return app.Run();

@@ -12,6 +12,7 @@
 #include "data/TextFormat.h"
 #include "data/schema/Progress_generated.h"
 #include "engine/core/Resources.h"
+#include "engine/core/StdCompat.h"
 
 namespace Mahjong {
 
@@ -114,8 +115,7 @@ bool DataUtils::ParseInvariantFloat(std::string_view text, float& value) {
   // Only digits or a decimal point may start the number: no "inf", "nan" or a second sign.
   if (text.empty() || !(text.front() == '.' || (text.front() >= '0' && text.front() <= '9'))) return false;
   float parsed = 0;
-  const auto [end, error] =
-      std::from_chars(text.data(), text.data() + text.size(), parsed, std::chars_format::general);
+  const auto [end, error] = FromChars(text.data(), text.data() + text.size(), parsed);
   if (error != std::errc() || end != text.data() + text.size()) return false;
   value = negative ? -parsed : parsed;
   return true;

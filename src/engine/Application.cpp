@@ -11,6 +11,11 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#endif
+
 #include "engine/Assets.h"
 #include "engine/Audio.h"
 #include "engine/Camera.h"
@@ -316,20 +321,77 @@ SDL_Texture* Application::SizedTarget(SDL_Texture*& target, Vector2Int size) {
   return target;
 }
 
-int Application::Run() {
+bool Application::RunFrame() {
   try {
-    while (Step()) {
-      if (options.fixedDt > 0 || headless) continue;
-      const double frameEnd = lastClock + 1.0 / targetFrameRate;
-      const double wait = frameEnd - clock();
-      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-    }
+    return Step();
   } catch (const std::exception& e) {
     spdlog::error("{}", e.what());
     Quit();
-    return 1;
+    exitCode = 1;
+    return false;
   }
-  return 0;
 }
+
+#ifdef __EMSCRIPTEN__
+
+namespace {
+
+// The page stops drawing a hidden tab and may close it without another frame: the pause (and the
+// saves it triggers) happens in the browser's own event, not at the next frame.
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void* app) {
+  static_cast<Application*>(app)->NotifyPageHidden(event->hidden != 0);
+  return EM_FALSE;
+}
+
+}  // namespace
+
+void Application::NotifyPageHidden(bool hidden) {
+  // Called from the browser's event, outside any frame: an error must not escape into the page.
+  try {
+    SetPaused(hidden);
+  } catch (const std::exception& e) {
+    spdlog::error("{}", e.what());
+  }
+}
+
+int Application::Run() {
+  emscripten_set_visibilitychange_callback(this, EM_FALSE, OnVisibilityChange);
+  EM_ASM({ Module.gameLoopStarted = true; });
+  emscripten_set_main_loop_arg(
+      [](void* data) {
+        auto& app = *static_cast<Application*>(data);
+        if (app.RunFrame()) {
+          // The page takes its loading screen down once there is a frame to show.
+          if (app.FrameCount() == 1)
+            EM_ASM({
+              if (Module.onFirstFrame) Module.onFirstFrame();
+            });
+          return;
+        }
+        emscripten_cancel_main_loop();
+        spdlog::info("the game stopped after {} frames (exit code {})", app.FrameCount(), app.exitCode);
+        EM_ASM(
+            {
+              if (Module.onGameStopped) Module.onGameStopped($0);
+            },
+            app.exitCode);
+      },
+      this, 0, true);
+  return 0;  // not reached: the browser unwinds the stack into its own event loop
+}
+
+#else
+
+int Application::Run() {
+  while (RunFrame()) {
+    if (options.fixedDt > 0 || headless) continue;
+    const double frameEnd = lastClock + 1.0 / targetFrameRate;
+    const double wait = frameEnd - clock();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  }
+  return exitCode;
+}
+
+#endif
 
 }  // namespace Mahjong

@@ -55,7 +55,9 @@ class Application {
   static bool Exists();
 
   // Runs frames until Quit, a closed window, SIGTERM or the frame count of --frames. Returns the
-  // process exit code (1 when a frame failed with an error, which is logged).
+  // process exit code (1 when a frame failed with an error, which is logged). In the browser the page
+  // drives the frames (one per display refresh) and Run never returns, so that everything on the
+  // caller's stack stays alive; the loop's end is logged and reported to the page.
   int Run();
   // Runs one frame; false once the application is quitting.
   bool Step();
@@ -83,31 +85,55 @@ class Application {
   // Raised once when the application quits (window closed, SIGTERM, Quit).
   Event<> onQuit;
   bool IsPaused() const { return paused; }
+#ifdef __EMSCRIPTEN__
+  // The page was hidden (or is closing) or shown again: pauses at once, outside the frame.
+  void NotifyPageHidden(bool hidden);
+#endif
   // Every SDL event, before the engine reads it (the level tool's panels take theirs here).
   Event<const SDL_Event&> onEvent;
   // Raised after the world and the interface are drawn, before the frame is shown (tool panels).
   Event<> onDrawn;
 
   // Frame routines and delayed calls, stepped once per frame with the frame's time.
-  Scheduler& Routines() const { return *scheduler; }
+  Scheduler& Routines() const {
+    return *scheduler;
+  }
 
   // ---- The world and the interface
-  Scene& GetScene() const { return *scene; }
+  Scene& GetScene() const {
+    return *scene;
+  }
   Camera& MainCamera() const;
-  Graphics& GetGraphics() const { return *graphics; }
-  Assets& GetAssets() const { return *assets; }
-  UICanvas& Canvas() const { return *canvas; }
-  Audio& GetAudio() const { return *audio; }
-  SDL_Window* Window() const { return window; }
-  bool IsHeadless() const { return headless; }
+  Graphics& GetGraphics() const {
+    return *graphics;
+  }
+  Assets& GetAssets() const {
+    return *assets;
+  }
+  UICanvas& Canvas() const {
+    return *canvas;
+  }
+  Audio& GetAudio() const {
+    return *audio;
+  }
+  SDL_Window* Window() const {
+    return window;
+  }
+  bool IsHeadless() const {
+    return headless;
+  }
 
   // Saves the frame being drawn, once drawing has finished.
   void RequestScreenshot(std::filesystem::path path);
   // Draws the finished world image through `effect` (from a texture of the window's size to the
   // window); the interface is drawn on top afterwards. Empty to draw the world directly.
-  void SetPostProcess(std::function<void(SDL_Texture* world)> effect) { postProcess = std::move(effect); }
+  void SetPostProcess(std::function<void(SDL_Texture* world)> effect) {
+    postProcess = std::move(effect);
+  }
 
  private:
+  // One turn of Run's loop: the frame, with its error logged. False once the loop is over.
+  bool RunFrame();
   void PollEvents();
   void SetPaused(bool value);
   void Draw();
@@ -134,6 +160,7 @@ class Application {
   float deltaTime = 0;
   std::uint64_t frameCount = 0;
   int targetFrameRate = 60;
+  int exitCode = 0;
   bool quitting = false, quitRaised = false, paused = false, headless = false;
 };
 

@@ -132,7 +132,10 @@ class Graphics {
     std::string text;
     int wrap;
     TextAlign align;
-    auto operator<=>(const TextKey&) const = default;
+    // Spelled out: the browser build's std::string has no operator<=> to default from.
+    bool operator<(const TextKey& o) const {
+      return std::tie(font, text, wrap, align) < std::tie(o.font, o.text, o.wrap, o.align);
+    }
   };
   struct CachedText {
     std::unique_ptr<Texture> texture;

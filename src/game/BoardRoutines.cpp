@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <exception>
-#include <thread>
 
+#include "engine/core/StdCompat.h"
 #include "solver/GameUtils.h"
 
 namespace Mahjong {
@@ -14,8 +14,11 @@ Routine BoardRoutines::GenMapAsync(MapData& mapData, TileController& tileControl
   // it drops, everything the worker wrote is visible here.
   std::atomic<bool> running{true};
   std::exception_ptr error;
-  {
-    std::jthread worker([&] {
+  if constexpr (!HasThreads) {
+    // No worker without threads: the build runs here, in the frame that starts the routine.
+    GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
+  } else {
+    JThread worker([&] {
       try {
         GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
       } catch (...) {

@@ -9,8 +9,8 @@ namespace Mahjong {
 
 struct BoardRoutines {
   // Builds on a worker thread while the routine waits frame by frame; the main side touches nothing until
-  // the worker is done. The tiles come out hidden, for the caller's falling-in animation. An error of the
-  // build comes out of the routine.
+  // the worker is done (without threads, the browser build builds on this thread at the start). The tiles
+  // come out hidden, for the caller's falling-in animation. An error of the build comes out of the routine.
   static Routine GenMapAsync(MapData& mapData, TileController& tileController,
                              BoardController* boardController, PoolController* poolController,
                              bool shuffling);

@@ -68,6 +68,22 @@ GameController::~GameController() {
   if (selectHandle) PlayEvents::SelectTile.Remove(selectHandle);
   if (deselectHandle) PlayEvents::DeSelectTile.Remove(deselectHandle);
   StopCamMovement();
+  // Tweens outlive frames: none of them may call back into a controller that is gone.
+  Tweens::Kill(this);
+}
+
+void GameController::StopAll() {
+  for (Scheduler::RoutineId id : routines)
+    if (scheduler.IsRunning(id)) scheduler.Stop(id);
+  routines.clear();
+  Tweens::Kill(this);
+  StopCamMovement();
+  isAnim = false;
+  isBlock = false;
+  blockCount = animCount = undoFlights = 0;
+  currentTile = nullptr;
+  DeSelectTile();
+  UpdateOverlay();
 }
 
 void GameController::StartRoutine(Routine routine) {
@@ -326,7 +342,7 @@ void GameController::RunMatchingAnim(Tile* tile1, Tile* tile2, bool isAutoDestro
     left->Pos({a.x, a.y, 0});
     right->Pos({b.x, b.y, 0});
   });
-  swing->SetEase(Ease::InQuad);
+  swing->SetEase(Ease::InQuad).SetTarget(this);
   swing->OnComplete([=, this] {
     StartRoutine(
         MatchFinish(tile1, tile2, left, right, center, isAutoDestroy, isWin, report, lastTileSprite));
@@ -413,6 +429,7 @@ Routine GameController::SelfDestruct(Tile* tile) {
     const Vector3 p = object.localPosition;
     auto done = std::make_shared<bool>(false);
     auto seq = Tweens::Sequence();
+    seq->SetTarget(this);
     seq->Append(SceneTweens::LocalMove(object, {p.x, p.y, posZ}, 0.35f));
     auto grow = SceneTweens::Scale(object, object.localScale * 2, 0.35f);
     grow->SetEase(Ease::OutCirc);
@@ -519,6 +536,7 @@ bool GameController::Undo() {
     object.localScale = {k, k, 1};
     ++undoFlights;
     auto seq = Tweens::Sequence();
+    seq->SetTarget(this);
     seq->Append(SceneTweens::Move(object, home, 0.7f));
     seq->Join(SceneTweens::Scale(object, scale, 0.7f));
     seq->OnComplete([this, holder] {

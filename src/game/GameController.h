@@ -65,6 +65,8 @@ class GameController {
 
   void Init();
   void Setup(TileController& tileCtrl, int maxLayer);
+  // Ends every animation and chain of the level in play (a new level is being set up).
+  void StopAll();
   void MUpdate(bool isPlaying);
   void SelectTile(GameObject& parent);
   void DeSelectTile();

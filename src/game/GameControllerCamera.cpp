@@ -142,7 +142,7 @@ Routine GameController::MoveTileToUI(Tile* tile, std::function<Vector3()> target
       trail->localScale = Lerp(St, K * 0.5f, t);
     }
   });
-  flight->SetEase(Ease::OutQuart);
+  flight->SetEase(Ease::OutQuart).SetTarget(this);
   flight->OnComplete([this, done, trail] {
     *done = true;
     if (trail) fxPool->Despawn(*trail);

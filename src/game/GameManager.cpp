@@ -151,6 +151,12 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
                         bool daily) {
   Application& app = Application::Current();
   if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
+  // Whatever the last level still had running ends here, so nothing of it touches the new board.
+  for (auto id : routines)
+    if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
+  routines.clear();
+  gameController->StopAll();
+  poolController->withView = true;
   starInfo.emplace(stars);
   playInfo = &info;
   mapData = std::move(level);

@@ -115,6 +115,12 @@ void TileAssetHolder::Refresh(const Tile& tile) {
   viewRenderer->enabled = viewRenderer->sprite && tile.blockerType != BlockerType::Hidden && tile.IsUp();
 
   // Overlays from the tile's flags and sides, so a reused tile never keeps a stale one.
+  for (int i = 0; i < blockers->ChildCount(); ++i) {
+    // A wrap piece cut short while sliding off goes back to its side.
+    GameObject& piece = *blockers->GetChild(i);
+    Tweens::Kill(&piece);
+    piece.localPosition = {0, 0, OverlayZ};
+  }
   for (SpriteRenderer* r : blockerRenderer) r->enabled = false;
   hiddenRenderer->enabled = frozenRenderer->enabled = powerupRenderer->enabled = false;
   chameleonRenderer->enabled = false;

@@ -163,7 +163,7 @@ void LevelBatch::GenerateMaps(int buildCount) {
   };
   const int threads = std::max(1, std::min(jobs, int(mapInfoList.size())));
   {
-    std::vector<std::jthread> workers;
+    std::vector<JThread> workers;
     for (int i = 0; i < threads; ++i) workers.emplace_back(work);
   }
   isRunning = false;
@@ -191,7 +191,7 @@ std::vector<fs::path> LevelBatch::DrawThumbnails(const std::vector<fs::path>& le
     for (size_t i; (i = next++) < levels.size();) drawn[i] = DrawThumbnail(levels[i], scratch.tiles);
   };
   {
-    std::vector<std::jthread> workers;
+    std::vector<JThread> workers;
     for (int i = 0; i < std::max(1, threadCount); ++i) workers.emplace_back(work);
   }
   std::vector<fs::path> pictures;

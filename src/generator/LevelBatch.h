@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/StdCompat.h"
 #include "generator/ConcurrentQueue.h"
 #include "generator/MainMapInfo.h"
 

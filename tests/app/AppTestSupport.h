@@ -6,14 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include <filesystem>
-#include <fstream>
-
+#include "Headless.h"
 #include "engine/Application.h"
-#include "engine/Headless.h"
 #include "engine/ui/UICanvas.h"
 
 namespace Mahjong::Testing {
+
+using Headless = Mahjong::testing::Headless;
+inline std::filesystem::path TemporaryFolder() {
+  return Mahjong::testing::MakeTempFolder("mahjong-app");
+}
 
 inline void PushMouse(Application& app, Uint32 type, Vector2 canvasPoint) {
   const UICanvas& canvas = app.Canvas();

@@ -31,6 +31,18 @@ TEST(Suggestions, WithoutObjectivesFirstPairsFromTheEnd) {
             (std::vector<Pair>{{b.At(0, 4, 0), b.At(16, 0, 0), 2}, {b.At(12, 0, 0), b.At(4, 0, 0), 2}}));
 }
 
+TEST(Suggestions, AsManyAsTheBoardIsGiven) {
+  TestBoard b({T(0, 0, 0, 1), T(4, 0, 0, 2), T(8, 0, 0, 1), T(12, 0, 0, 2), T(16, 0, 0, 3), T(0, 4, 0, 3)});
+  b.controller.suggestionCount = 1;
+  EXPECT_EQ(Pairs(b.controller.FindSuggestTilesForPowerup()),
+            (std::vector<Pair>{{b.At(0, 4, 0), b.At(16, 0, 0), 2}}));
+  b.controller.suggestionCount = 4;
+  const Suggestions s = b.controller.FindSuggestTilesForPowerup();
+  ASSERT_EQ(s.Count(), 4);
+  EXPECT_EQ(s[2].point, 2) << "the 1s pair third";
+  EXPECT_EQ(s[3].point, 0) << "no fourth pair: an empty entry ends them";
+}
+
 TEST(Suggestions, ObjectiveNeighboursRaiseThePoint) {
   // A plain 5 beside a rabbit (covering both left nodes), its plain partner alone; two plain 7s.
   TestBoard b({T(0, 10, 0, 7), T(4, 10, 0, 7), T(10, 0, 0, 1, O::RabbitTile), T(12, 0, 0, 5), T(0, 0, 0, 5)},

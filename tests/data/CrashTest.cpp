@@ -10,15 +10,15 @@
 #include <set>
 #include <thread>
 
-#include "DataTestSupport.h"
+#include "DataFixtures.h"
 #include "data/DataUtils.h"
 #include "data/UserData.h"
 
 namespace Mahjong {
 namespace {
 
-using Testing::DataFolderTest;
-using Testing::LogCapture;
+using testing::DataFolderTest;
+using testing::LogCapture;
 
 // Step i saves the settings with playCount i, then wins level i of pack 1 (writing p1, then pList), then
 // reports i on the pipe. A child starts from the level list it finds.

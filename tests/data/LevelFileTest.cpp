@@ -1,10 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
-
-#include "DataTestSupport.h"
+#include "DataFixtures.h"
 #include "data/DataUtils.h"
 #include "data/schema/Board_generated.h"
 
@@ -12,11 +9,11 @@ namespace Mahjong {
 namespace {
 
 using ::testing::AllOf;
-using Testing::DataFolderTest;
+using testing::DataFolderTest;
 using ::testing::HasSubstr;
-using Testing::Plain;
-using Testing::ReadAll;
-using Testing::TileList;
+using testing::Plain;
+using testing::ReadAll;
+using testing::TileList;
 
 const ExtraMapInfo kInfo{12, 0, 90, 20, 1, 2, 3, PlayMode::Collect, Direction::Bottom};
 
@@ -196,33 +193,6 @@ TEST_F(LevelFileOnDisk, ResourcesDailyAndBatchFiles) {
   EXPECT_EQ(DataUtils::LoadMap(path), DataUtils::LoadMap(bytes));
   DataUtils::SaveTiles(root / "level.bytes", kInfo, tiles.list, 2);
   EXPECT_EQ(DataUtils::LoadFile(root / "level.bytes"), kGoldenLevel);
-}
-
-TEST_F(LevelFileOnDisk, WritesReplaceWholeFilesAndFailuresKeepTheOldOne) {
-  const auto path = root / "file";
-  DataUtils::SaveFile(path, "old contents");
-  DataUtils::SaveFile(path, "new");
-  EXPECT_EQ(ReadAll(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
-
-  // A full disk, as the file-size limit makes it: the write fails and the old file stays whole.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(DataUtils::SaveFile(path, std::string(1000, 'x')), std::system_error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, SIG_DFL);
-  EXPECT_EQ(ReadAll(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
-
-  EXPECT_THROW(DataUtils::SaveFile(root / "missing" / "file", "x"), std::system_error);
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(root))
-    names.push_back(e.path().filename().string());
-  EXPECT_THAT(names, ::testing::UnorderedElementsAre("file", "resources")) << "no temporary file is left";
-  EXPECT_THAT([&] { DataUtils::LoadFile(root / "nothing"); },
-              ::testing::ThrowsMessage<std::system_error>(HasSubstr((root / "nothing").string())));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "DataFixtures.h"
 #include "data/DataUtils.h"
 
 namespace Mahjong {
@@ -9,7 +9,7 @@ namespace {
 
 using ::testing::AllOf;
 using ::testing::HasSubstr;
-using Testing::Plain;
+using testing::Plain;
 
 TEST(LevelJson, KeyOrderAndValues) {
   MapData map;

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "DataTestSupport.h"
+#include "DataFixtures.h"
 
 namespace Mahjong {
 namespace {
 
-using Testing::DataFolderTest;
+using testing::DataFolderTest;
 
 // Records every event of a PlayInfo as "score 5", "star 3", "progress 0.5".
 struct Recorder {

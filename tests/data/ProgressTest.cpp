@@ -1,7 +1,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include <fstream>
+
+#include "DataFixtures.h"
 #include "data/DataUtils.h"
 #include "data/schema/Progress_generated.h"
 
@@ -9,10 +11,10 @@ namespace Mahjong {
 namespace {
 
 using ::testing::AllOf;
-using Testing::DataFolderTest;
+using testing::DataFolderTest;
 using ::testing::HasSubstr;
-using Testing::LogCapture;
-using Testing::ReadAll;
+using testing::LogCapture;
+using testing::ReadAll;
 
 std::vector<LevelData> Levels(const std::filesystem::path& path) {
   std::vector<LevelData> out;

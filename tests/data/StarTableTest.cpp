@@ -1,14 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "DataFixtures.h"
 #include "data/DataUtils.h"
 
 namespace Mahjong {
 namespace {
 
 using ::testing::AllOf;
-using Testing::DataFolderTest;
+using testing::DataFolderTest;
 using ::testing::HasSubstr;
 
 TEST(StarTable, InvariantNumbers) {

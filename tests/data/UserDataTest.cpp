@@ -3,17 +3,17 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "DataTestSupport.h"
+#include "DataFixtures.h"
 #include "data/DataUtils.h"
 
 namespace Mahjong {
 namespace {
 
 using ::testing::AllOf;
-using Testing::DataFolderTest;
+using testing::DataFolderTest;
 using ::testing::HasSubstr;
-using Testing::LogCapture;
-using Testing::ReadAll;
+using testing::LogCapture;
+using testing::ReadAll;
 
 constexpr std::int64_t kNow = 639'012'345'678'901'234;  // a fixed "now" for LastDailyPlay
 

@@ -21,7 +21,7 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Headless;
+using testing::Headless;
 
 struct Pixel {
   int r, g, b, a;

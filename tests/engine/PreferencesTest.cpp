@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class PreferencesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = Testing::TemporaryFolder();
+    folder = testing::MakeTempFolder("mahjong-engine");
     setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
     Preferences::Reload();
   }

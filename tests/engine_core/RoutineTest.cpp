@@ -120,6 +120,43 @@ TEST(Routines, AwaitingAnotherRoutine) {
   }
 }
 
+Routine Leaf(Log& log, int pauses, bool fail) {
+  for (int i = 0; i < pauses; ++i) co_await NextFrame();
+  if (fail) throw std::runtime_error("leaf failed");
+  log.push_back("leaf " + std::to_string(pauses));
+}
+
+// Three levels deep, with children that end at once and others that pause: each awaiter goes on in the
+// frame its child ends, and an error crosses both levels.
+Routine Chain(Log& log, bool fail) {
+  co_await Leaf(log, 0, false);
+  log.push_back("after the quick leaf");
+  co_await [](Log& l, bool f) -> Routine {
+    co_await Leaf(l, 0, false);
+    co_await Leaf(l, 1, f);
+    l.push_back("middle ends");
+  }(log, fail);
+  log.push_back("chain ends");
+}
+
+TEST(Routines, NestedRoutinesThatEndAtOnceOrLater) {
+  Scheduler s;
+  Log log;
+  s.Start(Chain(log, false));
+  EXPECT_EQ(log, (Log{"leaf 0", "after the quick leaf", "leaf 0"}));
+  s.Step(0.1f);
+  EXPECT_EQ(log, (Log{"leaf 0", "after the quick leaf", "leaf 0", "leaf 1", "middle ends", "chain ends"}));
+  EXPECT_EQ(s.RunningCount(), 0);
+
+  Log failed;
+  bool reported = false;
+  s.Start(Chain(failed, true), [&](std::exception_ptr) { reported = true; });
+  s.Step(0.1f);
+  EXPECT_TRUE(reported);
+  EXPECT_EQ(failed.back(), "leaf 0");
+  EXPECT_EQ(s.RunningCount(), 0);
+}
+
 struct Guard {
   int* destroyed;
   ~Guard() { ++*destroyed; }

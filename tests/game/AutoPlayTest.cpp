@@ -14,12 +14,13 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Play;
+using testing::Play;
 
 std::vector<std::filesystem::path> Levels() {
   std::vector<std::filesystem::path> files;
   const auto add = [&files](const std::filesystem::path& folder) {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+    for (const auto& e : std::filesystem::recursive_directory_iterator(
+             folder, std::filesystem::directory_options::follow_directory_symlink))
       if (e.path().extension() == ".bytes") files.push_back(e.path());
   };
   add(std::filesystem::path(MAHJONG_TEST_LEVELS));

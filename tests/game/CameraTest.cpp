@@ -11,7 +11,7 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Headless;
+using testing::Headless;
 
 class Framing : public Headless {
  protected:

@@ -19,9 +19,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, TapsSelectDeselectMoveTheSelectionAndMatch) {
   Start(Row({1, 2, 1, 2}));
@@ -268,9 +268,9 @@ TEST_F(Play, TheLightningTileFiresOnlyWhenFreeAndItsUndoFliesBack) {
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 TEST_F(Play, AFrozenPairThawsAndStaysThenPairsLikeAnyOther) {
   MapData level = Row({1, 1});
@@ -318,7 +318,7 @@ TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
 namespace Mahjong {
 namespace {
 
-using Testing::Play;
+using testing::Play;
 
 TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
   const MapData level =
@@ -329,10 +329,113 @@ TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
     if (t->objectiveType == ObjectiveType::None) faces.insert(t->type);
   EXPECT_GT(faces.size(), 3u);
   // A board whose faces differ is played as it was written.
-  MapData dealt = Testing::Row({4, 4, 7, 7});
+  MapData dealt = testing::Row({4, 4, 7, 7});
   Start(dealt);
   EXPECT_EQ(At(0, 0)->type, 4);
   EXPECT_EQ(At(9, 0)->type, 7);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using testing::Plain;
+using testing::Play;
+using testing::Row;
+
+TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
+  // Two faces once each: nothing pairs until the faces are dealt again.
+  manager = nullptr;
+  Open(options);
+  manager = std::make_unique<GameManager>(&user);
+  manager->Init();
+  int stuck = 0;
+  manager->gameController->OnGameOver.Add([&stuck](bool win) { stuck += win ? 0 : 1; });
+  manager->Setup(playInfo, {0, 30, 60, 200}, 1, 1, Row({1, 2, 3, 4}), false, false);
+  ASSERT_TRUE(RunUntil([&] { return stuck > 0 && Settled(); }));
+  EXPECT_EQ(stuck, 1);
+  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - GameConfig::Asset().shuffleCost);
+  EXPECT_FALSE(manager->gameController->HasNoMove());
+  EXPECT_FALSE(manager->IsStartGame());  // a re-deal does not start the clock
+}
+
+TEST_F(Play, ABlockedLightningTileShakesInsteadOfFiring) {
+  MapData level = Row({1, 1});
+  level.tiles.push_back(Plain(0, 6, 0, 3));
+  level.tiles.push_back(Plain(2, 6, 0, 5, ObjectiveType::None, BlockerType::None, PowerupType::Lightning));
+  level.tiles.push_back(Plain(4, 6, 0, 3));
+  Start(level);
+  Tile* lightning = At(2, 6);
+  ASSERT_TRUE(lightning->IsBlock());
+  TapTile(*lightning);
+  Frames(40);
+  EXPECT_EQ(At(2, 6), lightning);
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 5);
+  EXPECT_EQ(manager->assetHolder->PlayedCount("stuck"), 1);
+  EXPECT_EQ(manager->gameController->currentTile, nullptr);
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using testing::Play;
+using testing::Row;
+
+TEST_F(Play, ReframingAfterAMatchFollowsTheAutoFitSetting) {
+  for (const bool autoFit : {false, true}) {
+    SCOPED_TRACE(autoFit);
+    user.uData.isMoveCamera = autoFit;
+    // Seven columns across the board's width: wider than the smallest framing.
+    Start(Row({1, 2, 2, 3, 3, 4, 1}));
+    Camera& cam = Camera::Main();
+    const float wide = cam.orthographicSize;
+    ASSERT_GT(wide, 14);
+    const Vector3 at = cam.position;
+    // A pair from the middle leaves the bounds as they are: the camera stays.
+    TapTile(*At(3, 0));
+    TapTile(*At(6, 0));
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    Frames(100);
+    EXPECT_FLOAT_EQ(cam.orthographicSize, wide);
+    EXPECT_EQ(cam.position, at);
+    // The two ends go: only auto fit zooms in.
+    TapTile(*At(0, 0));
+    TapTile(*At(18, 0));
+    ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+    Frames(100);
+    if (autoFit)
+      EXPECT_LT(cam.orthographicSize, wide);
+    else
+      EXPECT_FLOAT_EQ(cam.orthographicSize, wide);
+  }
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using testing::Play;
+using testing::Row;
+
+TEST_F(Play, ANewLevelSetUpInTheMiddleOfAMatchStartsClean) {
+  Start(Row({1, 1, 2, 2}));
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  ASSERT_TRUE(manager->gameController->IsAnim());
+  Start(Row({5, 5, 6, 6, 7, 7}));
+  Frames(120);
+  EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
+  EXPECT_EQ(manager->tileController->RemoveTiles().Count(), 0);
+  EXPECT_TRUE(Settled());
+  TapTile(*At(0, 0));
+  EXPECT_EQ(manager->gameController->currentTile, At(0, 0));
 }
 
 }  // namespace

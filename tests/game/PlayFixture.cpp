@@ -6,7 +6,7 @@
 #include "engine/Preferences.h"
 #include "game/AutoPlayer.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 
 TileData Plain(int x, int y, int l, int type, ObjectiveType objective, BlockerType blocker,
                PowerupType powerup) {
@@ -93,4 +93,4 @@ void Play::Quit() {
   Preferences::Reload();
 }
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

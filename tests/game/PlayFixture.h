@@ -12,7 +12,7 @@
 #include "data/UserData.h"
 #include "game/GameManager.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 
 // A normal face-up tile description.
 TileData Plain(int x, int y, int l, int type, ObjectiveType objective = ObjectiveType::None,
@@ -46,4 +46,4 @@ class Play : public Headless {
   RunOptions options;
 };
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

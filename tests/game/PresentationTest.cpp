@@ -13,9 +13,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 std::string Name(const std::shared_ptr<Sprite>& s) {
   return s ? s->name : "(none)";

@@ -14,9 +14,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Plain;
-using Testing::Play;
-using Testing::Row;
+using testing::Plain;
+using testing::Play;
+using testing::Row;
 
 std::string ReadAll(const std::filesystem::path& p) {
   std::ifstream in(p);

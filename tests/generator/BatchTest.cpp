@@ -13,14 +13,14 @@
 #include <sstream>
 #include <thread>
 
-#include "GeneratorTestSupport.h"
+#include "GeneratorFixture.h"
 #include "generator/LevelBatch.h"
 #include "generator/LevelFiles.h"
 #include "generator/SpecialTileService.h"
 #include "generator/Thumbnail.h"
 #include "solver/BotController.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -365,4 +365,4 @@ TEST_F(BatchTest, TestThumbnailsAndReadingRefuseWhatTheyCannotUse) {
 }
 
 }  // namespace
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

@@ -11,11 +11,11 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "GeneratorTestSupport.h"
+#include "GeneratorFixture.h"
 #include "generator/LevelBatch.h"
 #include "generator/SpecialTileService.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 namespace {
 
 namespace fs = std::filesystem;
@@ -70,4 +70,4 @@ TEST(GoldenTest, SeededBatchWritesTheStoredFiles) {
 }
 
 }  // namespace
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

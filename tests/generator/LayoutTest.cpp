@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
-#include "GeneratorTestSupport.h"
+#include "GeneratorFixture.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 namespace {
 
 using O = ObjectiveType;
@@ -102,7 +102,7 @@ TEST(OddPriority, CountsTheTilesUnderneath) {
   };
   for (const Case& c : cases)
     for (int odd = 1; odd <= 3; ++odd) {
-      SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " odd " << odd);
+      SCOPED_TRACE(::testing::Message() << c.x << "," << c.y << " odd " << odd);
       EXPECT_EQ(LevelCreator::PassesOddPriority(board, c.x, c.y, 1, odd), c.passes[odd - 1]);
     }
   tiles.Clear(true);
@@ -152,4 +152,4 @@ TEST_F(GeneratorTest, SettingsThatCanNeverMakeALevelAreRefusedBeforeAnyAttempt) 
 }
 
 }  // namespace
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

@@ -3,9 +3,9 @@
 
 #include <cmath>
 
-#include "GeneratorTestSupport.h"
+#include "GeneratorFixture.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 namespace {
 
 using O = ObjectiveType;
@@ -149,4 +149,4 @@ TEST_F(EditBoardTest, ExportTableLine) {
 }
 
 }  // namespace
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

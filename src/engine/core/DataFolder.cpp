@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Mahjong {
 
 std::filesystem::path DataFolder::Persistent() {
@@ -16,6 +20,15 @@ std::filesystem::path DataFolder::Persistent() {
 
 std::filesystem::path DataFolder::Path() {
   return Persistent() / "dat";
+}
+
+void DataFolder::Flush() {
+#ifdef __EMSCRIPTEN__
+  // The page's loader mounts the folder and coalesces the copies (one at a time, the last one wins).
+  EM_ASM({
+    if (Module.syncDataFolder) Module.syncDataFolder();
+  });
+#endif
 }
 
 }  // namespace Mahjong

@@ -11,6 +11,10 @@ struct DataFolder {
   static std::filesystem::path Persistent();
   static std::filesystem::path Path();  // Persistent() / "dat"
   static std::filesystem::path File(std::string_view name) { return Path() / name; }
+  // Makes the latest changes to the data folder last: in the browser the folder lives in memory and
+  // is copied to the page's storage in the background (every atomic write calls this; a removal
+  // should too). Nothing to do on the desktop, where every write is on disk already.
+  static void Flush();
 };
 
 }  // namespace Mahjong

@@ -13,6 +13,7 @@
 #include <string>
 #include <system_error>
 
+#include "engine/core/DataFolder.h"
 #include "engine/core/FileIO.h"
 
 namespace Mahjong {
@@ -111,6 +112,7 @@ void FileIO::WriteToFile(const fs::path& path, std::span<const std::uint8_t> byt
     ::unlink(temp.c_str());
     FailErrno("cannot replace", path, error);
   }
+  DataFolder::Flush();
 }
 
 void FileIO::SaveFile(const fs::path& path, std::string_view text) {
@@ -142,12 +144,14 @@ fs::path FileIO::KeepAside(const fs::path& path) {
     // link + unlink never replaces an existing file, unlike rename.
     if (::link(path.c_str(), aside.c_str()) == 0) {
       if (::unlink(path.c_str()) != 0) FailErrno("cannot keep aside", path, errno);
+      DataFolder::Flush();
       return aside;
     }
     if (errno == EEXIST) continue;
     if (errno != EPERM && errno != EOPNOTSUPP) FailErrno("cannot keep aside", path, errno);
     // A file system without hard links: the name was checked free just above.
     if (::rename(path.c_str(), aside.c_str()) != 0) FailErrno("cannot keep aside", path, errno);
+    DataFolder::Flush();
     return aside;
   }
 }

@@ -5,13 +5,14 @@
 //   co_await WaitUntil(predicate); // until the predicate holds, tested once per frame
 //   co_await OtherRoutine(...);    // until that routine has finished
 // A Scheduler owns the running routines and is stepped once per frame with the frame's time.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
+
+#include "engine/core/StdCompat.h"
 
 namespace Mahjong {
 
@@ -24,19 +25,33 @@ class [[nodiscard]] Routine {
   struct promise_type {
     std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
     std::exception_ptr error;
+    bool runningInline = false;  // started by the co_await of its awaiter, which has not yet returned
     Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     struct FinalAwaiter {
       bool await_ready() noexcept { return false; }
+#if MAHJONG_COROUTINE_TAIL_CALLS
       std::coroutine_handle<> await_suspend(std::coroutine_handle<promise_type> h) noexcept {
         if (auto next = h.promise().continuation) return next;
         return std::noop_coroutine();
       }
+#else
+      // An awaiter whose co_await is still running sees the end itself; a later one is resumed here.
+      // This frame may be destroyed by it: nothing of it is touched after.
+      void await_suspend(std::coroutine_handle<promise_type> h) noexcept {
+        std::coroutine_handle<> next = h.promise().runningInline ? nullptr : h.promise().continuation;
+        if (next) next.resume();
+      }
+#endif
       void await_resume() noexcept {}
     };
-    FinalAwaiter final_suspend() noexcept { return {}; }
+    FinalAwaiter final_suspend() noexcept {
+      return {};
+    }
     void return_void() {}
-    void unhandled_exception() { error = std::current_exception(); }
+    void unhandled_exception() {
+      error = std::current_exception();
+    }
   };
   using Handle = std::coroutine_handle<promise_type>;
 
@@ -49,18 +64,36 @@ class [[nodiscard]] Routine {
     }
     return *this;
   }
-  ~Routine() { Reset(); }
+  ~Routine() {
+    Reset();
+  }
 
-  bool Valid() const { return bool(handle); }
-  bool Done() const { return !handle || handle.done(); }
+  bool Valid() const {
+    return bool(handle);
+  }
+  bool Done() const {
+    return !handle || handle.done();
+  }
 
   // Awaiting a routine runs it at once, up to its first pause; the awaiting routine goes on when it ends.
   // An error thrown inside it comes out of the co_await.
-  bool await_ready() const noexcept { return !handle || handle.done(); }
+  bool await_ready() const noexcept {
+    return !handle || handle.done();
+  }
+#if MAHJONG_COROUTINE_TAIL_CALLS
   std::coroutine_handle<> await_suspend(std::coroutine_handle<> awaiting) noexcept {
     handle.promise().continuation = awaiting;
     return handle;
   }
+#else
+  bool await_suspend(std::coroutine_handle<> awaiting) noexcept {
+    handle.promise().continuation = awaiting;
+    handle.promise().runningInline = true;
+    handle.resume();
+    handle.promise().runningInline = false;
+    return !handle.done();  // ended at once: the awaiter goes on without a pause
+  }
+#endif
   void await_resume() const {
     if (handle && handle.promise().error) std::rethrow_exception(handle.promise().error);
   }
@@ -84,6 +117,8 @@ struct NextFrame {
 
 // Pauses until this many seconds of frame time have passed (at least until the next frame).
 struct WaitSeconds {
+  // A constructor, not an aggregate: clang 14 has no parenthesised aggregate initialisation.
+  explicit WaitSeconds(float time) : seconds(time) {}
   float seconds;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const;
@@ -92,6 +127,7 @@ struct WaitSeconds {
 
 // Pauses until the predicate holds; it is tested once per frame, the first time on the next frame.
 struct WaitUntil {
+  explicit WaitUntil(std::function<bool()> until) : predicate(std::move(until)) {}
   std::function<bool()> predicate;
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> h) const;

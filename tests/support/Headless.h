@@ -8,22 +8,17 @@
 #include <memory>
 #include <string>
 
+#include "TestSupport.h"
 #include "engine/Application.h"
 
-namespace Mahjong::Testing {
-
-inline std::filesystem::path TemporaryFolder() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "mahjong-engine-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  return pattern;
-}
+namespace Mahjong::testing {
 
 class Headless : public ::testing::Test {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    folder = TemporaryFolder();
+    folder = MakeTempFolder("mahjong-engine");
     setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
   }
   void TearDown() override {
@@ -45,4 +40,4 @@ class Headless : public ::testing::Test {
   std::unique_ptr<Application> app;
 };
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

@@ -5,17 +5,17 @@
 #include <filesystem>
 #include <vector>
 
-#include "../data/DataTestSupport.h"
+#include "TestSupport.h"
 #include "board/Utils.h"
 #include "data/DataUtils.h"
 #include "generator/LevelCreator.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 
 class GeneratorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = MakeTempFolder();
+    folder = MakeTempFolder("mahjong-generator-test");
     creator.exportFolderPath = folder;
     creator.testWinRateTime = 4;
     Utils::Rand().Seed(11);
@@ -52,4 +52,4 @@ inline bool HasTile(const MapData& map, int x, int y, int l) {
   return false;
 }
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

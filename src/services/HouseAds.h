@@ -1,0 +1,74 @@
+#pragma once
+// Advertising from our own art: the banner is a strip at the bottom of the screen and the interstitial a
+// full-screen card with a close button, each showing one of the game's own offers (another tile set, the
+// daily calendar, the gift). Nothing leaves the machine; always reachable.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "services/AdsProvider.h"
+
+namespace Mahjong {
+
+class UICanvas;
+class UIElement;
+class UIButton;
+
+class HouseAdsProvider : public AdsProvider {
+ public:
+  // One offer: a caption and its art, a row of sprites (of `atlas` when it is set) tinted with `tint`.
+  struct Offer {
+    std::string caption;
+    std::string atlas;
+    std::vector<std::string> sprites;
+    Color tint = Color::White();
+  };
+  // The offers cycle in this order; they come from resources/ (tile set samples, the calendar, the gift).
+  static std::vector<Offer> DefaultOffers();
+
+  // Draws on `canvas` (above everything else while shown); must be destroyed before the canvas.
+  explicit HouseAdsProvider(UICanvas& canvas, std::vector<Offer> offers = DefaultOffers());
+  ~HouseAdsProvider() override;
+
+  void Initialize(std::function<void(bool)> done) override;
+  bool Reachable() const override { return true; }
+
+  void LoadInterstitial(std::function<void(bool)> done) override;
+  bool IsInterstitialLoaded() const override { return loaded; }
+  void ShowInterstitial(std::function<void(bool)> closed) override;
+
+  void RequestBanner() override;
+  bool HasBanner() const override { return banner != nullptr; }
+  void ShowBanner() override;
+  void HideBanner() override;
+  bool IsBannerShown() const override;
+  float BannerHeightPixels() const override;
+  float ScreenHeightPixels() const override;
+
+  // The open interstitial's close button (null when none is open): for scripted input and tests.
+  UIButton* CloseButton() const { return closeButton; }
+  // Element names, for tests and the log: "HouseBanner", "HouseInterstitial".
+  UIElement* BannerElement() const { return banner; }
+  UIElement* InterstitialElement() const { return interstitial; }
+
+  // The banner's height in canvas units.
+  static constexpr float BannerUnits = 150;
+
+ private:
+  void Close();
+  // The offer's art in a row across `area`.
+  static void AddArt(UIElement& area, const Offer& offer);
+  const Offer& NextOffer();
+
+  UICanvas& canvas;
+  std::vector<Offer> offers;
+  std::size_t nextOffer = 0;
+  bool loaded = false;
+  UIElement* banner = nullptr;
+  UIElement* interstitial = nullptr;
+  UIButton* closeButton = nullptr;
+  std::function<void(bool)> closed;
+};
+
+}  // namespace Mahjong

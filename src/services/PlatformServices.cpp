@@ -1,0 +1,51 @@
+#include "services/PlatformServices.h"
+
+#include "engine/Application.h"
+#include "services/AdsManager.h"
+#include "services/HouseAds.h"
+#include "services/Notifications.h"
+#include "services/RemoteConfigManager.h"
+#include "services/ReviewService.h"
+#include "services/TrackingManager.h"
+
+namespace Mahjong {
+
+PlatformServices::PlatformServices(Application& app, const ServiceOptions& options) : app(app) {
+  options.Apply();
+  notifications = std::make_unique<DesktopNotificationService>();
+  LocalNotification::SetService(notifications.get());
+  push = std::make_unique<LocalPushManager>(app.Routines());
+  push->OnEnable();
+  push->Start();
+  ads = std::make_unique<AdsManager>(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()));
+  review = std::make_unique<ReviewService>(app.Canvas());
+
+  update = app.AddUpdate([this](float deltaTime) {
+    RemoteConfigManager::Poll();
+    sincePoll += deltaTime;
+    if (sincePoll >= NotificationPollSeconds) {
+      sincePoll = 0;
+      notifications->Poll(LocalPushManager::now());
+    }
+  });
+  pause = app.onPause.Add([this](bool paused) { push->OnPause(paused); });
+  // Leaving schedules the reminder as going to the background does; the collector's worker stops and
+  // what it has not sent waits on disk for the next run.
+  quit = app.onQuit.Add([this] {
+    push->OnAppQuit();
+    TrackingManager::Shutdown();
+  });
+}
+
+PlatformServices::~PlatformServices() {
+  app.RemoveUpdate(update);
+  app.onPause.Remove(pause);
+  app.onQuit.Remove(quit);
+  review.reset();
+  ads.reset();
+  push.reset();
+  LocalNotification::SetService(nullptr);
+  notifications.reset();
+}
+
+}  // namespace Mahjong

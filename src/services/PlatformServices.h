@@ -1,0 +1,49 @@
+#pragma once
+// The desktop's services wired into the frame loop in one place: the command-line flags applied, the
+// house advertisements and the rating card on the interface, the daily reminder with its schedule, the
+// remote configuration's poll every frame, and the analytics collector stopped on quit.
+//
+// The start-up order stays with the application: TrackingManager::Init, then RemoteConfigManager::Init
+// or ReloadOldData, and RemoteConfigManager::SafeLock 3 s after the main scene has loaded.
+#include <memory>
+
+#include "engine/core/Event.h"
+#include "services/ServiceOptions.h"
+
+namespace Mahjong {
+
+class Application;
+class AdsManager;
+class ReviewService;
+class LocalPushManager;
+class DesktopNotificationService;
+
+class PlatformServices {
+ public:
+  // Must go before the application (its pieces live on the application's interface and scheduler).
+  PlatformServices(Application& app, const ServiceOptions& options);
+  ~PlatformServices();
+  PlatformServices(const PlatformServices&) = delete;
+  PlatformServices& operator=(const PlatformServices&) = delete;
+
+  AdsManager& Ads() const { return *ads; }
+  ReviewService& Review() const { return *review; }
+  LocalPushManager& Push() const { return *push; }
+  DesktopNotificationService& Notifications() const { return *notifications; }
+
+  // How often the reminder's schedule is looked at, in seconds of frame time.
+  static constexpr float NotificationPollSeconds = 1;
+
+ private:
+  Application& app;
+  std::unique_ptr<DesktopNotificationService> notifications;
+  std::unique_ptr<LocalPushManager> push;
+  std::unique_ptr<AdsManager> ads;
+  std::unique_ptr<ReviewService> review;
+  Event<float>::Handle update = 0;
+  Event<bool>::Handle pause = 0;
+  Event<>::Handle quit = 0;
+  float sincePoll = 0;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,266 @@
+#include "services/RemoteConfigManager.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
+
+#include "engine/Preferences.h"
+#include "services/Http.h"
+#include "services/StoredValue.h"
+
+namespace Mahjong {
+
+namespace {
+
+using RC = RemoteConfigManager;
+using nlohmann::json;
+
+// Every key with its field, the default registered with the service, the stored-copy rule and the range
+// a value must lie in before the game uses it.
+struct KeyInfo {
+  std::string_view key;
+  int* field;
+  int startValue;  // at program start
+  int registered;  // the default registered by Init
+  bool stored;     // kept in the preferences
+  int min, max;
+};
+
+const std::vector<KeyInfo>& Keys() {
+  static const std::vector<KeyInfo> keys = {
+      {RC::MusicKey, &RC::MusicRawValue, 0, 1, false, 0, 64},
+      {RC::TileSetKey, &RC::TileSetValue, 0, 0, true, 0, 64},
+      {RC::InterAdIntervalKey, &RC::InterAdInterval, 1, 2, true, 0, 1000},
+      {RC::ratingKey, &RC::ratingnumber, 5, 5, true, 0, 1000},
+      {RC::startRatingKey, &RC::startRatingNumber, 2, 2, true, 0, 1000},
+      {RC::config_inter_ad_startKey, &RC::config_inter_ad_start, 3, 3, true, 0, 1000},
+      {RC::auto_hint_timeKey, &RC::auto_hint_time, 15, 15, true, 1, 600},
+      {RC::show_banner_durationKey, &RC::show_banner_duration, 10, 10, true, 1, 600},
+  };
+  return keys;
+}
+
+const KeyInfo* Find(std::string_view key) {
+  for (const KeyInfo& k : Keys())
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+// A fetch on the worker; the worker keeps its own reference, so an abandoned fetch ends harmlessly.
+struct Pending {
+  std::mutex mutex;
+  bool done = false;
+  Http::Result result;
+};
+
+struct State {
+  std::map<std::string, int> defaults;   // registered with the service
+  std::map<std::string, int> activated;  // fetched, checked and activated
+  std::shared_ptr<Pending> pending;
+  std::string commandLine;
+  RC::Limits limits{2, 2.5, 2.8, 64 * 1024};
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+void Settle(bool ok) {
+  RC::DoneInit = true;
+  if (ok) RC::InitOk = true;
+}
+
+void Handle(const Http::Result& result) {
+  spdlog::info("remote --  FeetchComplete");
+  if (!result.ok) {
+    spdlog::warn("remote -- fetch failed: {}", result.error);
+    Settle(false);
+    return;
+  }
+  std::map<std::string, int> values;
+  try {
+    values = RC::ParseBody(result.body);
+  } catch (const std::exception& e) {
+    spdlog::warn("remote -- fetch failed: {}", e.what());
+    Settle(false);
+    return;
+  }
+  spdlog::info("remote -- task2  is success");
+  for (auto& [key, value] : values) S().activated[key] = value;
+  spdlog::info("remote -- no co vo day ko?");
+  RC::RefrectProperties();
+  Settle(true);
+}
+
+}  // namespace
+
+std::optional<int> RemoteConfigManager::CheckValue(std::string_view key, const json& value,
+                                                   std::string& why) {
+  why.clear();
+  const KeyInfo* info = Find(key);
+  if (!info) return std::nullopt;
+  // Whole numbers only: a fraction, a string or a boolean is a mistake on the server, not a value.
+  std::int64_t number = 0;
+  if (value.is_number_integer()) {
+    number = value.get<std::int64_t>();
+  } else if (value.is_number_float() && std::isfinite(value.get<double>()) &&
+             value.get<double>() == std::floor(value.get<double>()) &&
+             std::fabs(value.get<double>()) < 1e15) {
+    number = static_cast<std::int64_t>(value.get<double>());
+  } else {
+    // Cut short: the log is no place for whatever a server sends.
+    std::string shown = value.dump();
+    if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
+    why = std::string(key) + " is not a whole number: " + shown;
+    return std::nullopt;
+  }
+  if (number < info->min || number > info->max) {
+    why = std::string(key) + " = " + std::to_string(number) + " is outside " + std::to_string(info->min) +
+          " … " + std::to_string(info->max);
+    return std::nullopt;
+  }
+  return static_cast<int>(number);
+}
+
+std::map<std::string, int> RemoteConfigManager::ParseBody(std::string_view body) {
+  json parsed;
+  try {
+    parsed = json::parse(body.begin(), body.end());
+  } catch (const json::exception& e) {
+    throw std::runtime_error(std::string("the configuration is not JSON: ") + e.what());
+  }
+  if (!parsed.is_object()) throw std::runtime_error("the configuration is not one JSON object");
+  std::map<std::string, int> values;
+  for (auto& [key, value] : parsed.items()) {
+    std::string why;
+    if (auto checked = CheckValue(key, value, why)) {
+      values[key] = *checked;
+    } else if (!why.empty()) {
+      spdlog::warn("remote -- refused {}; keeping {}", why, *Find(key)->field);
+    }
+  }
+  return values;
+}
+
+void RemoteConfigManager::Init() {
+  if (isInit) return;
+  isInit = true;
+  State& s = S();
+  for (const KeyInfo& k : Keys()) {
+    *k.field = k.registered;
+    s.defaults[std::string(k.key)] = k.registered;
+  }
+  spdlog::info("remote -- FetchDataAsync");
+  const std::string url = Address();
+  if (url.empty()) {
+    spdlog::info("remote -- no configuration address; running on the defaults");
+    Settle(false);
+    return;
+  }
+  std::string origin, path, why;
+  if (!Http::SplitUrl(url, origin, path, why)) {
+    spdlog::error("remote -- configuration address {} refused: {}", url, why);
+    Settle(false);
+    return;
+  }
+  auto pending = std::make_shared<Pending>();
+  s.pending = pending;
+  const Http::Limits limits = s.limits;
+  try {
+    std::thread([pending, url, limits] {
+      Http::Result result = Http::Get(url, limits);
+      std::lock_guard lock(pending->mutex);
+      pending->result = std::move(result);
+      pending->done = true;
+    }).detach();
+  } catch (const std::system_error& e) {
+    // A build or a machine without threads runs offline rather than not at all.
+    spdlog::error("remote -- no worker for the fetch ({}); running on the defaults", e.what());
+    s.pending.reset();
+    Settle(false);
+  }
+}
+
+void RemoteConfigManager::Poll() {
+  State& s = S();
+  if (!s.pending) return;
+  Http::Result result;
+  {
+    std::lock_guard lock(s.pending->mutex);
+    if (!s.pending->done) return;
+    result = std::move(s.pending->result);
+  }
+  s.pending.reset();
+  try {
+    Handle(result);
+  } catch (const std::exception& e) {
+    spdlog::error("remote -- Exception: {}", e.what());
+  }
+}
+
+bool RemoteConfigManager::Fetching() {
+  return S().pending != nullptr;
+}
+
+void RemoteConfigManager::ReloadOldData() {
+  for (const KeyInfo& k : Keys()) {
+    if (!k.stored) continue;
+    const int stored = Preferences::GetInt(k.key, *k.field);
+    std::string why;
+    if (auto checked = CheckValue(k.key, json(stored), why)) {
+      *k.field = *checked;
+    } else {
+      spdlog::warn("remote -- stored {}; keeping {}", why, *k.field);
+    }
+  }
+  DoneInit = true;
+}
+
+void RemoteConfigManager::SafeLock() {
+  spdlog::info("remote -- SafeLock");
+  RefrectProperties();
+  Settle(!S().activated.empty());
+}
+
+void RemoteConfigManager::RefrectProperties() {
+  spdlog::info("remote -- refreshproperties");
+  const State& s = S();
+  for (const KeyInfo& k : Keys()) {
+    auto it = s.activated.find(std::string(k.key));
+    if (it == s.activated.end()) continue;
+    *k.field = it->second;
+    if (k.stored) StoreInt(k.key, it->second);
+  }
+}
+
+void RemoteConfigManager::SetCommandLineAddress(std::string url) {
+  S().commandLine = std::move(url);
+}
+
+std::string RemoteConfigManager::Address() {
+  if (!S().commandLine.empty()) return S().commandLine;
+  if (const char* env = std::getenv(std::string(AddressEnvironment).c_str()); env && *env) return env;
+  return Preferences::GetString(AddressPreferenceKey);
+}
+
+void RemoteConfigManager::SetLimits(const Limits& limits) {
+  S().limits = limits;
+}
+
+RemoteConfigManager::Limits RemoteConfigManager::GetLimits() {
+  return S().limits;
+}
+
+void RemoteConfigManager::Reset() {
+  S() = State{};
+  for (const KeyInfo& k : Keys()) *k.field = k.startValue;
+  isInit = DoneInit = InitOk = false;
+}
+
+}  // namespace Mahjong

@@ -1,0 +1,94 @@
+#pragma once
+// The tuning values that can change without an update: advertising frequency, the rating prompt schedule,
+// the automatic hint delay, the banner delay and a new player's first tile set and music.
+//
+// On the desktop the remote service is one JSON object ({"auto_hint_time": 20, ...}) fetched over HTTP(S)
+// on a worker thread; the frame loop calls Poll() to take the result on the main thread. The address comes
+// from --remote-config URL, else MAHJONG_REMOTE_CONFIG_URL, else the preference "remote_config_url", else
+// there is none and the game runs offline on the defaults and the stored copies.
+//
+// Every operation runs on the main thread.
+#include <map>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "services/Http.h"
+
+namespace Mahjong {
+
+struct RemoteConfigManager {
+  // ---- Keys (also the preference keys of the stored copies, "config_music" excepted)
+  static constexpr std::string_view MusicKey = "config_music";
+  static constexpr std::string_view TileSetKey = "config_tile_set";
+  static constexpr std::string_view InterAdIntervalKey = "config_inter_ad_interval";
+  static constexpr std::string_view ratingKey = "config_rating_interval";
+  static constexpr std::string_view startRatingKey = "config_rating_start";
+  static constexpr std::string_view config_inter_ad_startKey = "config_inter_ad_start";
+  static constexpr std::string_view auto_hint_timeKey = "auto_hint_time";
+  static constexpr std::string_view show_banner_durationKey = "show_banner_duration";
+  // The preference that may name the configuration address.
+  static constexpr std::string_view AddressPreferenceKey = "remote_config_url";
+  static constexpr std::string_view AddressEnvironment = "MAHJONG_REMOTE_CONFIG_URL";
+  // How long the start-up waits for the fetch before SafeLock settles the configuration.
+  static constexpr float SafeLockSeconds = 3;
+
+  // ---- Values (what the rest of the game reads, at the time of use)
+  static inline int MusicRawValue = 0;
+  static inline int TileSetValue = 0;
+  static inline int InterAdInterval = 1;
+  static inline int config_inter_ad_start = 3;
+  static inline int ratingnumber = 5;
+  static inline int startRatingNumber = 2;
+  static inline int show_banner_duration = 10;
+  static inline int auto_hint_time = 15;
+  static inline bool isInit = false;
+  static inline bool DoneInit = false;  // settled: fetched, failed, reloaded or capped
+  static inline bool InitOk = false;    // values really fetched from the service were applied
+
+  static bool MusicValue() { return MusicRawValue != 0; }
+
+  // ---- Start-up
+  // First run: the registered defaults, then a fetch of the address in the background (none: settles at
+  // once without InitOk). Runs once per process.
+  static void Init();
+  // Later runs: every value but the music from its stored copy (the present value when absent); DoneInit.
+  static void ReloadOldData();
+  // The cap on the wait: applies what the service holds now (fetched values only; a value that was never
+  // fetched keeps what it has) and settles. InitOk only when values were really fetched.
+  static void SafeLock();
+  // Copies the service's fetched values into the fields and stores them in the preferences. Values that
+  // were not fetched are neither changed nor stored.
+  static void RefrectProperties();
+  // Called by the frame loop once per frame: takes a finished fetch and continues on the main thread.
+  static void Poll();
+
+  // ---- The address
+  // The command line's --remote-config value (empty: not given). Read by Init.
+  static void SetCommandLineAddress(std::string url);
+  // The address Init would fetch now: command line, environment, preference, else empty.
+  static std::string Address();
+
+  // ---- Bounds of one fetch (the defaults suit the game; tests shorten them)
+  // (connect 2 s, read 2.5 s, the whole exchange 2.8 s so a trickling server cannot hold it longer, 64 KiB)
+  using Limits = Http::Limits;
+  static void SetLimits(const Limits& limits);
+  static Limits GetLimits();
+
+  // ---- Checking fetched content
+  // One value checked against its key's kind and range: the value, or nothing with the reason in `why`.
+  // Keys the game does not know are ignored (nothing, empty reason).
+  static std::optional<int> CheckValue(std::string_view key, const nlohmann::json& value, std::string& why);
+  // A fetched body: the accepted values by key; a refused value is logged and left out. Throws naming what
+  // is wrong when the body is not one JSON object.
+  static std::map<std::string, int> ParseBody(std::string_view body);
+
+  // Is a fetch running on the worker?
+  static bool Fetching();
+
+  // Back to the state at program start (tests; a restart). A fetch still running is abandoned.
+  static void Reset();
+};
+
+}  // namespace Mahjong

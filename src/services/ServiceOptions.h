@@ -1,0 +1,20 @@
+#pragma once
+// The services' command-line flags: --remote-config URL and --no-ads.
+#include <string>
+
+namespace CLI {
+class App;
+}
+
+namespace Mahjong {
+
+struct ServiceOptions {
+  std::string remoteConfig;  // --remote-config URL
+  bool noAds = false;        // --no-ads
+
+  static void AddFlags(CLI::App& app, ServiceOptions& options);
+  // Hands the parsed flags to the services (RemoteConfigManager, AdsManager).
+  void Apply() const;
+};
+
+}  // namespace Mahjong

@@ -1,0 +1,371 @@
+#include "services/TrackingManager.h"
+
+#include <fcntl.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <system_error>
+#include <thread>
+
+#include "engine/Preferences.h"
+#include "engine/core/DataFolder.h"
+#include "engine/core/FileIO.h"
+#include "services/Http.h"
+
+namespace Mahjong {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+namespace {
+
+std::string Now() {
+  using namespace std::chrono;
+  const auto now = system_clock::now();
+  const auto millis = duration_cast<milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::time_t seconds = system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&seconds, &utc);
+  char text[80];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900, utc.tm_mon + 1,
+                utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(millis));
+  return text;
+}
+
+// Appends one line in a single write, so lines of one run never interleave; a line cut short by a crash
+// before this run is closed off first, so it cannot swallow the new one.
+bool AppendLine(const fs::path& path, const std::string& line, bool& tailChecked) {
+  std::error_code error;
+  fs::create_directories(path.parent_path(), error);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  std::string text;
+  if (!tailChecked) {
+    tailChecked = true;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (in && in.tellg() > 0) {
+      in.seekg(-1, std::ios::end);
+      if (in.get() != '\n') text = "\n";
+    }
+  }
+  text += line;
+  text += '\n';
+  const char* data = text.data();
+  std::size_t left = text.size();
+  bool ok = true;
+  while (left > 0) {
+    const ssize_t n = ::write(fd, data, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ok = false;
+      break;
+    }
+    data += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return ok;
+}
+
+// The collector: a worker posts the oldest waiting events, in batches, until none are left.
+class Collector {
+ public:
+  Collector(std::string url, fs::path outbox, TrackingManager::CollectorOptions options)
+      : url(std::move(url)), outbox(std::move(outbox)), options(options) {
+    LoadOutbox();
+    worker = std::thread([this] { Run(); });
+  }
+  ~Collector() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+    worker.join();
+  }
+
+  // The outbox grows by appending; it is rewritten whole only when sent events leave it or it overflows,
+  // so an event costs the main thread one short write however much waits.
+  void Add(const std::string& line) {
+    {
+      std::lock_guard lock(mutex);
+      queue.push_back({++lastId, line});
+      if (DropOverflow()) {
+        SaveOutbox();
+      } else if (!AppendLine(outbox, line, outboxTailChecked)) {
+        spdlog::error("analytics: cannot append to {}", outbox.string());
+      }
+    }
+    changed.notify_all();
+  }
+
+  std::size_t Pending() {
+    std::lock_guard lock(mutex);
+    return queue.size();
+  }
+
+  bool Flush(double seconds) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return queue.empty(); });
+  }
+
+ private:
+  struct Entry {
+    std::uint64_t id;
+    std::string line;
+  };
+
+  // Lines that are not JSON objects are left out (a damaged outbox loses only what is damaged).
+  void LoadOutbox() {
+    std::error_code error;
+    if (!fs::exists(outbox, error)) return;
+    std::ifstream in(outbox, std::ios::binary);
+    std::string line;
+    int number = 0, damaged = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      if (line.empty()) continue;
+      const auto parsed = ordered_json::parse(line, nullptr, false);
+      if (parsed.is_discarded() || !parsed.is_object()) {
+        ++damaged;
+        continue;
+      }
+      queue.push_back({++lastId, line});
+    }
+    if (damaged > 0)
+      spdlog::warn("analytics: {} damaged lines of {} left out ({} lines read)", damaged, outbox.string(),
+                   number);
+    if (DropOverflow() || damaged > 0) SaveOutbox();
+  }
+
+  // Beyond the bound the oldest events go, a tenth of the bound at a time so that rewrites stay rare.
+  bool DropOverflow() {
+    if (queue.size() <= options.maxQueued) return false;
+    const std::size_t drop = queue.size() - (options.maxQueued - options.maxQueued / 10);
+    queue.erase(queue.begin(), queue.begin() + static_cast<std::ptrdiff_t>(drop));
+    spdlog::warn("analytics: the outbox holds more than {} events; dropped the {} oldest", options.maxQueued,
+                 drop);
+    return true;
+  }
+
+  void SaveOutbox() {
+    std::string text;
+    for (const Entry& e : queue) text += e.line + "\n";
+    try {
+      FileIO::SaveFile(outbox, text);
+    } catch (const std::exception& e) {
+      spdlog::error("analytics: cannot write {}: {}", outbox.string(), e.what());
+    }
+  }
+
+  void Run() {
+    using Clock = std::chrono::steady_clock;
+    double backoff = 0;
+    Clock::time_point nextTry = Clock::now();
+    bool failing = false;
+    std::unique_lock lock(mutex);
+    while (!stopping) {
+      if (queue.empty()) {
+        changed.wait(lock, [this] { return stopping || !queue.empty(); });
+        continue;
+      }
+      if (Clock::now() < nextTry) {
+        changed.wait_until(lock, nextTry, [this] { return stopping; });
+        continue;
+      }
+      std::string body = "[";
+      std::uint64_t lastSent = 0;
+      std::size_t n = 0;
+      for (const Entry& e : queue) {
+        if (n == options.batchSize) break;
+        if (n++ > 0) body += ",";
+        body += e.line;
+        lastSent = e.id;
+      }
+      body += "]";
+      lock.unlock();
+      const Http::Limits limits{options.connectSeconds, options.readSeconds,
+                                options.connectSeconds + options.readSeconds, 4096};
+      const Http::Result result = Http::Post(url, body, "application/json", limits);
+      lock.lock();
+      if (result.ok) {
+        std::erase_if(queue, [lastSent](const Entry& e) { return e.id <= lastSent; });
+        SaveOutbox();
+        if (failing) spdlog::info("analytics: the collector accepts events again");
+        failing = false;
+        backoff = 0;
+        changed.notify_all();
+      } else {
+        backoff = backoff == 0 ? options.firstRetrySeconds : std::min(backoff * 2, options.maxRetrySeconds);
+        if (!failing) spdlog::warn("analytics: the collector refused a batch ({}); retrying", result.error);
+        failing = true;
+        nextTry = Clock::now() +
+                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(backoff));
+      }
+    }
+  }
+
+  const std::string url;
+  const fs::path outbox;
+  const TrackingManager::CollectorOptions options;
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::deque<Entry> queue;
+  std::uint64_t lastId = 0;
+  bool stopping = false;
+  bool outboxTailChecked = false;
+  std::thread worker;
+};
+
+struct State {
+  TrackingManager::CollectorOptions options;
+  std::unique_ptr<Collector> collector;
+  bool tailChecked = false;
+  bool writeFailed = false;
+};
+
+State& S() {
+  static State state;
+  return state;
+}
+
+ordered_json Params(const TrackingParams& params) {
+  ordered_json object = ordered_json::object();
+  for (const auto& param : params) std::visit([&](const auto& v) { object[param.first] = v; }, param.second);
+  return object;
+}
+
+void Record(std::string_view service, std::string_view name, ordered_json params) {
+  ordered_json line;
+  line["time"] = Now();
+  line["service"] = service;
+  line["name"] = name;
+  line["params"] = std::move(params);
+  const std::string text = line.dump();
+  State& s = S();
+  if (AppendLine(DataFolder::File(TrackingManager::FileName), text, s.tailChecked)) {
+    s.writeFailed = false;
+  } else if (!s.writeFailed) {
+    s.writeFailed = true;
+    spdlog::error("analytics: cannot append to {}", DataFolder::File(TrackingManager::FileName).string());
+  }
+  if (s.collector) s.collector->Add(text);
+}
+
+std::string LevelId(const ResultInfo& result) {
+  return std::to_string(result.packId) + "_" + std::to_string(result.mapId);
+}
+
+}  // namespace
+
+void TrackingManager::Init(std::function<void(bool)> callback) {
+  if (DoneInit) {
+    if (callback) callback(InitOk);
+    return;
+  }
+  std::error_code error;
+  const fs::path folder = DataFolder::Path();
+  fs::create_directories(folder, error);
+  const bool ok = fs::is_directory(folder, error) && ::access(folder.c_str(), W_OK) == 0;
+  if (ok) {
+    InitOk = true;
+    const std::string url = CollectorAddress();
+    if (!url.empty()) {
+      std::string origin, path, why;
+      if (Http::SplitUrl(url, origin, path, why)) {
+        try {
+          S().collector = std::make_unique<Collector>(url, DataFolder::File(OutboxName), S().options);
+          spdlog::info("analytics: sending events to {}", url);
+        } catch (const std::system_error& e) {
+          spdlog::error("analytics: no worker for the collector ({}); events stay in {}", e.what(), FileName);
+        }
+      } else {
+        spdlog::error("analytics: collector address {} refused: {}", url, why);
+      }
+    }
+  } else {
+    spdlog::error("analytics: the data folder {} cannot be written; status unavailable", folder.string());
+  }
+  if (callback) callback(ok);
+  DoneInit = true;
+}
+
+void TrackingManager::LogEvent(std::string_view name, const TrackingParams& params) {
+  Record("analytics", name, Params(params));
+}
+
+void TrackingManager::TrackAttribution(std::string_view name,
+                                       const std::map<std::string, std::string>& values) {
+  ordered_json params = ordered_json::object();
+  for (const auto& [key, value] : values) params[key] = value;
+  Record("attribution", name, std::move(params));
+}
+
+void TrackingManager::TrackSettings(bool sfx, int theme, const std::string& bgm) {
+  LogEvent(TrackingKey::Settings, {{std::string(TrackingKey::Music), bgm},
+                                   {std::string(TrackingKey::Sfx), std::string(sfx ? "1" : "0")},
+                                   {std::string(TrackingKey::Theme), std::to_string(theme)}});
+}
+
+void TrackingManager::FinishLevel(std::string_view key, const ResultInfo& result) {
+  LogEvent(key, {{std::string(TrackingKey::LevelId), LevelId(result)},
+                 {std::string(TrackingKey::Stars), std::to_string(result.star)},
+                 {std::string(TrackingKey::PlayCounter), std::int64_t{result.finishCount}}});
+}
+
+void TrackingManager::ToHomeLevel(std::string_view key, const ResultInfo& result, int sessonCount) {
+  LogEvent(key, {{std::string(TrackingKey::LevelId), LevelId(result)},
+                 {std::string(TrackingKey::Stars), std::to_string(result.star)},
+                 {std::string(TrackingKey::PlayCounter), std::int64_t{result.finishCount}},
+                 {std::string(TrackingKey::SessionCount), std::to_string(sessonCount)}});
+}
+
+void TrackingManager::EndLevel(const ResultInfo& result) {
+  FinishLevel(TrackingKey::EndLevel, result);
+}
+void TrackingManager::NextLevel(const ResultInfo& result) {
+  FinishLevel(TrackingKey::NextLevel, result);
+}
+void TrackingManager::ReplayLevel(const ResultInfo& result) {
+  FinishLevel(TrackingKey::ReplayLevel, result);
+}
+void TrackingManager::HomeLevel(const ResultInfo& result, int sessonCount) {
+  ToHomeLevel(TrackingKey::HomeLevel, result, sessonCount);
+}
+
+std::string TrackingManager::CollectorAddress() {
+  if (const char* env = std::getenv(std::string(CollectorEnvironment).c_str()); env && *env) return env;
+  return Preferences::GetString(CollectorPreferenceKey);
+}
+
+void TrackingManager::SetCollectorOptions(const CollectorOptions& options) {
+  S().options = options;
+}
+
+std::size_t TrackingManager::PendingCount() {
+  return S().collector ? S().collector->Pending() : 0;
+}
+
+bool TrackingManager::Flush(double seconds) {
+  return S().collector ? S().collector->Flush(seconds) : true;
+}
+
+void TrackingManager::Shutdown() {
+  S().collector.reset();
+}
+
+void TrackingManager::Reset() {
+  Shutdown();
+  S() = State{};
+  DoneInit = InitOk = false;
+}
+
+}  // namespace Mahjong

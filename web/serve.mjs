@@ -1,0 +1,71 @@
+// A plain static server for build/web on 127.0.0.1 only, gzipping as an ordinary static host does.
+// No special headers: the page must work without cross-origin isolation.
+// Usage: node web/serve.mjs FOLDER [PORT]   (PORT 0 picks a free one; the chosen URL is printed)
+import http from 'node:http';
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+
+const types = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript; charset=utf-8', '.mjs': 'text/javascript',
+  '.wasm': 'application/wasm', '.data': 'application/octet-stream', '.png': 'image/png',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.css': 'text/css',
+};
+
+export function serve(folder, port = 0) {
+  const root = path.resolve(folder);
+  const gzipped = new Map();  // path → {mtime, body}
+  const server = http.createServer((req, res) => {
+    let name;
+    try {
+      name = decodeURIComponent(new URL(req.url, 'http://127.0.0.1').pathname);
+    } catch {
+      res.writeHead(400).end('bad request');
+      return;
+    }
+    if (name.endsWith('/')) name += 'index.html';
+    const file = path.join(root, path.normalize(name));
+    if (file !== root && !file.startsWith(root + path.sep)) {
+      res.writeHead(403).end('forbidden');
+      return;
+    }
+    fs.stat(file, (error, info) => {
+      if (error || !info.isFile()) {
+        res.writeHead(404, {'Content-Type': 'text/plain'}).end('not found: ' + name);
+        return;
+      }
+      const headers = {
+        'Content-Type': types[path.extname(file)] || 'application/octet-stream',
+        'Cache-Control': 'no-cache',
+      };
+      const body = fs.readFileSync(file);
+      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
+        let entry = gzipped.get(file);
+        if (!entry || entry.mtime !== info.mtimeMs) {
+          entry = {mtime: info.mtimeMs, body: zlib.gzipSync(body, {level: 6})};
+          gzipped.set(file, entry);
+        }
+        headers['Content-Encoding'] = 'gzip';
+        headers['Content-Length'] = entry.body.length;
+        res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : entry.body);
+      } else {
+        headers['Content-Length'] = body.length;
+        res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
+      }
+    });
+  });
+  return new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', () => resolve(server));
+  });
+}
+
+if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url).pathname) {
+  const folder = process.argv[2] || 'build/web';
+  if (!fs.existsSync(path.join(folder, 'index.html'))) {
+    console.error(`serve: no ${folder}/index.html (run make web first)`);
+    process.exit(1);
+  }
+  const server = await serve(folder, Number(process.argv[3] || 8080));
+  console.log(`serving ${folder} on http://127.0.0.1:${server.address().port}/ (Ctrl-C stops)`);
+}

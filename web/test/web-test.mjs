@@ -1,0 +1,334 @@
+// Drives Debian's chromium through the browser build on a phone-sized touch screen (390 × 844 at 3×):
+// the page loads without errors, the first frame shows, the data folder survives reloads, a tap is
+// one tap, offline play works after the first visit. Prints the figures (load time, frame time) and
+// writes screenshots to docs/screens/web-*.png. Usage: node web/test/web-test.mjs [build/web]
+import fs from 'node:fs';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import {chromium} from 'playwright-core';
+import {serve} from '../serve.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const folder = path.resolve(process.argv[2] || path.join(repo, 'build/web'));
+const screens = path.join(repo, 'docs/screens');
+const browserPath = process.env.CHROMIUM || '/usr/bin/chromium';
+const firstFrameTimeout = 60000;
+
+let failures = 0, passes = 0;
+const figures = {};
+function check(ok, what, detail = '') {
+  if (ok) {
+    ++passes;
+    console.log(`ok    ${what}`);
+  } else {
+    ++failures;
+    console.log(`FAIL  ${what}${detail ? ': ' + detail : ''}`);
+  }
+}
+
+// A page with its console and errors recorded.
+async function open(context, url) {
+  const page = await context.newPage();
+  const log = [], errors = [];
+  page.on('console', (m) => log.push({type: m.type(), text: m.text()}));
+  page.on('pageerror', (e) => errors.push(String(e)));
+  page.log = log;
+  page.errors = errors;
+  if (url) await load(page, url);
+  return page;
+}
+
+async function load(page, url) {
+  page.log.length = 0;
+  await page.goto(url, {waitUntil: 'load'});
+  await page.waitForFunction(() => window.mahjongFirstFrame || window.mahjongStopped !== undefined ||
+                                   document.getElementById('loader').className === 'failed',
+                             null, {timeout: firstFrameTimeout});
+  return page.evaluate(() => window.mahjongFirstFrame || 0);
+}
+
+async function waitForLine(page, pattern, timeout = 60000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const hit = page.log.find((l) => pattern.test(l.text));
+    if (hit) return hit.text;
+    if (Date.now() > end) return null;
+    await page.waitForTimeout(100);
+  }
+}
+
+// The cache names of the service worker, once fn(names) holds (or as they stand after the timeout).
+async function cachesWhen(page, fn, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const names = await page.evaluate(async () => (await caches.keys()).filter((k) => k.startsWith('mahjong-')));
+    if (fn(names) || Date.now() > end) return names;
+    await page.waitForTimeout(200);
+  }
+}
+
+// Waits until the data folder's copy to IndexedDB has finished.
+async function dataSaved(page) {
+  await page.waitForFunction(() => !Module.isDataSyncing(), null, {timeout: 10000});
+}
+
+// The level checks need the game's screens: they run once the program logs levels as it opens them.
+function hasLevels() {
+  return fs.readFileSync(path.join(folder, 'mahjong.wasm')).includes('open level ');
+}
+
+async function levelChecks(context, base) {
+  // ?autoplay=1 wins pack 1 level 1; a reload opens level 2.
+  const page = await open(context, base + '?autoplay=1');
+  check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1');
+  await dataSaved(page);
+  await load(page, base);
+  check(await waitForLine(page, /open level 1-2 fresh/) !== null, 'after a reload the game opens on level 2');
+  await page.screenshot({path: path.join(screens, 'web-level.png')});
+
+  // A run stopped in the middle of a level resumes it after a reload.
+  await load(page, base + '?autoplay=1&frames=240');
+  await page.waitForFunction(() => window.mahjongStopped !== undefined, null, {timeout: 120000});
+  await dataSaved(page);
+  await load(page, base);
+  const resumed = await waitForLine(page, /open level \S+ resumed with (\d+) tiles/);
+  check(resumed !== null, 'a stopped level resumes after a reload', resumed || 'no "resumed with" line');
+
+  // A tap with touch events selects a tile: judged on the screenshot.
+  await page.touchscreen.tap(195, 500);
+  await page.waitForTimeout(500);
+  await page.screenshot({path: path.join(screens, 'web-tap.png')});
+  await page.close();
+}
+
+// A new build replaces the cached one: served from a copy whose worker then changes its build id.
+async function swReplacement(browser) {
+  const copy = fs.mkdtempSync(path.join(path.dirname(folder), 'web-sw-'));
+  const server = await (async () => {
+    for (const f of fs.readdirSync(folder, {recursive: true})) {
+      const from = path.join(folder, f), to = path.join(copy, f);
+      if (fs.statSync(from).isDirectory()) fs.mkdirSync(to, {recursive: true});
+      else fs.linkSync(from, to);
+    }
+    return serve(copy, 0);
+  })();
+  const url = `http://127.0.0.1:${server.address().port}/`;
+  const context = await browser.newContext({viewport: {width: 390, height: 844}});
+  try {
+    const page = await open(context, url);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    const before = await cachesWhen(page, (names) => names.length > 0);
+    const sw = path.join(copy, 'sw.js');
+    const text = fs.readFileSync(sw, 'utf8');
+    fs.unlinkSync(sw);  // a link into build/web: write a new file, not through the link
+    fs.writeFileSync(sw, text.replace(/const BUILD = '([^']*)'/, "const BUILD = '$1-next'"));
+    await load(page, url);
+    const after = await cachesWhen(page, (names) => names.length === 1 && names[0].endsWith('-next'));
+    check(before.length === 1 && after.length === 1 && after[0] === before[0] + '-next',
+          'a new build replaces the cached files', JSON.stringify({before, after}));
+  } finally {
+    await context.close();
+    server.close();
+    fs.rmSync(copy, {recursive: true, force: true});
+  }
+}
+
+// What the page says when the game cannot run: no WebAssembly, no WebGL, a file that fails to arrive.
+async function loaderMessages(browser, base) {
+  const cases = [
+    {what: 'no WebAssembly', init: () => { delete window.WebAssembly; }, expect: /no WebAssembly/},
+    {what: 'no WebGL', init: () => {
+      const get = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return /webgl/.test(kind) ? null : get.call(this, kind, ...rest);
+      };
+    }, expect: /WebGL is off or missing/},
+    {what: 'the packed resources fail to load', block: /mahjong\.data$/, expect: /failed to load/},
+    {what: 'the wasm fails to load', block: /mahjong\.wasm$/, expect: /stopped while loading|failed to load/},
+    {what: 'the code fails to load', block: /mahjong\.js$/, expect: /mahjong\.js\) failed to load/},
+  ];
+  for (const c of cases) {
+    const context = await browser.newContext({viewport: {width: 390, height: 844}});
+    if (c.init) await context.addInitScript(c.init);
+    if (c.block) await context.route(c.block, (route) => route.abort());
+    const page = await open(context);
+    let message = '';
+    try {
+      await load(page, base + '?no-sw');
+      message = await page.evaluate(() => document.getElementById('loader').className === 'failed' &&
+                                          document.getElementById('status').textContent);
+    } catch (e) {
+      message = 'no message: ' + e.message;
+    }
+    check(c.expect.test(message || ''), `the page says so when ${c.what}`, String(message));
+    if (c.what === 'no WebGL') await page.screenshot({path: path.join(screens, 'web-no-webgl.png')});
+    await context.close();
+  }
+}
+
+async function main() {
+  if (!fs.existsSync(path.join(folder, 'index.html'))) throw new Error(`no ${folder}/index.html: run make web`);
+  fs.mkdirSync(screens, {recursive: true});
+  const server = await serve(folder, 0);
+  const base = `http://127.0.0.1:${server.address().port}/`;
+  const browser = await chromium.launch({
+    executablePath: browserPath,
+    headless: true,
+    args: ['--enable-unsafe-swiftshader', '--use-angle=swiftshader', '--ignore-gpu-blocklist', '--no-sandbox'],
+  });
+  try {
+    const context = await browser.newContext({
+      viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
+    });
+
+    // Cold load: no error, a first frame, the splash on screen.
+    const page = await open(context);
+    const firstFrame = await load(page, base + '?no-sw');
+    figures.firstFrameMs = Math.round(firstFrame);
+    check(firstFrame > 0, 'the page shows its first frame', page.log.map((l) => l.text).slice(-5).join(' | '));
+    check(page.errors.length === 0, 'no page error', page.errors.join(' | '));
+    const consoleErrors = page.log.filter((l) => l.type === 'error');
+    check(consoleErrors.length === 0, 'no error in the console', consoleErrors.map((l) => l.text).join(' | '));
+    const canvas = await page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return {w: c.width, h: c.height, cssW: c.clientWidth, cssH: c.clientHeight, dpr: devicePixelRatio};
+    });
+    check(canvas.cssW === 390 && canvas.cssH === 844 && canvas.w === 390 * 3 && canvas.h === 844 * 3,
+          'the canvas fills the viewport at the device pixel ratio', JSON.stringify(canvas));
+    await page.waitForTimeout(2500);  // the "Loading" text fades in after a second
+    await page.screenshot({path: path.join(screens, 'web-splash.png')});
+
+    // Turned to landscape and back, the canvas follows the page.
+    const canvasSize = async (w, h) => {
+      await page.waitForFunction(([w, h]) => canvas.width === w && canvas.height === h, [w, h], {timeout: 5000})
+          .catch(() => {});
+      return page.evaluate(() => [canvas.width, canvas.height]);
+    };
+    await page.setViewportSize({width: 844, height: 390});
+    const turned = await canvasSize(844 * 3, 390 * 3);
+    await page.setViewportSize({width: 390, height: 844});
+    const back = await canvasSize(390 * 3, 844 * 3);
+    check(turned[0] === 844 * 3 && turned[1] === 390 * 3 && back[0] === 390 * 3 && back[1] === 844 * 3,
+          'the canvas follows the page when it turns', JSON.stringify({turned, back}));
+
+    // One tap is one tap: the touch is not followed by the browser's emulated mouse events.
+    const counts = await page.evaluate(async () => {
+      const c = document.getElementById('canvas');
+      const seen = {touchstart: 0, mousedown: 0, click: 0};
+      for (const type of Object.keys(seen)) c.addEventListener(type, () => ++seen[type]);
+      window.mahjongTapCounts = seen;
+      return seen;
+    });
+    await page.touchscreen.tap(195, 422);
+    await page.waitForFunction(() => window.mahjongTapCounts.touchstart > 0, null, {timeout: 5000}).catch(() => {});
+    await page.waitForTimeout(400);  // time for emulated mouse events, if any came
+    const afterTouch = await page.evaluate(() => ({...window.mahjongTapCounts}));
+    check(afterTouch.touchstart === 1 && afterTouch.mousedown === 0,
+          'a touch tap reaches the game once (no emulated mouse)', JSON.stringify(afterTouch));
+    await page.mouse.click(195, 422);
+    await page.waitForFunction(() => window.mahjongTapCounts.mousedown > 0, null, {timeout: 5000}).catch(() => {});
+    await page.waitForTimeout(200);
+    const afterMouse = await page.evaluate(() => ({...window.mahjongTapCounts}));
+    check(afterMouse.mousedown === 1, 'a mouse click reaches the game once', JSON.stringify({counts, afterMouse}));
+
+    // The data folder survives a reload: a file flushed by a write, and one saved when the page hides.
+    const token = String(Date.now());
+    await page.evaluate((t) => {
+      FS.mkdirTree('/persistent/dat');
+      FS.writeFile('/persistent/dat/web-check-written', t);
+      Module.syncDataFolder();
+    }, token);
+    await dataSaved(page);
+    await page.evaluate((t) => {
+      FS.writeFile('/persistent/dat/web-check-hidden', t);
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    }, token);
+    await dataSaved(page);
+    await load(page, base + '?no-sw');
+    const kept = await page.evaluate(() => {
+      const read = (f) => { try { return FS.readFile(f, {encoding: 'utf8'}); } catch (e) { return null; } };
+      return [read('/persistent/dat/web-check-written'), read('/persistent/dat/web-check-hidden')];
+    });
+    check(kept[0] === token, 'a flushed write survives a reload', String(kept[0]));
+    check(kept[1] === token, 'a write saved when the page hides survives a reload', String(kept[1]));
+    check(page.log.some((l) => /data folder: loaded/.test(l.text)), 'the data folder loads from the browser storage');
+
+    // ?frames=N stops the game after N frames, as --frames does, and tells the page.
+    await load(page, base + '?no-sw&frames=5');
+    const stopped = await page.waitForFunction(() => window.mahjongStopped !== undefined, null, {timeout: 10000})
+        .then(() => page.evaluate(() => window.mahjongStopped)).catch(() => 'never');
+    check(stopped === 0 && page.log.some((l) => /the game stopped after 5 frames/.test(l.text)),
+          '?frames=5 stops the game after 5 frames', String(stopped));
+    await page.close();
+
+    // A warm load with the service worker, then the same page offline.
+    const online = await open(context, base);
+    await online.evaluate(() => navigator.serviceWorker.ready);
+    await cachesWhen(online, (names) => names.length > 0);
+    const warm = await load(online, base);
+    figures.firstFrameWarmMs = Math.round(warm);
+    await context.setOffline(true);
+    const offline = await load(online, base);
+    check(offline > 0, 'the game starts offline after the first visit', online.log.map((l) => l.text).slice(-3).join(' | '));
+    await context.setOffline(false);
+    await online.close();
+
+    // Without the browser storage the game still starts, on a folder in memory, and says so.
+    const noStorage = await browser.newContext({viewport: {width: 390, height: 844}, hasTouch: true});
+    await noStorage.addInitScript(() => { delete window.indexedDB; window.indexedDB = undefined; });
+    const bare = await open(noStorage);
+    check(await load(bare, base + '?no-sw') > 0 && bare.errors.length === 0, 'the game starts without the browser storage',
+          bare.errors.join(' | '));
+    check(bare.log.some((l) => /data folder: cannot open the browser storage/.test(l.text)),
+          'a storage that cannot open is logged');
+    await noStorage.close();
+
+    if (hasLevels()) await levelChecks(context, base + '?no-sw');
+    else console.log('skip  level checks (this build has no levels yet)');
+    await context.close();
+
+    await swReplacement(browser);
+    await loaderMessages(browser, base);
+
+    // The frame's own time at 540 × 960 in software WebGL (between the loop's hooks, not the display rate).
+    const desk = await browser.newContext({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
+    const bench = await open(desk);
+    await bench.addInitScript(() => {
+      window.mahjongFrames = [];
+      let start = 0;
+      Object.defineProperty(window, 'Module', {
+        configurable: true,
+        set(m) {
+          m.preMainLoop = () => { start = performance.now(); };
+          m.postMainLoop = () => { window.mahjongFrames.push(performance.now() - start); };
+          Object.defineProperty(window, 'Module', {value: m, writable: true, configurable: true});
+        },
+      });
+    });
+    // A frame of play once the game has levels (the bot playing pack 1), else the splash.
+    figures.frameOf = hasLevels() ? 'play' : 'splash';
+    await load(bench, base + '?no-sw&size=540x960' + (hasLevels() ? '&autoplay=1' : ''));
+    await bench.waitForTimeout(4000);
+    const frames = await bench.evaluate(() => window.mahjongFrames.slice(30));
+    frames.sort((a, b) => a - b);
+    if (frames.length) {
+      figures.frameMedianMs = +frames[Math.floor(frames.length / 2)].toFixed(2);
+      figures.frameP95Ms = +frames[Math.floor(frames.length * 0.95)].toFixed(2);
+      figures.framesMeasured = frames.length;
+    }
+    await desk.close();
+  } finally {
+    await browser.close();
+    server.close();
+  }
+  console.log('figures: ' + JSON.stringify(figures));
+  console.log(`${passes} passed, ${failures} failed`);
+  process.exitCode = failures ? 1 : 0;
+}
+
+main().catch((e) => {
+  console.error('web-test: ' + (e && e.stack || e));
+  process.exitCode = 1;
+});
