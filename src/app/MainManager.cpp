@@ -12,6 +12,7 @@
 #include "app/HEventSystem.h"
 #include "app/LandingScreen.h"
 #include "app/NewGamePopup.h"
+#include "app/PackSelectionScreen.h"
 #include "app/SettingPopup.h"
 #include "app/UISounds.h"
 #include "app/WinningPopup.h"
@@ -106,7 +107,7 @@ void MainManager::Start() {
   };
 
   // Remote configuration is fetched on the first run only, and only when analytics came up.
-  TrackingManager::Init([this](bool ok) {
+  TrackingManager::Init([](bool ok) {
     if (Preferences::GetInt(FirstOpenKey) != 0 || !ok)
       RemoteConfigManager::ReloadOldData();
     else
@@ -173,7 +174,8 @@ void MainManager::OpenFirstLevel() {
 }
 
 std::vector<std::string> MainManager::OpenableNames() {
-  return {"CommonPopup", "NewGamePopup", "SettingPopup", "WinningPopup", "CheatingPopup", "GamePlayScreen"};
+  return {"CommonPopup",   "NewGamePopup",   "SettingPopup",       "WinningPopup",
+          "CheatingPopup", "GamePlayScreen", "PackSelectionScreen"};
 }
 
 bool MainManager::Open(const std::string& name) {
@@ -182,6 +184,7 @@ bool MainManager::Open(const std::string& name) {
   if (name == "NewGamePopup") return ShowGameBtn(), true;
   if (name == "SettingPopup") return PauseGame(ResultInfo(0, 0, false, 0, false, 0, 0)), true;
   if (name == "CheatingPopup") return ShowCheat(), true;
+  if (name == "PackSelectionScreen") return ToLevelList(), true;
   if (name == "WinningPopup") {
     uData& user = userData.uData;
     ShowWinningPopup(ResultInfo(user.currentPackPlaying, user.currentMapPlaying, user.isDaily, 3, true, 95.4f,
@@ -258,8 +261,11 @@ void MainManager::NextGame() {
     spdlog::error("Play Next map daily here");
     return;
   }
-  const auto [p, m] = NextLevelOf(user.currentPackPlaying, user.currentMapPlaying, GameConfig::Asset());
-  Interstitial(p, m, [this, p, m] { PlayGame(p, m, false, userData.uData.LastDailyPlay(), false); });
+  const std::pair<int, int> next =
+      NextLevelOf(user.currentPackPlaying, user.currentMapPlaying, GameConfig::Asset());
+  Interstitial(next.first, next.second, [this, next] {
+    PlayGame(next.first, next.second, false, userData.uData.LastDailyPlay(), false);
+  });
 }
 
 void MainManager::NewGame() {
@@ -356,9 +362,16 @@ void MainManager::ToHome(std::function<void()> onClose) {
 }
 
 void MainManager::ShowPackSelection(int packId, std::function<void()> onClose) {
-  // The level browser is not part of this build yet: leaving it is all there is.
-  spdlog::info("pack selection {} not available; going on", packId);
-  if (onClose) onClose();
+  gameManager->Pause();
+  PackSelectionScreen& screen = ui->Load<PackSelectionScreen>();
+  screen.userData = &userData;
+  ui->Show<PackSelectionScreen>(std::make_shared<const PackSelectionScreenParam>(
+      packId,
+      [this](int pack, int map, bool isDaily, std::int64_t day, bool first) {
+        if (options.playFile.empty()) Database::LoadMapDataOfPack(pack);
+        PlayGame(pack, map, isDaily, day, first);
+      },
+      std::move(onClose)));
 }
 
 void MainManager::ShowDaily() {

@@ -20,7 +20,7 @@ namespace Mahjong {
 class Camera;
 class EffectPool;
 struct Sprite;
-struct UserData;
+class UserData;
 
 // The first touch of a frame, unless it lands on the interface or on the input-blocking overlay.
 class UserInput {

@@ -25,7 +25,7 @@ class AssetHolder;
 class EffectPool;
 class Factory;
 class SkinManager;
-struct UserData;
+class UserData;
 
 enum class HelpType { Display = 0, Hint = 1, Destroy = 2, Shuffle = 3 };
 enum class GameState { Quit = 0, Play = 1, Paused = 2 };

@@ -19,16 +19,20 @@ namespace Mahjong::Testing {
 
 class GameScreen : public Headless {
  protected:
-  // One resources folder for the whole suite: the interface keeps the path of its font.
-  static void SetUpTestSuite() {
-    shared = TemporaryFolder();
-    FakeResources(shared);
+  // One resources folder for the whole program, whichever suites use it: the interface keeps the
+  // path of its font.
+  static const std::filesystem::path& Shared() {
+    static const struct Folder {
+      std::filesystem::path path = TemporaryFolder();
+      Folder() { FakeResources(path); }
+      ~Folder() { std::filesystem::remove_all(path); }
+    } folder;
+    return folder.path;
   }
-  static void TearDownTestSuite() { std::filesystem::remove_all(shared); }
 
   void SetUp() override {
     Headless::SetUp();
-    Resources::UseRoot(shared / "resources");
+    Resources::UseRoot(Shared() / "resources");
     Preferences::Reload();
     Database::Close();
     Start();
@@ -61,7 +65,6 @@ class GameScreen : public Headless {
   float Clock() { return main->Game().GetPlayInfo().currentScore; }
 
   std::unique_ptr<MainManager> main;
-  static inline std::filesystem::path shared;
 };
 
 }  // namespace Mahjong::Testing

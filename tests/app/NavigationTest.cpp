@@ -7,11 +7,13 @@
 #include "app/AudioManager.h"
 #include "app/GameFixture.h"
 #include "app/NewGamePopup.h"
+#include "app/PackSelectionScreen.h"
 #include "app/SettingPopup.h"
 #include "app/UISounds.h"
 #include "app/WinningPopup.h"
 #include "data/GameConfig.h"
 #include "engine/Input.h"
+#include "engine/ui/ScrollList.h"
 #include "engine/ui/Widgets.h"
 
 namespace Mahjong {
@@ -240,6 +242,64 @@ TEST_F(Navigation, SoundAndMusicFollowTheSettings) {
   EXPECT_EQ("None", main->User().uData.bgmName);
   EXPECT_EQ("", AudioManager::Instance().CurrentMusic());
   UISounds::SetEnabled(true);
+}
+
+TEST(PackSelectionRules, PackStarsOverThreePerLevel) {
+  EXPECT_EQ("41/90", PackSelectionScreen::StarCaption(41, 30));
+  EXPECT_EQ("0/0", PackSelectionScreen::StarCaption(0, 0));
+}
+
+TEST_F(Navigation, TheLevelBrowserCountsStarsGoesBackAndPlaysTheChosenLevel) {
+  Win(1, 1, false, 3, 50);
+  WinningPopup* won = Current<WinningPopup>();
+  ASSERT_NE(nullptr, won);
+  // Home: the level list of the current pack.
+  Tap(*app, CentreOf(*won->exitBtn));
+  Frames(*app, 40);
+  auto* browser = main->UI().Find<PackSelectionScreen>();
+  ASSERT_NE(nullptr, browser);
+  EXPECT_TRUE(browser->ActiveSelf());
+  EXPECT_FALSE(browser->ShowsPackList());
+  EXPECT_EQ("Levels", browser->txtChapters->text);
+  EXPECT_EQ("3", browser->txtTotalStarts->text);
+  EXPECT_EQ(GameConfig::Asset().GetTotalMapInPack(1), browser->mapRect->ItemCount());
+
+  // Back: the pack list, built now, with every pack's stars.
+  browser->backClick();
+  Frames(*app, 40);
+  EXPECT_TRUE(browser->ShowsPackList());
+  EXPECT_EQ("Chapters", browser->txtChapters->text);
+  EXPECT_EQ("3", browser->txtTotalStarts->text);
+  EXPECT_EQ(GameConfig::Asset().GetTotalPack(), browser->scrollRect->ItemCount());
+  auto* first = dynamic_cast<PackElementUI*>(browser->scrollRect->CellOf(0));
+  ASSERT_NE(nullptr, first);
+  EXPECT_EQ(PackSelectionScreen::StarCaption(3, GameConfig::Asset().GetTotalMapInPack(1)),
+            first->starTxt->text);
+
+  // Into pack 1 again and its level 2.
+  Tap(*app, CentreOf(*first));
+  Frames(*app, 60);
+  ASSERT_FALSE(browser->ShowsPackList());
+  UIElement* level2 = browser->mapRect->CellOf(1);
+  ASSERT_NE(nullptr, level2);
+  Tap(*app, CentreOf(*level2));
+  WaitForPlay();
+  EXPECT_EQ(2, Screen().mapId);
+  Frames(*app, 40);
+  EXPECT_FALSE(browser->ActiveSelf());
+}
+
+TEST_F(Navigation, LeavingTheBrowserFromTheMenuResumesTheLevel) {
+  main->ToLevelList();
+  Frames(*app, 40);
+  auto* browser = main->UI().Find<PackSelectionScreen>();
+  ASSERT_NE(nullptr, browser);
+  EXPECT_TRUE(browser->ShowsPackList());
+  EXPECT_FALSE(main->Game().IsPlaying());
+  Testing::PressKey(*app, SDLK_ESCAPE);  // the pack list is the first view: back leaves
+  Frames(*app, 40);
+  EXPECT_TRUE(main->Game().IsPlaying());
+  EXPECT_EQ(1, Screen().mapId);
 }
 
 }  // namespace
