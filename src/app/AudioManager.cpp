@@ -23,7 +23,7 @@ void AudioManager::UpdateBgMusic(const std::string& name) {
   source->Stop();
   source->clip.reset();
   current.clear();
-  if (name.empty() || name == NoMusic || !Application::Exists()) return;
+  if (name.empty() || name.find(NoMusic) != std::string::npos || !Application::Exists()) return;
   auto found = cache.find(name);
   if (found == cache.end()) {
     found = cache.emplace(name, Audio::Current().LoadMusic("BGM/" + name)).first;

@@ -13,6 +13,7 @@
 #include "app/LandingScreen.h"
 #include "app/NewGamePopup.h"
 #include "app/PackSelectionScreen.h"
+#include "app/PostprocessingBlur.h"
 #include "app/SettingPopup.h"
 #include "app/UISounds.h"
 #include "app/WinningPopup.h"
@@ -37,9 +38,9 @@ namespace {
 constexpr std::string_view FirstOpenKey = "isFirstOpenKey";
 // How long the end of an autoplayed level stays on screen before the program quits.
 constexpr float AutoplayEndSeconds = 1.5f;
-// A level opened from the calendar waits for the calendar to fade.
-constexpr float DailyHideSeconds = 0.38f;
 constexpr std::int64_t TicksPerDay = 864'000'000'000;
+// Levels of the blur behind popups: soft enough to set the popup apart, cheap on the software renderer.
+constexpr int BlurIterations = 3;
 
 std::shared_ptr<ComonPopupParam> Message(std::string title, std::string content, std::string yes,
                                          std::function<void()> onYes, std::string no = {},
@@ -61,6 +62,8 @@ MainManager::MainManager(Application& application, Options opts)
 }
 
 MainManager::~MainManager() {
+  app.RemoveUpdate(blurUpdate);
+  if (blurOn) app.SetPostProcess(nullptr);
   app.onPause.Remove(pauseHandle);
   app.onQuit.Remove(quitHandle);
   autoPlayer.reset();
@@ -105,6 +108,19 @@ void MainManager::Start() {
       });
     });
   };
+
+  // The game goes soft behind a popup.
+  blur = std::make_unique<PostprocessingBlur>(app.GetGraphics());
+  blur->iterations = BlurIterations;
+  blurUpdate = app.AddUpdate([this](float) {
+    const bool wanted = ui->HasPopupShowed();
+    if (wanted == blurOn) return;
+    blurOn = wanted;
+    if (wanted)
+      app.SetPostProcess([this](SDL_Texture* world) { blur->Apply(world); });
+    else
+      app.SetPostProcess(nullptr);
+  });
 
   // Remote configuration is fetched on the first run only, and only when analytics came up.
   TrackingManager::Init([](bool ok) {

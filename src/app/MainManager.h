@@ -20,6 +20,7 @@ class BaseUIMain;
 class GameManager;
 class GamePlayScreen;
 class LandingScreen;
+class PostprocessingBlur;
 class ReviewService;
 struct GameConfig;
 
@@ -115,6 +116,9 @@ class MainManager {
   std::unique_ptr<BaseUIMain> ui;
   std::unique_ptr<GameManager> gameManager;
   std::unique_ptr<AutoPlayer> autoPlayer;
+  std::unique_ptr<PostprocessingBlur> blur;
+  std::uint64_t blurUpdate = 0;
+  bool blurOn = false;
   GamePlayScreen* gamePlayScreen = nullptr;
   LandingScreen* landing = nullptr;
   bool isFirstOpen = false;

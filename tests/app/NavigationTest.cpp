@@ -8,6 +8,7 @@
 #include "app/GameFixture.h"
 #include "app/NewGamePopup.h"
 #include "app/PackSelectionScreen.h"
+#include "app/PostprocessingBlur.h"
 #include "app/SettingPopup.h"
 #include "app/UISounds.h"
 #include "app/WinningPopup.h"
@@ -300,6 +301,15 @@ TEST_F(Navigation, LeavingTheBrowserFromTheMenuResumesTheLevel) {
   Frames(*app, 40);
   EXPECT_TRUE(main->Game().IsPlaying());
   EXPECT_EQ(1, Screen().mapId);
+}
+
+TEST(Blur, HalvesPerLevelAndStopsBelowFourPixelsHigh) {
+  using Sizes = std::vector<std::pair<int, int>>;
+  EXPECT_EQ((Sizes{{270, 480}}), PostprocessingBlur::LevelSizes(540, 960, 1));
+  EXPECT_EQ((Sizes{{270, 480}, {135, 240}, {67, 120}}), PostprocessingBlur::LevelSizes(540, 960, 3));
+  EXPECT_EQ((Sizes{{20, 3}}), PostprocessingBlur::LevelSizes(41, 7, 4));  // 3 high: no further level
+  EXPECT_EQ((Sizes{{20, 4}, {10, 2}}), PostprocessingBlur::LevelSizes(41, 9, 4));
+  EXPECT_TRUE(PostprocessingBlur::LevelSizes(1, 1, 2).empty());
 }
 
 }  // namespace
