@@ -32,21 +32,31 @@ double PeakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
-void GameplayFrame(benchmark::State& state) {
+// Offscreen video, no sound, an empty data folder, and the 144-tile level in it as a file to play.
+std::filesystem::path HeadlessWithLevel(const std::filesystem::path& folder) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const auto folder = std::filesystem::temp_directory_path() / "mahjong-bench-gameplay";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
   const auto level = folder / "144.bytes";
   const auto tiles = bench::Board144(7);
   DataUtils::WriteToFile(level, DataUtils::SaveTiles(ExtraMapInfo{}, std::span<const TileData>(tiles)));
+  return level;
+}
 
+RunOptions Sized(const benchmark::State& state) {
   RunOptions options;
   options.width = int(state.range(0));
   options.height = int(state.range(1));
   options.fixedDt = 1.f / 60;
+  return options;
+}
+
+void GameplayFrame(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "mahjong-bench-gameplay";
+  const auto level = HeadlessWithLevel(folder);
+  const RunOptions options = Sized(state);
   int frames = 0, restarts = 0;
   {
     Application app(options);
@@ -82,19 +92,9 @@ void GameplayFrame(benchmark::State& state) {
 // Frames while popups come and go over the level, the blur on behind them: the settings popup opens,
 // stays half a second and closes, over and over; every frame of that counts.
 void PopupTransitionFrame(benchmark::State& state) {
-  setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
   const auto folder = std::filesystem::temp_directory_path() / "mahjong-bench-popups";
-  std::filesystem::remove_all(folder);
-  std::filesystem::create_directories(folder);
-  setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
-  const auto level = folder / "144.bytes";
-  const auto tiles = bench::Board144(7);
-  DataUtils::WriteToFile(level, DataUtils::SaveTiles(ExtraMapInfo{}, std::span<const TileData>(tiles)));
-  RunOptions options;
-  options.width = int(state.range(0));
-  options.height = int(state.range(1));
-  options.fixedDt = 1.f / 60;
+  const auto level = HeadlessWithLevel(folder);
+  const RunOptions options = Sized(state);
   int shown = 0;
   {
     Application app(options);
