@@ -10,6 +10,7 @@
 #include "app/CommonPopup.h"
 #include "app/GamePlayScreen.h"
 #include "app/HEventSystem.h"
+#include "app/HowToPlayScreen.h"
 #include "app/LandingScreen.h"
 #include "app/NewGamePopup.h"
 #include "app/PackSelectionScreen.h"
@@ -190,8 +191,8 @@ void MainManager::OpenFirstLevel() {
 }
 
 std::vector<std::string> MainManager::OpenableNames() {
-  return {"CommonPopup",   "NewGamePopup",   "SettingPopup",       "WinningPopup",
-          "CheatingPopup", "GamePlayScreen", "PackSelectionScreen"};
+  return {"CommonPopup",   "NewGamePopup",   "SettingPopup",        "WinningPopup",
+          "CheatingPopup", "GamePlayScreen", "PackSelectionScreen", "HowToPlayScreen"};
 }
 
 bool MainManager::Open(const std::string& name) {
@@ -201,6 +202,7 @@ bool MainManager::Open(const std::string& name) {
   if (name == "SettingPopup") return PauseGame(ResultInfo(0, 0, false, 0, false, 0, 0)), true;
   if (name == "CheatingPopup") return ShowCheat(), true;
   if (name == "PackSelectionScreen") return ToLevelList(), true;
+  if (name == "HowToPlayScreen") return ShowHowToPlay(), true;
   if (name == "WinningPopup") {
     uData& user = userData.uData;
     ShowWinningPopup(ResultInfo(user.currentPackPlaying, user.currentMapPlaying, user.isDaily, 3, true, 95.4f,
@@ -362,11 +364,7 @@ void MainManager::ShowGameBtn() {
 
 void MainManager::ShowHowToPlay() {
   gameManager->Pause();
-  ui->Show<CommonPopup>(Message(
-      "How to play",
-      "Tap two matching tiles that are free: nothing on top of them and one long side open. "
-      "Clear the board before the clock runs out.",
-      "PLAY", [this] { ResumeGame(); }, {}, nullptr, [this] { ResumeGame(); }));
+  ui->Show<HowToPlayScreen>(std::make_shared<const HowToPlayScreenParam>([this] { ResumeGame(); }));
 }
 
 void MainManager::ToLevelList() {

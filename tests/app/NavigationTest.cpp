@@ -6,6 +6,7 @@
 
 #include "app/AudioManager.h"
 #include "app/GameFixture.h"
+#include "app/HowToPlayScreen.h"
 #include "app/NewGamePopup.h"
 #include "app/PackSelectionScreen.h"
 #include "app/PostprocessingBlur.h"
@@ -14,6 +15,7 @@
 #include "app/WinningPopup.h"
 #include "data/GameConfig.h"
 #include "engine/Input.h"
+#include "engine/ui/PageView.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Widgets.h"
 
@@ -310,6 +312,25 @@ TEST(Blur, HalvesPerLevelAndStopsBelowFourPixelsHigh) {
   EXPECT_EQ((Sizes{{20, 3}}), PostprocessingBlur::LevelSizes(41, 7, 4));  // 3 high: no further level
   EXPECT_EQ((Sizes{{20, 4}, {10, 2}}), PostprocessingBlur::LevelSizes(41, 9, 4));
   EXPECT_TRUE(PostprocessingBlur::LevelSizes(1, 1, 2).empty());
+}
+
+TEST_F(Navigation, HowToPlayTurnsItsPagesAndResumesTheLevel) {
+  Tap(*app, CentreOf(*Screen().gameBtn));
+  Frames(*app, 25);
+  NewGamePopup* menu = Current<NewGamePopup>();
+  ASSERT_NE(nullptr, menu);
+  Tap(*app, CentreOf(*menu->btnHowtoplay));
+  Frames(*app, 25);
+  HowToPlayScreen* help = Current<HowToPlayScreen>();
+  ASSERT_NE(nullptr, help);
+  EXPECT_EQ(5, help->scrollsnap->PageCount());  // the shipped pages
+  Tap(*app, CentreOf(*help->dots[3]));
+  Frames(*app, 30);
+  EXPECT_EQ(3, help->scrollsnap->CurrentPage());
+  EXPECT_FALSE(main->Game().IsPlaying());
+  Testing::PressKey(*app, SDLK_ESCAPE);
+  Frames(*app, 15);
+  EXPECT_TRUE(main->Game().IsPlaying());
 }
 
 }  // namespace
