@@ -8,6 +8,7 @@
 #include "app/AudioManager.h"
 #include "app/UISounds.h"
 #include "data/UserData.h"
+#include "engine/Application.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIElement.h"
@@ -19,6 +20,7 @@ namespace Mahjong {
 namespace {
 // When each star sounds after the popup shows, and how long a star takes to land.
 constexpr float StarStep = 0.5f, StarLandSeconds = 0.25f;
+constexpr float HomeNextDelay = 0.38f;
 
 std::string DailyDate(std::int64_t ticks) {
   using namespace std::chrono;
@@ -181,7 +183,12 @@ void WinningPopup::ToHome() {
     userData->uData.sessionCount = 0;
   }
   Hide(nullptr);
-  if (onHome) onHome(onNext);
+  // Leaving the level browser goes on to the next level once the browser has faded.
+  auto next = onNext;
+  if (onHome)
+    onHome([next] {
+      if (Application::Exists()) Application::Current().Routines().Delay(HomeNextDelay, next);
+    });
 }
 
 void WinningPopup::ToDaily() {

@@ -333,5 +333,22 @@ TEST_F(Navigation, HowToPlayTurnsItsPagesAndResumesTheLevel) {
   EXPECT_TRUE(main->Game().IsPlaying());
 }
 
+// Home from a result opens the browser; leaving it goes on to the next level, not back to the
+// finished board.
+TEST_F(Navigation, LeavingTheBrowserAfterAWinPlaysTheNextLevel) {
+  Win(1, 1, false, 2, 40);
+  WinningPopup* won = Current<WinningPopup>();
+  ASSERT_NE(nullptr, won);
+  Tap(*app, CentreOf(*won->exitBtn));
+  Frames(*app, 40);
+  auto* browser = main->UI().Find<PackSelectionScreen>();
+  ASSERT_NE(nullptr, browser);
+  browser->backClick();  // to the packs
+  Frames(*app, 40);
+  browser->backClick();  // out
+  WaitForPlay();
+  EXPECT_EQ(2, Screen().mapId);
+}
+
 }  // namespace
 }  // namespace Mahjong
