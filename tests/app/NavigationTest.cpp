@@ -121,6 +121,15 @@ class Navigation : public Testing::GameScreen {
     main->ShowResult(ResultInfo(pack, map, daily, stars, true, left, main->User().uData.LastDailyPlay()));
     Frames(*app, 25);
   }
+  // Level 1 won with `stars`, then the result's home button: the level browser, or null.
+  PackSelectionScreen* HomeAfterWin(int stars) {
+    Win(1, 1, false, stars, 50);
+    WinningPopup* won = Current<WinningPopup>();
+    if (!won) return nullptr;
+    Tap(*app, CentreOf(*won->exitBtn));
+    Frames(*app, 40);
+    return main->UI().Find<PackSelectionScreen>();
+  }
 };
 
 TEST_F(Navigation, AWinShowsTheResultAndBestTimeThenGoesOn) {
@@ -253,13 +262,8 @@ TEST(PackSelectionRules, PackStarsOverThreePerLevel) {
 }
 
 TEST_F(Navigation, TheLevelBrowserCountsStarsGoesBackAndPlaysTheChosenLevel) {
-  Win(1, 1, false, 3, 50);
-  WinningPopup* won = Current<WinningPopup>();
-  ASSERT_NE(nullptr, won);
   // Home: the level list of the current pack.
-  Tap(*app, CentreOf(*won->exitBtn));
-  Frames(*app, 40);
-  auto* browser = main->UI().Find<PackSelectionScreen>();
+  PackSelectionScreen* browser = HomeAfterWin(3);
   ASSERT_NE(nullptr, browser);
   EXPECT_TRUE(browser->ActiveSelf());
   EXPECT_FALSE(browser->ShowsPackList());
@@ -336,12 +340,7 @@ TEST_F(Navigation, HowToPlayTurnsItsPagesAndResumesTheLevel) {
 // Home from a result opens the browser; leaving it goes on to the next level, not back to the
 // finished board.
 TEST_F(Navigation, LeavingTheBrowserAfterAWinPlaysTheNextLevel) {
-  Win(1, 1, false, 2, 40);
-  WinningPopup* won = Current<WinningPopup>();
-  ASSERT_NE(nullptr, won);
-  Tap(*app, CentreOf(*won->exitBtn));
-  Frames(*app, 40);
-  auto* browser = main->UI().Find<PackSelectionScreen>();
+  PackSelectionScreen* browser = HomeAfterWin(2);
   ASSERT_NE(nullptr, browser);
   browser->backClick();  // to the packs
   Frames(*app, 40);
