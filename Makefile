@@ -4,7 +4,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test bench tsan fuzz clean assets example-levels web web-serve test-web bench-web
+.PHONY: all deps configure build run test bench tsan fuzz clean assets profile example-levels web web-serve test-web bench-web \
+	content content-check content-report
 
 all: build
 
@@ -28,9 +29,28 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS) --target benchmarks
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b; done
 
+# Instruction counts of the solver on the benchmark board (callgrind on fixed runs; about a minute).
+profile: deps
+	@bash scripts/install-deps.sh valgrind
+	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build build-bench -j $(JOBS) --target solver_runs
+	@bash scripts/profile.sh build-bench
+
 # The example parameter table through the headless generator, into example-levels/ (levels and thumbnails).
 example-levels: build
 	./$(BUILD)/src/cli/mahjong-gen batch examples/params.csv --out example-levels --jobs $(JOBS) $(ARGS)
+
+# The shipped levels and star tables, regenerated from content/*.csv with fixed seeds (same bytes every run).
+content: build
+	bash content/build.sh ./$(BUILD)/src/cli/mahjong-gen $(JOBS)
+
+# The difficulty report of the shipped content: docs/content-report.csv and docs/content-report.png.
+content-report: build
+	./$(BUILD)/src/cli/mahjong-gen report resources --out docs/content-report --seed 20261223 --jobs $(JOBS)
+
+# 1000 board builds of every shipped level, as play builds them; lists the levels with the fewest good ones.
+content-check: build
+	./$(BUILD)/src/cli/mahjong-gen report resources --out $(BUILD)/content-check --builds 1000 --games 200 --worst 15 --jobs $(JOBS)
 
 # The threaded tests (board building on a worker thread, routines, batches) under ThreadSanitizer.
 tsan: deps
@@ -39,7 +59,7 @@ tsan: deps
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/solver/test_solver
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/game/test_game
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/engine_core/test_engine_core
-	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*'
+	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/generator/test_generator --gtest_filter='BatchTest.*:WinRate.*:GameTeam.*:GoldenTest.*'
 	TSAN_OPTIONS=halt_on_error=1 ./build-tsan/tests/services/test_services --gtest_filter='RemoteConfig*:Tracking*'
 
 # libFuzzer targets under clang with ASan and UBSan, then each one runs FUZZ_SECONDS (default 300).

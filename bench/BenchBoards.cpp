@@ -1,6 +1,7 @@
 #include "BenchBoards.h"
 
 #include "board/Extensions.h"
+#include "solver/ShuffleUtils.h"
 
 namespace Mahjong::bench {
 
@@ -24,6 +25,16 @@ std::vector<TileData> Board144(unsigned seed, bool rabbits) {
     if (rabbits && faces[i] == 0) tiles[i].objectiveType = ObjectiveType::RabbitTile;
   }
   return tiles;
+}
+
+int SolverBoard::DealSolvable() {
+  for (int deals = 1;; ++deals) {
+    ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()));
+    controller.Init(tiles.data(), int(tiles.size()));
+    const bool cleared = bot.PlaySmart(controller);
+    controller.Clear(true);
+    if (cleared) return deals;
+  }
 }
 
 }  // namespace Mahjong::bench

@@ -4,6 +4,7 @@
 
 #include "board/TileController.h"
 #include "board/TileData.h"
+#include "solver/BotController.h"
 
 namespace Mahjong::bench {
 
@@ -22,6 +23,13 @@ struct BenchBoard {
   BoardController board{20, 22, 6};
   PoolController pool{false, false};
   TileController controller{board, pool};
+};
+
+// With the solver: deals until the smart play clears the board; the board is then built again, ready
+// to play. Returns the deals made.
+struct SolverBoard : BenchBoard {
+  int DealSolvable();
+  BotController bot;
 };
 
 }  // namespace Mahjong::bench

@@ -1,5 +1,6 @@
-// The generator: the 1000-game win-rate test on the fixed 144-tile, 4-layer board, and whole-process
-// runs of `mahjong-gen batch` on the example table at 1, 2, 4 and 8 jobs (the scaling figures).
+// The generator: the 1000-game win-rate test on the fixed 144-tile, 4-layer board on one thread and on
+// every core, and whole-process runs of `mahjong-gen batch`: the example table at 1, 2, 4 and 8 jobs (the
+// scaling figures), and one row alone at 1 job and on every core.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -21,6 +22,7 @@ namespace fs = std::filesystem;
 
 void BM_TestWinRate1000(benchmark::State& state) {
   LevelCreator creator;
+  creator.Jobs(int(state.range(0)));
   MapData map;
   map.tiles = Board144(7);
   Utils::Rand().Seed(3);
@@ -32,10 +34,11 @@ void BM_TestWinRate1000(benchmark::State& state) {
   }
   state.counters["winRate"] = wins / 1000.0;
 }
-BENCHMARK(BM_TestWinRate1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TestWinRate1000)->Arg(1)->Arg(GameTeam::Cores())->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The example table four times over (48 rows, distinct level ids), so that 8 jobs have work to share.
-fs::path MakeTable(const fs::path& dir) {
+// The example table four times over (48 rows, distinct level ids), so that 8 jobs have work to share; or
+// its first row alone.
+fs::path MakeTable(const fs::path& dir, bool oneRow) {
   std::ifstream in(fs::path(MAHJONG_SOURCE_DIR) / "examples" / "params.csv");
   std::string header, line;
   std::getline(in, header);
@@ -45,16 +48,18 @@ fs::path MakeTable(const fs::path& dir) {
   const fs::path table = dir / "table.csv";
   std::ofstream out(table);
   out << header << "\n";
-  for (int copy = 0; copy < 4; ++copy)
+  if (oneRow) rows.resize(1);
+  for (int copy = 0; copy < (oneRow ? 1 : 4); ++copy)
     for (size_t i = 0; i < rows.size(); ++i) out << copy * 100 + int(i) + 1 << rows[i] << "\n";
   return table;
 }
 
-void BM_BatchProcess(benchmark::State& state) {
+void RunBatch(benchmark::State& state, bool oneRow) {
   const int jobs = int(state.range(0));
-  const fs::path dir = fs::temp_directory_path() / ("mahjong-bench-batch-" + std::to_string(jobs));
+  const fs::path dir =
+      fs::temp_directory_path() / ("mahjong-bench-batch-" + std::to_string(jobs) + (oneRow ? "-row" : ""));
   fs::create_directories(dir);
-  const fs::path table = MakeTable(dir);
+  const fs::path table = MakeTable(dir, oneRow);
   const std::string command = std::string(MAHJONG_GEN) + " batch " + table.string() + " --out " +
                               (dir / "out").string() +
                               " --attempts 20 --games 1000 --seed 1 --no-thumbnails --jobs " +
@@ -68,11 +73,25 @@ void BM_BatchProcess(benchmark::State& state) {
   state.counters["peakRssMB"] = double(usage.ru_maxrss) / 1024.0;  // the largest child so far
   fs::remove_all(dir);
 }
+
+void BM_BatchProcess(benchmark::State& state) {
+  RunBatch(state, false);
+}
 BENCHMARK(BM_BatchProcess)
     ->Arg(1)
     ->Arg(2)
     ->Arg(4)
     ->Arg(8)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
+
+void BM_OneRowBatch(benchmark::State& state) {
+  RunBatch(state, true);
+}
+BENCHMARK(BM_OneRowBatch)
+    ->Arg(1)
+    ->Arg(GameTeam::Cores())
     ->Unit(benchmark::kSecond)
     ->Iterations(1)
     ->UseRealTime();

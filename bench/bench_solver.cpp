@@ -7,24 +7,11 @@
 #include "BenchBoards.h"
 #include "board/Utils.h"
 #include "solver/BotController.h"
-#include "solver/ShuffleUtils.h"
 
 namespace Mahjong::bench {
 namespace {
 
-struct Solver : BenchBoard {
-  // Deals until the smart play clears the board; the board is then built again, ready to play.
-  int DealSolvable() {
-    for (int deals = 1;; ++deals) {
-      ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()));
-      controller.Init(tiles.data(), int(tiles.size()));
-      const bool cleared = bot.PlaySmart(controller);
-      controller.Clear(true);
-      if (cleared) return deals;
-    }
-  }
-  BotController bot;
-};
+using Solver = SolverBoard;
 
 // Times only the play; the board is rebuilt between plays.
 template <typename Play>

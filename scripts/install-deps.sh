@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
   # build, tests, benchmarks
   cmake ninja-build g++ make pkg-config
+  # GNU parallel: sharded batches (the merge test runs local shards through it)
+  parallel
   libgtest-dev libgmock-dev libbenchmark-dev
   # level and progress files, JSON records
   libflatbuffers-dev flatbuffers-compiler nlohmann-json3-dev

@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
+
 #include "app/HEventSystem.h"
 #include "app/UISounds.h"
 #include "board/Config.h"
@@ -112,7 +114,7 @@ void GamePlayScreen::Init() {
 }
 
 void GamePlayScreen::LayoutBanner() {
-  bannerSlot->SetSize({bannerSlot->Size().x, bannerHeight});
+  bannerSlot->SetSize({bannerSlot->Size().x, std::max(0.f, bannerHeight)});
   bannerSlot->SetActive(bannerHeight > 0 && IsBannerShown());
 }
 
@@ -222,9 +224,15 @@ void GamePlayScreen::MUpdate() {
 void GamePlayScreen::ShowBanner() {
   if (!helpPanel->IsActive()) return;
   if (showBannerAd) showBannerAd();
-  helpPanel->Hide();
-  bannerSlot->SetActive(bannerHeight > 0);
+  if (bannerHeightOf) {
+    bannerHeight = bannerHeightOf();
+    LayoutBanner();
+  }
   ResetBannerDuration();
+  // Without a banner (advertising off, or none to show) nothing would take the panel's place.
+  if (bannerHeight <= 0) return;
+  helpPanel->Hide();
+  bannerSlot->SetActive(true);
 }
 
 void GamePlayScreen::HideBanner() {

@@ -97,8 +97,10 @@ class GamePlayScreen : public BaseScreen {
   std::function<float()> showBannerDuration;
   // The banner's height in canvas units (the ads service sets it; 0 hides the strip).
   float bannerHeight = DefaultBannerHeight;
-  // The advertising service's banner, shown and hidden with the strip; empty: the strip alone.
+  // The advertising service's banner, shown and hidden with the strip, and its height once shown;
+  // empty: the strip alone, DefaultBannerHeight high.
   std::function<void()> showBannerAd, hideBannerAd;
+  std::function<float()> bannerHeightOf;
 
   // Binds the scene: call once the game manager and the user data exist.
   void SetGame(GameManager& manager, UserData& user);

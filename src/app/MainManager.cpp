@@ -87,6 +87,21 @@ void MainManager::Start() {
   gameManager->Init();
   gamePlayScreen = &ui->Load<GamePlayScreen>();
   gamePlayScreen->SetGame(*gameManager, userData);
+  // The remote configuration's delays, read when they are needed (a fetch may still change them).
+  gameManager->autoHintDelay = [] { return float(RemoteConfigManager::auto_hint_time); };
+  gamePlayScreen->showBannerDuration = [] { return float(RemoteConfigManager::show_banner_duration); };
+  if (AdsManager::Instance()) {
+    gamePlayScreen->showBannerAd = [] {
+      if (AdsManager* ads = AdsManager::Instance()) ads->ShowBanner();
+    };
+    gamePlayScreen->hideBannerAd = [] {
+      if (AdsManager* ads = AdsManager::Instance()) ads->HideBanner();
+    };
+    gamePlayScreen->bannerHeightOf = [] {
+      AdsManager* ads = AdsManager::Instance();
+      return ads ? ads->BannerHeight() : 0.f;
+    };
+  }
   gamePlayScreen->Init();
   gamePlayScreen->cheat->SetActive(options.developer);
   spdlog::info("main start is first pen {}", isFirstOpen ? "True" : "False");

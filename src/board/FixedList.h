@@ -32,6 +32,11 @@ class FixedList {
     int index;
   };
 
+  // Out of line, so that Add stays small enough to inline in the boards' loops.
+  [[noreturn, gnu::noinline, gnu::cold]] void ThrowFull() const {
+    throw std::out_of_range("FixedList is full at " + std::to_string(MaxLength()) + " elements");
+  }
+
   explicit FixedList(int maxLength) : array(static_cast<size_t>(maxLength > 0 ? maxLength : 0)) {}
 
   int MaxLength() const { return static_cast<int>(array.size()); }
@@ -54,8 +59,8 @@ class FixedList {
 
   // Every caller sizes its list for the largest board; adding to a full list is the caller's fault.
   void Add(const T& element) {
-    if (currentIndex >= MaxLength())
-      throw std::out_of_range("FixedList is full at " + std::to_string(MaxLength()) + " elements");
+    if (currentIndex >= MaxLength()) [[unlikely]]
+      ThrowFull();
     array[static_cast<size_t>(currentIndex++)] = element;
   }
 
@@ -96,13 +101,15 @@ class FixedList {
   std::vector<T> ToList() const { return std::vector<T>(begin(), end()); }
   std::vector<T> ToArray() const { return ToList(); }
 
-  // Slot i becomes other[i] below other's count and empty above it; the count becomes other's.
+  // Slot i becomes other[i] below other's count, the slots this list used beyond it are emptied, and the
+  // count becomes other's. Only the slots in use are written: the dealer copies a group back and forth
+  // for every test of it, and a group is a few tiles of a list sized for the largest board.
   void Copy(const FixedList& other) {
     if (other.currentIndex > MaxLength())
       throw std::out_of_range("FixedList::Copy of " + std::to_string(other.currentIndex) +
                               " elements into a capacity of " + std::to_string(MaxLength()));
-    for (int i = 0; i < MaxLength(); ++i)
-      array[size_t(i)] = i < other.currentIndex ? other.array[size_t(i)] : T{};
+    std::copy(other.array.begin(), other.array.begin() + other.currentIndex, array.begin());
+    for (int i = other.currentIndex; i < currentIndex; ++i) array[size_t(i)] = T{};
     currentIndex = other.currentIndex;
   }
 

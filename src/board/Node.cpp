@@ -12,10 +12,6 @@ Node::Node(int, int horizontal, int vertical, int totalLayer) : gridX(horizontal
   layerCount = totalLayer;
 }
 
-void Node::Clear() {
-  occupation.fill(nullptr);
-}
-
 void Node::ThrowLayer(int layer) const {
   throw std::out_of_range("layer " + std::to_string(layer) + " is outside the board at node (" +
                           std::to_string(gridX) + ", " + std::to_string(gridY) + ")");

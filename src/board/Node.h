@@ -17,7 +17,8 @@ class Node {
   // i, the node's index in its board, is not stored. Throws when totalLayer is outside 0 … MaxLayers.
   Node(int i, int horizontal, int vertical, int totalLayer);
 
-  void Clear();
+  // Inline: a board is emptied node by node every time the dealer tests a group.
+  void Clear() { occupation.fill(nullptr); }
   // None when layer is at or above the number of layers (or below 0).
   Tile* GetOccupied(int layer) const {
     return static_cast<unsigned>(layer) < static_cast<unsigned>(layerCount) ? occupation[size_t(layer)]

@@ -120,6 +120,10 @@ class Tile {
   bool useView = true;
   std::array<Node*, 16> nodes{};  // slot = row × width + column, from the origin
   int nodeLength = 0;
+  // The solver's during one play: the tile's place in the list when the play began, and whether it is
+  // among the solver's candidates.
+  int solverOrder = 0;
+  bool solverCandidate = false;
 
  private:
   friend class PoolController;

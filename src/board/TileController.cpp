@@ -17,6 +17,8 @@ namespace {
 
 // A pair of tiles touches at most 2 × (16 side nodes + 16 nodes beneath).
 constexpr int MaxAffected = 64;
+// Changes noted between two looks of the solver: a pair, what it touched, and a few chains and flips.
+constexpr int MaxChanged = 256;
 
 bool IsWrapped(BlockerType b) {
   return b == BlockerType::NormalWrap || b == BlockerType::UpgradedWrap;
@@ -35,7 +37,8 @@ TileController::TileController(BoardController& boardController, PoolController&
       tiles(Config::MaxTiles),
       availablePowerupMatching(Config::MaxLayerNodes),
       removeTiles(std::make_shared<UndoDataStack>()),
-      affected(MaxAffected) {}
+      affected(MaxAffected),
+      changed(MaxChanged) {}
 
 // Building
 
@@ -86,7 +89,13 @@ void TileController::CreateTiles(const TileData* tileDatas, int length) {
   if (length > tiles.MaxLength())
     throw std::invalid_argument("a board holds at most " + std::to_string(tiles.MaxLength()) +
                                 " tiles, not " + std::to_string(length));
-  for (int i = 0; i < length; ++i) CheckFits(tileDatas[i], i);
+  // The check inline, the error message out of line: the dealer builds boards all the time.
+  for (int i = 0; i < length; ++i) {
+    const TileData& d = tileDatas[i];
+    if (CheckTileFits(d.gridX, d.gridY, d.gridL, d.width, d.height, LayersOf(d.objectiveType), board.width,
+                      board.height, board.layer) != TileMisfit::None)
+      CheckFits(d, i);
+  }
 
   fence = nullptr;
   isFenceOpen = true;
@@ -329,6 +338,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
   for (Tile* t : {tile1, tile2}) {
     if (!t) continue;
     t->isMarkedForDestroy = true;
+    NoteChanged(t);
     HandleNodesAndTile(t, false);
     if (t->objectiveType != ObjectiveType::None) --objectiveTileNb;
   }
@@ -341,6 +351,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
 
   bool fenceOpened = false;
   for (Tile* t : affected) {
+    NoteChanged(t);
     if (IsWrapped(t->blockerType))
       t->CheckBlockAndUnwrap();
     else
@@ -362,6 +373,7 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
     for (Tile* t : tiles) {
       if (!t->IsBlock() && !t->isMarkedForDestroy && t->objectiveType == ObjectiveType::OstrichTile) {
         t->isMarkedForDestroy = true;
+        NoteChanged(t);
         report.AddSelfDestructive(t);
       }
     }
@@ -389,6 +401,8 @@ AffectedTilesInfo TileController::Remove(Tile* tile1, Tile* tile2, bool destroyI
 std::optional<AffectedTilesInfo> TileController::RemoveFrozen(Tile* tile1, Tile* tile2) {
   tile1->RemoveFrozen();
   tile2->RemoveFrozen();
+  NoteChanged(tile1);
+  NoteChanged(tile2);
   auto mayLeave = [](const Tile* t) {
     return TileUtils::IsSelfDestructiveType(t->objectiveType) ||
            t->objectiveType == ObjectiveType::OstrichTile;
@@ -425,7 +439,10 @@ void TileController::CheckAllTiles() {
 void TileController::Flip(bool hasAnim) {
   // Asked of the tiles each time: blockers may be handed out after the board was built.
   for (Tile* t : tiles)
-    if (!t->IsBlock() && t->blockerType == BlockerType::Flip) t->Flip(hasAnim);
+    if (!t->IsBlock() && t->blockerType == BlockerType::Flip) {
+      t->Flip(hasAnim);
+      NoteChanged(t);
+    }
 }
 
 void TileController::ShowFreeTile() {

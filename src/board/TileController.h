@@ -115,6 +115,21 @@ class TileController {
   // Entries of a suggestion search; the board of play is given the config asset's count.
   int suggestionCount = Config::SuggestionCount;
   int maxLayer = 0;
+  // The tiles whose freedom or pairing a removal, a thaw or a flip may have changed since the solver last
+  // took them (TakeChanges), possibly twice; changesLost once more were changed than the list holds.
+  const FixedList<Tile*>& Changed() const { return changed; }
+  bool ChangesLost() const { return changesLost; }
+  void TakeChanges() {
+    changed.Clear();
+    changesLost = false;
+  }
+  void NoteChanged(Tile* t) {
+    if (changed.Count() < changed.MaxLength())
+      changed.Add(t);
+    else
+      changesLost = true;
+  }
+
   // Removals made so far: each marks the tiles it collects with its number. 64 bits never come round
   // to the mark of a fresh tile, however long a worker keeps its controller.
   std::uint64_t removalCount = 0;
@@ -129,6 +144,8 @@ class TileController {
   bool canSeeFreeTile = false;
   std::shared_ptr<UndoDataStack> removeTiles;
   FixedList<Tile*> affected;  // tiles touched by the current removal
+  FixedList<Tile*> changed;
+  bool changesLost = true;
 };
 
 }  // namespace Mahjong

@@ -34,14 +34,14 @@ int main(int argc, char** argv) {
   CLI::App cli{"Mahjong"};
   RunOptions options;
   RunOptions::AddFlags(cli, options);
+  ServiceOptions services;
+  ServiceOptions::AddFlags(cli, services);
   MainManager::Options game;
   std::string playFile;
   cli.add_option("--play", playFile, "play this level file (thresholds from the file, see the README)");
   cli.add_flag("--autoplay", game.autoplay, "the smart player taps every move, then the game quits");
   cli.add_flag("--dev", game.developer, "show the developer control in the header");
   cli.add_option("--open", game.open, "show this screen or popup over the first level");
-  ServiceOptions services;
-  ServiceOptions::AddFlags(cli, services);
   CLI11_PARSE(cli, argc, argv);
 
   if (!game.open.empty()) {

@@ -19,14 +19,17 @@
 #include <thread>
 
 #include "board/BoardController.h"
+#include "board/Config.h"
 #include "board/Extensions.h"
 #include "board/PoolController.h"
 #include "board/TileController.h"
 #include "board/Utils.h"
 #include "data/DataUtils.h"
+#include "engine/core/Resources.h"
 #include "generator/LevelBatch.h"
 #include "generator/LevelCreator.h"
 #include "generator/LevelFiles.h"
+#include "generator/Report.h"
 #include "generator/SpecialTileService.h"
 #include "solver/BotController.h"
 
@@ -238,6 +241,47 @@ int Batch(const BatchOptions& o) {
   return 0;
 }
 
+struct ReportOptions {
+  fs::path dir, out;
+  int games = 1000, builds = 0, jobs = 0, worst = 10;
+  std::uint64_t seed = 1;
+};
+
+int Jobs(int jobs) {
+  return jobs > 0 ? jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int Report(const ReportOptions& o) {
+  const GameConfig config = GameConfig::Load(Resources::PathOf(Config::GameConfigPath, ".json"));
+  const auto groups = LevelReport::MeasureGroups(o.dir, config, o.games, o.builds, Jobs(o.jobs), o.seed);
+  fs::path out = o.out.empty() ? o.dir / "report" : o.out;
+  if (out.has_parent_path()) fs::create_directories(out.parent_path());
+  const std::string csv = LevelReport::CsvText(groups, config);
+  DataUtils::WriteToFile(fs::path(out).concat(".csv"), std::vector<std::uint8_t>(csv.begin(), csv.end()));
+  DataUtils::WriteToFile(fs::path(out).concat(".png"), LevelReport::Picture(groups, config));
+  std::cout << fs::path(out).concat(".csv").string() << "\n" << fs::path(out).concat(".png").string() << "\n";
+  // The summary a designer reads first: each group's mean win rate and the levels to look at.
+  std::vector<std::pair<const LevelReport::Group*, const LevelMeasure*>> all;
+  for (const auto& g : groups) {
+    float sum = 0;
+    for (const auto& m : g.levels) {
+      sum += m.randomWinRate;
+      all.emplace_back(&g, &m);
+    }
+    std::cout << fmt::format("{}: {} levels, mean win rate {:.1f}%\n", g.name, g.levels.size(),
+                             g.levels.empty() ? 0.0 : 100.0 * sum / double(g.levels.size()));
+  }
+  if (o.builds > 0) {
+    std::stable_sort(all.begin(), all.end(),
+                     [](const auto& a, const auto& b) { return a.second->buildsOk < b.second->buildsOk; });
+    std::cout << "fewest good builds:\n";
+    for (size_t i = 0; i < all.size() && int(i) < o.worst; ++i)
+      std::cout << fmt::format("  {} level {}: {} of {} builds\n", all[i].first->name, all[i].second->name,
+                               all[i].second->buildsOk, all[i].second->builds);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -282,6 +326,10 @@ int main(int argc, char** argv) {
   testCmd->add_option("file", testFile, "Level file")->required();
   testCmd->add_option("--games", testGames, "Games to play")->capture_default_str()->check(AtLeast(0));
   testCmd->add_option("--seed", testSeed, "Seed of the deals and the random player");
+  // The level tool's tests share their games over threads; the results do not depend on how many.
+  int toolJobs = 0;
+  const char* const toolJobsHelp = "Threads playing the test games (default: all cores)";
+  testCmd->add_option("--jobs", toolJobs, toolJobsHelp)->check(AtLeast(1));
 
   fs::path solveFile;
   bool solveTrace = false;
@@ -313,6 +361,7 @@ int main(int argc, char** argv) {
       "Re-test every .bytes file directly in DIR in Collect mode (1000 games), save it in Collect mode and\n"
       "rename it, with its thumbnail, to map_{a}_{b}_{rate}.bytes (rate truncated). Prints OLD -> NEW.");
   retestCmd->add_option("dir", retestDir, "Folder of level files")->required();
+  retestCmd->add_option("--jobs", toolJobs, toolJobsHelp)->check(AtLeast(1));
 
   fs::path exportDir;
   int exportGames = 1000;
@@ -320,6 +369,7 @@ int main(int argc, char** argv) {
       "export-table",
       "Write DIR/data.csv: one line per .bytes file directly in DIR with its lists and win rate.");
   exportCmd->add_option("dir", exportDir, "Folder of level files")->required();
+  exportCmd->add_option("--jobs", toolJobs, toolJobsHelp)->check(AtLeast(1));
   exportCmd->add_option("--games", exportGames, "Test games per level")
       ->capture_default_str()
       ->check(AtLeast(1));
@@ -341,6 +391,45 @@ int main(int argc, char** argv) {
   pregenCmd->add_option("out", pregenOut, "Output file or folder")->required();
   pregenCmd->add_option("--seed", pregenSeed, "Seed of the deals");
 
+  ReportOptions report;
+  CLI::App* reportCmd = app.add_subcommand(
+      "report",
+      "The difficulty report of the numbered levels (N.bytes) of DIR, or of every pack and the dailies when\n"
+      "DIR is a resources folder (it holds Packs/): OUT.csv with one line per level (tiles, kinds, the "
+      "random\n"
+      "player's win rate, the smart player's success on fresh deals and on the stored board, board builds,\n"
+      "the steady player's seconds, the star line and the steady player's stars) and OUT.png, the curve.\n"
+      "Star lines come from each folder's star.txt, or are chosen as `stars` would.");
+  reportCmd->add_option("dir", report.dir, "Folder of levels, or the resources folder")
+      ->required()
+      ->check(CLI::ExistingDirectory);
+  reportCmd->add_option("--out", report.out, "Path of the report without extension (default DIR/report)");
+  reportCmd->add_option("--games", report.games, "Random player's games per level")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  reportCmd->add_option("--builds", report.builds, "Board builds for play per level")
+      ->capture_default_str()
+      ->check(CLI::NonNegativeNumber);
+  reportCmd->add_option("--worst", report.worst, "Levels listed with the fewest good builds")
+      ->capture_default_str();
+  reportCmd->add_option("--jobs", report.jobs, "Threads (default: all cores)")->check(CLI::PositiveNumber);
+  reportCmd->add_option("--seed", report.seed, "Seed of every level's games")->capture_default_str();
+
+  ReportOptions stars;
+  CLI::App* starsCmd = app.add_subcommand(
+      "stars",
+      "Write the star table of the numbered levels (N.bytes) of DIR: line k holds \"k,c1,c2,c3\" for level "
+      "k,\n"
+      "chosen from the steady player's time so that such a player earns three stars on light levels and\n"
+      "two on the hardest (see content/README.md).");
+  starsCmd->add_option("dir", stars.dir, "Folder of levels")->required()->check(CLI::ExistingDirectory);
+  starsCmd->add_option("--out", stars.out, "Star table to write")->required();
+  starsCmd->add_option("--games", stars.games, "Random player's games per level")
+      ->capture_default_str()
+      ->check(CLI::PositiveNumber);
+  starsCmd->add_option("--jobs", stars.jobs, "Threads (default: all cores)")->check(CLI::PositiveNumber);
+  starsCmd->add_option("--seed", stars.seed, "Seed of every level's games")->capture_default_str();
+
   CLI11_PARSE(app, argc, argv);
   if (verbose) spdlog::set_level(spdlog::level::debug);
 
@@ -348,7 +437,20 @@ int main(int argc, char** argv) {
     if (*batchCmd) return Batch(batch);
     if (*solveCmd) return Solve(solveFile, solveTrace, solveSeed);
     if (*checkCmd) return Check(checkFiles);
+    if (*reportCmd) return Report(report);
+    if (*starsCmd) {
+      const GameConfig config = GameConfig::Load(Resources::PathOf(Config::GameConfigPath, ".json"));
+      std::vector<StarLine> lines;
+      for (const LevelMeasure& m :
+           LevelReport::MeasureFolder(stars.dir, stars.games, 0, Jobs(stars.jobs), stars.seed))
+        lines.push_back(LevelReport::ChooseStarLine(m, config));
+      const std::string text = LevelReport::StarTableText(lines);
+      DataUtils::WriteToFile(stars.out, std::vector<std::uint8_t>(text.begin(), text.end()));
+      std::cout << stars.out.string() << "\n";
+      return 0;
+    }
     LevelCreator creator;
+    if (*testCmd || *retestCmd || *exportCmd) creator.Jobs(toolJobs > 0 ? toolJobs : GameTeam::Cores());
     if (*testCmd) {
       SeedGenerators(testSeed);
       creator.testWinRateTime = testGames;

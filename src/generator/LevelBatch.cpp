@@ -11,6 +11,7 @@
 #include "board/PoolController.h"
 #include "board/TileController.h"
 #include "board/Utils.h"
+#include "generator/GameTeam.h"
 #include "generator/LevelCreator.h"
 #include "generator/Thumbnail.h"
 
@@ -108,8 +109,13 @@ void LevelBatch::GenerateMaps(int buildCount) {
     return mapInfoList[size_t(a)].amount > mapInfoList[size_t(b)].amount;
   });
   std::atomic<int> nextRow{0};
+  std::atomic<int> rowsLeft{int(order.size())};
+  // The games of each row's win-rate test are shared out over every worker: a worker without a row
+  // left plays games of the rows still running, so that the last rows use every core.
+  GameTeam team(0);
   auto work = [&] {
     LevelCreator creator;
+    creator.team = &team;
     creator.drawList = drawList;
     creator.stopFlag = &stop;
     creator.testWinRateTime = testWinRateTime;
@@ -159,9 +165,13 @@ void LevelBatch::GenerateMaps(int buildCount) {
       }
       // A row that stopped early still counts its attempts, so that the progress reaches its total.
       if (!stop) totalBuildIndex += buildCount - done;
+      --rowsLeft;
     }
+    // Lent workers look again once a worker leaves its rows (all taken, or the batch stopped).
+    team.Wake();
+    team.Lend(creator.Games(), [&] { return stop || rowsLeft == 0; });
   };
-  const int threads = std::max(1, std::min(jobs, int(mapInfoList.size())));
+  const int threads = std::max(1, jobs);
   {
     std::vector<JThread> workers;
     for (int i = 0; i < threads; ++i) workers.emplace_back(work);

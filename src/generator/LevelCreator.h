@@ -18,6 +18,7 @@
 #include "board/TileController.h"
 #include "data/MapData.h"
 #include "generator/ConcurrentQueue.h"
+#include "generator/GameTeam.h"
 #include "generator/GeneratorTypes.h"
 #include "generator/SpecialTileService.h"
 #include "generator/TestInfo.h"
@@ -49,9 +50,11 @@ class LevelCreator {
 
   // Win-rate test
   // Plays playCount games of the random player on the first length tiles of mapData, each on a deal that
-  // the smart player clears; the deals overwrite the faces in mapData. A level without a solvable deal in
-  // MaxDealGroups groups of DealGroup deals gives no win and clears lastTestSolvable.
-  TestInfo TestWinRate(MapData& mapData, int length, int playCount);
+  // the smart player clears; the games are shared out over the team when there is one. Each game deals
+  // from its own seed, made of one draw of this thread's generator and the game's index, so the result is
+  // the same whatever threads play. A level without a solvable deal in MaxDealGroups groups of DealGroup
+  // deals gives no win and clears lastTestSolvable.
+  TestInfo TestWinRate(const MapData& mapData, int length, int playCount);
   static constexpr int DealGroup = 300;
   static constexpr int MaxDealGroups = 10;
   bool lastTestSolvable = true;
@@ -112,6 +115,12 @@ class LevelCreator {
   std::shared_ptr<ConcurrentQueue<std::filesystem::path>> drawList;
   // A batch's cooperative stop, looked at between attempts and between deals.
   const std::atomic<bool>* stopFlag = nullptr;
+  // Threads that share the games of each win-rate test (a batch lends its own); none: this thread alone.
+  GameTeam* team = nullptr;
+  // A team of its own with jobs threads in all (this one included); 1 or less: no team.
+  void Jobs(int jobs);
+  // The board this thread plays its games on (a batch worker lends it to the team once its rows are done).
+  GameBoard& Games() { return games; }
   // After every attempt, and for every level that is not written because no deal solves it.
   std::function<void()> onAttemptDone;
   std::function<void(const std::string&)> onReport;
@@ -139,9 +148,9 @@ class LevelCreator {
   ExtraMapInfo LevelInfo(int moves, int time, int reward) const;
 
   PoolController generatorPool{false, false};
-  BoardController winRateBoard{Config::MaxWidth, Config::MaxHeight, Config::MaxLayer};
-  PoolController winRatePool{false, false};
-  TileController winRateTiles{winRateBoard, winRatePool};
+  // This thread's board for the games of win-rate tests, and its share of a batch's games.
+  GameBoard games;
+  std::unique_ptr<GameTeam> ownTeam;
   BotController bot;
 };
 

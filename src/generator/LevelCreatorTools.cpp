@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <stdexcept>
 #include <string>
 
+#include "board/Extensions.h"
+#include "board/Utils.h"
 #include "data/DataUtils.h"
 #include "generator/LevelCreator.h"
 #include "generator/LevelFiles.h"
@@ -29,41 +32,113 @@ std::string Number(float value) {
 
 // Win-rate test
 
-TestInfo LevelCreator::TestWinRate(MapData& mapData, int length, int playCount) {
+namespace {
+
+struct GameOutcome {
+  bool played = false, solvable = false, won = false;
+  int tiles = 0, moves = 0;
+};
+
+std::uint64_t SplitMix(std::uint64_t x) {
+  x += 0x9e3779b97f4a7c15ull;
+  x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ull;
+  x = (x ^ (x >> 27)) * 0x94d049bb133111ebull;
+  return x ^ (x >> 31);
+}
+
+// The thread's generators, seeded for one game and given back as they were: what a thread draws after
+// the games it happened to play does not depend on them.
+class GameSeeds {
+ public:
+  explicit GameSeeds(std::uint64_t seed) : deal(Utils::Rand()), shuffle(Extensions::rng()) {
+    Utils::Rand().Seed(SplitMix(seed));
+    Extensions::rng().Seed(SplitMix(~seed));
+  }
+  ~GameSeeds() {
+    Utils::Rand() = deal;
+    Extensions::rng() = shuffle;
+  }
+  GameSeeds(const GameSeeds&) = delete;
+  GameSeeds& operator=(const GameSeeds&) = delete;
+
+ private:
+  Random deal, shuffle;
+};
+
+// One game: deals until the smart player clears one (the last deal of each group is only asked whether
+// it is won already), then the random player plays that deal.
+template <typename Stop>
+GameOutcome PlayGame(GameBoard& b, const MapData& mapData, int length, std::uint64_t seed, Stop stop) {
+  GameOutcome out;
+  const GameSeeds seeds(seed);
+  b.map = mapData;
+  auto build = [&] {
+    b.tiles.Clear(true);
+    InitTiles(b.tiles, b.map, length, false, false);
+  };
+  bool solved = false;
+  for (int group = 0; group < LevelCreator::MaxDealGroups && !solved; ++group) {
+    for (int deal = 1; deal <= LevelCreator::DealGroup && !solved; ++deal) {
+      if (stop()) {
+        b.tiles.Clear(true);
+        return out;
+      }
+      ShuffleUtils::ShuffleTileType(b.map.tiles.data(), length);
+      build();
+      solved = deal < LevelCreator::DealGroup ? b.bot.PlaySmart(b.tiles) : b.tiles.IsWin();
+    }
+  }
+  out.played = true;
+  out.solvable = solved;
+  if (solved) {
+    build();
+    out.won = b.bot.PlayDump(b.tiles, out.moves);
+    out.tiles = length - b.tiles.GetTiles().Count();
+  }
+  b.tiles.Clear(true);
+  return out;
+}
+
+}  // namespace
+
+void LevelCreator::Jobs(int jobs) {
+  ownTeam = jobs > 1 ? std::make_unique<GameTeam>(jobs - 1) : nullptr;
+  team = ownTeam.get();
+}
+
+TestInfo LevelCreator::TestWinRate(const MapData& mapData, int length, int playCount) {
   TestInfo info;
   info.Init();
   lastTestSolvable = true;
-  auto build = [&] {
-    winRateTiles.Clear(true);
-    InitTiles(winRateTiles, mapData, length, false, false);
+  // Checked before any deal: the dealer writes faces into the first length descriptions.
+  if (length < 0 || length > int(mapData.tiles.size()))
+    throw std::invalid_argument("win-rate test: " + std::to_string(length) + " tiles asked of a level of " +
+                                std::to_string(mapData.tiles.size()));
+  if (playCount <= 0) return info;
+  const std::uint64_t seed = Utils::Rand().NextUInt64();
+  std::vector<GameOutcome> outcomes(static_cast<size_t>(playCount));
+  const GameTeam::Play play = [&](int game, GameBoard& b) {
+    GameOutcome& out = outcomes[size_t(game)];
+    out = PlayGame(b, mapData, length, seed + std::uint64_t(game), [this] { return StopRequested(); });
+    // A game without a solvable deal decides the test: the games after it need not be played.
+    return out.played && out.solvable;
   };
-  for (int game = 0; game < playCount; ++game) {
-    bool solved = false;
-    for (int group = 0; group < MaxDealGroups && !solved; ++group) {
-      for (int deal = 1; deal <= DealGroup && !solved; ++deal) {
-        if (StopRequested()) {
-          winRateTiles.Clear(true);
-          return info;
-        }
-        ShuffleUtils::ShuffleTileType(mapData.tiles.data(), length);
-        build();
-        // The last deal of a group is only asked whether it is won already.
-        solved = deal < DealGroup ? bot.PlaySmart(winRateTiles) : winRateTiles.IsWin();
-      }
+  if (team)
+    team->Run(playCount, play, games);
+  else
+    for (int game = 0; game < playCount && play(game, games); ++game) {
     }
-    if (!solved) {
+  for (const GameOutcome& out : outcomes) {
+    if (out.played && !out.solvable) {
       lastTestSolvable = false;
       info.Init();
-      break;
+      return info;
     }
-    build();
-    int move = 0;
-    if (bot.PlayDump(winRateTiles, move)) {
+    if (out.won) {
       ++info.totalWin;
-      info.Add(length - winRateTiles.GetTiles().Count(), move);
+      info.Add(out.tiles, out.moves);
     }
   }
-  winRateTiles.Clear(true);
   return info;
 }
 

@@ -1,8 +1,5 @@
 #include "generator/Thumbnail.h"
 
-#include <stb_easy_font.h>
-#include <stb_image_write.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,67 +9,15 @@
 #include "board/Tile.h"
 #include "board/TileController.h"
 #include "data/DataUtils.h"
+#include "generator/Canvas.h"
 
 namespace Mahjong {
 
 namespace {
 
-struct Rgb {
-  std::uint8_t r, g, b;
-};
-
 constexpr int NodeW = 36;  // tiles are drawn taller than wide, as in play
 constexpr int NodeH = 42;
 constexpr int LayerDx = -5, LayerDy = -6;
-
-class Canvas {
- public:
-  Canvas() : pixels(size_t(Thumbnail::Size) * Thumbnail::Size * 4) {}
-
-  void Fill(int x0, int y0, int x1, int y1, Rgb c) {
-    x0 = std::max(x0, 0), y0 = std::max(y0, 0);
-    x1 = std::min(x1, Thumbnail::Size), y1 = std::min(y1, Thumbnail::Size);
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) Set(x, y, c);
-  }
-  void Frame(int x0, int y0, int x1, int y1, int t, Rgb c) {
-    Fill(x0, y0, x1, y0 + t, c);
-    Fill(x0, y1 - t, x1, y1, c);
-    Fill(x0, y0, x0 + t, y1, c);
-    Fill(x1 - t, y0, x1, y1, c);
-  }
-  void Disc(float cx, float cy, float radius, Rgb c) {
-    for (int y = int(cy - radius); y <= int(cy + radius); ++y)
-      for (int x = int(cx - radius); x <= int(cx + radius); ++x)
-        if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= radius * radius && x >= 0 && y >= 0 &&
-            x < Thumbnail::Size && y < Thumbnail::Size)
-          Set(x, y, c);
-  }
-  // stb_easy_font's quads are axis-aligned rectangles; they are painted scaled around (x, y).
-  void Text(float x, float y, const char* text, float scale, Rgb c) {
-    static thread_local std::array<char, 20000> buffer;
-    const int quads =
-        stb_easy_font_print(0, 0, const_cast<char*>(text), nullptr, buffer.data(), int(buffer.size()));
-    const float* v = reinterpret_cast<const float*>(buffer.data());
-    for (int q = 0; q < quads; ++q) {
-      const float* quad = v + q * 16;  // four vertices of x, y, z and a packed colour
-      const float qx0 = quad[0], qy0 = quad[1], qx1 = quad[8], qy1 = quad[9];
-      Fill(int(std::lround(x + qx0 * scale)), int(std::lround(y + qy0 * scale)),
-           int(std::lround(x + qx1 * scale)), int(std::lround(y + qy1 * scale)), c);
-    }
-  }
-  static float TextWidth(const char* text, float scale) {
-    return float(stb_easy_font_width(const_cast<char*>(text))) * scale;
-  }
-
-  std::vector<std::uint8_t> pixels;
-
- private:
-  void Set(int x, int y, Rgb c) {
-    std::uint8_t* p = &pixels[(size_t(y) * Thumbnail::Size + size_t(x)) * 4];
-    p[0] = c.r, p[1] = c.g, p[2] = c.b, p[3] = 255;
-  }
-};
 
 // Objective letters by objective + 1 (0 none): panda, rabbit, monkey, chameleon, lion, ostrich, elephant,
 // penguin, beaver, fence.
@@ -180,7 +125,7 @@ std::vector<DrawData> Thumbnail::GetDrawData(const FixedList<Tile*>& tiles) {
 }
 
 std::vector<std::uint8_t> Thumbnail::Render(std::span<const DrawData> data) {
-  Canvas canvas;
+  Canvas canvas(Size, Size);
   canvas.Fill(0, 0, Size, Size, {38, 42, 50});
   std::vector<const DrawData*> order;
   for (const DrawData& d : data) order.push_back(&d);
@@ -195,16 +140,7 @@ std::vector<std::uint8_t> Thumbnail::Render(std::span<const DrawData> data) {
 }
 
 std::vector<std::uint8_t> Thumbnail::EncodePng(const std::vector<std::uint8_t>& rgba) {
-  std::vector<std::uint8_t> png;
-  stbi_write_png_to_func(
-      [](void* context, void* data, int size) {
-        auto* out = static_cast<std::vector<std::uint8_t>*>(context);
-        const auto* bytes = static_cast<const std::uint8_t*>(data);
-        out->insert(out->end(), bytes, bytes + size);
-      },
-      &png, Size, Size, 4, rgba.data(), Size * 4);
-  if (png.empty()) throw std::runtime_error("PNG encoding failed");
-  return png;
+  return EncodeRgbaPng(rgba, Size, Size);
 }
 
 std::filesystem::path Thumbnail::Draw(const std::filesystem::path& level, TileController& scratch) {

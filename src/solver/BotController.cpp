@@ -1,5 +1,6 @@
 #include "solver/BotController.h"
 
+#include <algorithm>
 #include <array>
 
 #include "board/Config.h"
@@ -9,6 +10,7 @@ namespace Mahjong {
 
 BotController::BotController() : availableTiles(Config::MaxTiles) {
   pairing.resize(Config::MaxTiles);
+  orders.resize(Config::MaxTiles);
 }
 
 void BotController::Collect(const TileController& tileController, bool lastFirst) {
@@ -28,41 +30,51 @@ void BotController::Collect(const TileController& tileController, bool lastFirst
   availableTiles.currentIndex = count;
 }
 
+// What Prepare counts over the candidates, kept in locals: stores to the table could otherwise alias the
+// members, every round.
+struct BotController::KeyCounts {
+  int objectives = 0, blockers = 0, frozens = 0;
+  bool fit = true;
+};
+
+// One candidate's pairing key, and what kind of pair it would make.
+inline void BotController::PrepareOne(const Tile& t, bool fenced, Pairing& p, KeyCounts& counts) {
+  if (PairKey::IsPlain(t.objectiveType, t.blockerType, t.powerupType)) {
+    // Most candidates: their key straight away.
+    p.Key(PairKey::OfPlain(t.type));
+    p.objective = p.blocker = false;
+    counts.fit = counts.fit && p.dense >= 0;
+    return;
+  }
+  p.Key(t.Pairing(fenced));
+  p.objective = t.objectiveType != ObjectiveType::None;
+  p.blocker = t.blockerType != BlockerType::None;
+  if (p.Never()) return;
+  if (p.Frozen()) {
+    ++counts.frozens;
+    return;
+  }
+  counts.objectives += p.objective;
+  counts.blockers += p.blocker;
+  counts.fit = counts.fit && p.dense >= 0;
+}
+
+void BotController::Keep(const KeyCounts& counts) {
+  objectives = counts.objectives;
+  blockers = counts.blockers;
+  frozens = counts.frozens;
+  keysFit = counts.fit;
+}
+
 // The candidates' pairing keys, and what kind of pair each would make.
 void BotController::Prepare(const TileController& tileController) {
-  // Counted in locals: the stores to the table could otherwise alias the members, every round.
   const bool fenced = tileController.fence != nullptr;
-  int objectiveCount = 0, blockerCount = 0, frozenCount = 0;
-  bool fit = true;
+  KeyCounts counts;
   const int n = availableTiles.Count();
   Tile* const* candidates = availableTiles.Data();
   Pairing* out = pairing.data();
-  for (int i = 0; i < n; ++i) {
-    const Tile& t = *candidates[i];
-    Pairing& p = out[i];
-    if (PairKey::IsPlain(t.objectiveType, t.blockerType, t.powerupType)) {
-      // Most candidates: their key straight away.
-      p.Key(PairKey::OfPlain(t.type));
-      p.objective = p.blocker = false;
-      fit = fit && p.dense >= 0;
-      continue;
-    }
-    p.Key(t.Pairing(fenced));
-    p.objective = t.objectiveType != ObjectiveType::None;
-    p.blocker = t.blockerType != BlockerType::None;
-    if (p.Never()) continue;
-    if (p.Frozen()) {
-      ++frozenCount;
-      continue;
-    }
-    objectiveCount += p.objective;
-    blockerCount += p.blocker;
-    fit = fit && p.dense >= 0;
-  }
-  objectives = objectiveCount;
-  blockers = blockerCount;
-  frozens = frozenCount;
-  keysFit = fit;
+  for (int i = 0; i < n; ++i) PrepareOne(*candidates[i], fenced, out[i], counts);
+  Keep(counts);
 }
 
 namespace {
@@ -79,12 +91,95 @@ bool HasFlipTiles(const TileController& tileController) {
 
 bool BotController::PlaySmart(TileController& tileController) {
   const bool flips = HasFlipTiles(tileController);
-  for (;;) {
-    availableTiles.Clear();
-    if (tileController.IsWin()) return true;
-    Collect(tileController, true);
-    if (!MakeMove(tileController, false, flips)) return false;
+  for (bool first = true;; first = false) {
+    if (tileController.IsWin()) {
+      availableTiles.Clear();
+      return true;
+    }
+    if (first || !incrementalCandidates || tileController.ChangesLost()) {
+      // Each tile's place in the list orders the candidates that later moves put back.
+      const FixedList<Tile*>& tiles = tileController.GetTiles();
+      for (int i = 0; i < tiles.Count(); ++i) {
+        tiles.Data()[i]->solverOrder = i;
+        tiles.Data()[i]->solverCandidate = false;
+      }
+      availableTiles.Clear();
+      Collect(tileController, true);
+      Prepare(tileController);
+      misfits = 0;
+      for (int k = 0; k < availableTiles.Count(); ++k) {
+        availableTiles.Data()[k]->solverCandidate = true;
+        orders[size_t(k)] = availableTiles.Data()[k]->solverOrder;
+        misfits +=
+            !pairing[size_t(k)].Never() && !pairing[size_t(k)].Frozen() && pairing[size_t(k)].dense < 0;
+      }
+    } else {
+      Update(tileController);
+    }
+    tileController.TakeChanges();
+    if (!MakeMove(tileController, false, flips, true)) return false;
   }
+}
+
+// What one candidate adds to the counts of Prepare.
+void BotController::Count(const Pairing& p, int sign) {
+  if (p.Never()) return;
+  if (p.Frozen()) {
+    frozens += sign;
+    return;
+  }
+  objectives += sign * p.objective;
+  blockers += sign * p.blocker;
+  misfits += sign * (p.dense < 0);
+}
+
+void BotController::Update(const TileController& tileController) {
+  const bool fenced = tileController.fence != nullptr;
+  Tile** candidates = availableTiles.Data();
+  Pairing* keys = pairing.data();
+  int* order = orders.data();
+  int n = availableTiles.Count();
+  KeyCounts ignored;
+  // A tile noted twice is looked at twice, to the same effect.
+  for (Tile* t : tileController.Changed()) {
+    const bool present = t->solverCandidate, free = t->CanChoose();
+    if (!present && !free) continue;  // most of the tiles a removal touches: still held
+    // The candidates run from the latest tile in the list to the earliest.
+    const int o = t->solverOrder;
+    int lo = 0, hi = n;
+    while (lo < hi) {
+      const int mid = (lo + hi) / 2;
+      if (order[mid] > o)
+        lo = mid + 1;
+      else
+        hi = mid;
+    }
+    if (present) {
+      Count(keys[lo], -1);
+      if (free) {
+        PrepareOne(*t, fenced, keys[lo], ignored);  // its kinds may have changed (a thaw, an unwrap)
+        Count(keys[lo], +1);
+        continue;
+      }
+      std::move(candidates + lo + 1, candidates + n, candidates + lo);
+      std::move(keys + lo + 1, keys + n, keys + lo);
+      std::move(order + lo + 1, order + n, order + lo);
+      candidates[--n] = nullptr;
+      t->solverCandidate = false;
+    } else if (free) {
+      std::move_backward(candidates + lo, candidates + n, candidates + n + 1);
+      std::move_backward(keys + lo, keys + n, keys + n + 1);
+      std::move_backward(order + lo, order + n, order + n + 1);
+      candidates[lo] = t;
+      t->solverCandidate = true;
+      order[lo] = o;
+      PrepareOne(*t, fenced, keys[lo], ignored);
+      Count(keys[lo], +1);
+      ++n;
+    }
+  }
+  availableTiles.currentIndex = n;
+  keysFit = misfits == 0;
 }
 
 bool BotController::PlayDump(TileController& tileController, int& move) {
@@ -238,9 +333,9 @@ bool BotController::FindMatchedTiles(TileController& tileController, bool isDump
   return MakeMove(tileController, isDump, true);
 }
 
-bool BotController::MakeMove(TileController& tileController, bool isDump, bool flips) {
+bool BotController::MakeMove(TileController& tileController, bool isDump, bool flips, bool prepared) {
   if (isDump) availableTiles.Shuffle();
-  Prepare(tileController);
+  if (!prepared) Prepare(tileController);
   int moveA = -1, moveB = -1;
   const bool found = keysFit ? FindMove(moveA, moveB) : FindMoveByScan(moveA, moveB);
   if (!found) return false;
@@ -281,8 +376,10 @@ void BotController::PlayOut(TileController& tileController, const AffectedTilesI
     PlayOut(tileController, chain, trace);
   }
   for (const CharmeleonInfo& c : info.charmeleonTiles)
-    if (c.next)
+    if (c.next) {
       c.next->Refresh(c.next->type, ObjectiveType::CharmeleonTile, c.next->blockerType, c.next->powerupType);
+      tileController.NoteChanged(c.next);
+    }
 }
 
 }  // namespace Mahjong

@@ -43,6 +43,9 @@ class BotController {
   std::function<void(const BotMove&)> onMove;
 
   FixedList<Tile*> availableTiles;
+  // The smart play keeps its candidates and their keys from move to move, taking out and putting back only
+  // the tiles the move changed; off, it collects them from the whole board every move (the reference).
+  bool incrementalCandidates = true;
 
   // The choice of a move over the current candidates, as indexes into them, after Prepare. FindMove is
   // the fast way; FindMoveByScan looks at every pair, and both give the same move.
@@ -52,8 +55,11 @@ class BotController {
 
  private:
   void Collect(const TileController& tileController, bool lastFirst);
-  // FindMatchedTiles; without flips the turn of the Flip tiles after a match is skipped.
-  bool MakeMove(TileController& tileController, bool isDump, bool flips);
+  // The candidates and keys of the last move, brought up to date with the tiles the board noted changed.
+  void Update(const TileController& tileController);
+  // FindMatchedTiles; without flips the turn of the Flip tiles after a match is skipped; prepared: the
+  // keys are already there.
+  bool MakeMove(TileController& tileController, bool isDump, bool flips, bool prepared = false);
   static void PlayOut(TileController& tileController, const AffectedTilesInfo& info, BotMove* trace);
 
   // Per candidate: how it pairs, so that a move's pair scan is a comparison of small integers.
@@ -70,6 +76,14 @@ class BotController {
     bool Frozen() const { return kind == PairKey::Kind::Frozen; }
   };
   std::vector<Pairing> pairing;
+  // Of the smart play's kept candidates: each one's place in the list, and how many keys do not fit the
+  // move tables.
+  std::vector<int> orders;
+  int misfits = 0;
+  void Count(const Pairing& p, int sign);
+  struct KeyCounts;
+  static void PrepareOne(const Tile& t, bool fenced, Pairing& p, KeyCounts& counts);
+  void Keep(const KeyCounts& counts);
   // Of the current candidates: how many carry an objective, a blocker other than ice, or ice; whether every
   // key fits the move tables.
   int objectives = 0, blockers = 0, frozens = 0;

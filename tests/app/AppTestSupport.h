@@ -10,12 +10,7 @@
 #include "engine/Application.h"
 #include "engine/ui/UICanvas.h"
 
-namespace Mahjong::Testing {
-
-using Headless = Mahjong::testing::Headless;
-inline std::filesystem::path TemporaryFolder() {
-  return Mahjong::testing::MakeTempFolder("mahjong-app");
-}
+namespace Mahjong::testing {
 
 inline void PushMouse(Application& app, Uint32 type, Vector2 canvasPoint) {
   const UICanvas& canvas = app.Canvas();
@@ -76,4 +71,4 @@ inline std::filesystem::path FakeResources(const std::filesystem::path& folder) 
   return resources;
 }
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

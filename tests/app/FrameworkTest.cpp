@@ -2,7 +2,7 @@
 // transition, the common popup and the aspect helpers, in the real frame loop.
 #include <gtest/gtest.h>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
 #include "app/AspectHelpers.h"
 #include "app/BaseUIMain.h"
 #include "app/CommonPopup.h"
@@ -12,9 +12,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Frames;
-using Testing::PressKey;
-using Testing::Tap;
+using testing::Frames;
+using testing::PressKey;
+using testing::Tap;
 
 // A second popup class over the same layout, to see two classes queue.
 class OtherPopup : public CommonPopup {
@@ -48,7 +48,7 @@ std::shared_ptr<ComonPopupParam> Message(std::string title, std::function<void()
                                            std::move(no));
 }
 
-class Framework : public Testing::Headless {
+class Framework : public testing::Headless {
  protected:
   void SetUp() override {
     Headless::SetUp();
@@ -92,14 +92,14 @@ TEST_F(Framework, OnePopupClassRequestedTwiceShowsAgainWithTheSecondRecord) {
   CommonPopup& popup = main->Show<CommonPopup>(Message("one", [&] { ++firstYes; }));
   EXPECT_EQ(&popup, &main->Show<CommonPopup>(Message("two", [&] { ++secondYes; })));
   Frames(*app, 20);  // past the scale-in, so the buttons take taps
-  Tap(*app, Testing::CentreOf(*popup.btnYes));
+  Tap(*app, testing::CentreOf(*popup.btnYes));
   EXPECT_EQ(1, firstYes);
   Frames(*app, 2);
   EXPECT_TRUE(popup.IsActive);
   EXPECT_EQ("two", popup.txtTitle->text);
   EXPECT_TRUE(popup.panel->ActiveSelf());
   Frames(*app, 20);
-  Tap(*app, Testing::CentreOf(*popup.btnYes));
+  Tap(*app, testing::CentreOf(*popup.btnYes));
   EXPECT_EQ(1, firstYes);
   EXPECT_EQ(1, secondYes);
   Frames(*app, 10);
@@ -178,8 +178,8 @@ TEST_F(Framework, CommonPopupShowsOnlyTheButtonsWithCallbacks) {
   EXPECT_TRUE(popup.btnYes->ActiveSelf());
   EXPECT_TRUE(popup.btnNo->ActiveSelf());
   Frames(*app, 20);
-  Tap(*app, Testing::CentreOf(*popup.btnNo));
-  Tap(*app, Testing::CentreOf(*popup.btnNo));  // already closing: no second answer
+  Tap(*app, testing::CentreOf(*popup.btnNo));
+  Tap(*app, testing::CentreOf(*popup.btnNo));  // already closing: no second answer
   EXPECT_EQ(1, no);
 }
 

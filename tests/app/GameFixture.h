@@ -5,7 +5,7 @@
 
 #include <memory>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
 #include "app/BaseUIMain.h"
 #include "app/CommonPopup.h"
 #include "app/GamePlayScreen.h"
@@ -15,7 +15,7 @@
 #include "engine/core/Resources.h"
 #include "game/GameManager.h"
 
-namespace Mahjong::Testing {
+namespace Mahjong::testing {
 
 class GameScreen : public Headless {
  protected:
@@ -23,7 +23,7 @@ class GameScreen : public Headless {
   // path of its font.
   static const std::filesystem::path& Shared() {
     static const struct Folder {
-      std::filesystem::path path = TemporaryFolder();
+      std::filesystem::path path = MakeTempFolder("mahjong-app");
       Folder() { FakeResources(path); }
       ~Folder() { std::filesystem::remove_all(path); }
     } folder;
@@ -67,4 +67,4 @@ class GameScreen : public Headless {
   std::unique_ptr<MainManager> main;
 };
 
-}  // namespace Mahjong::Testing
+}  // namespace Mahjong::testing

@@ -2,10 +2,10 @@
 // banner taking turns, the help buttons and their costs, the pause and game menus, the back key.
 #include <gtest/gtest.h>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
+#include "GameFixture.h"
 #include "app/BaseUIMain.h"
 #include "app/CommonPopup.h"
-#include "app/GameFixture.h"
 #include "app/GamePlayScreen.h"
 #include "app/MainManager.h"
 #include "app/NewGamePopup.h"
@@ -20,9 +20,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Frames;
-using Testing::Tap;
-using GameScreen = Testing::GameScreen;
+using testing::Frames;
+using testing::Tap;
+using GameScreen = testing::GameScreen;
 
 TEST_F(GameScreen, TheTutorialShowsOnTheFirstRunOnly) {
   EXPECT_TRUE(Screen().tutorial->ActiveSelf());
@@ -49,27 +49,27 @@ TEST_F(GameScreen, HelpPanelAndBannerTakeTurns) {
 TEST_F(GameScreen, HelpButtonsTakeTheirCostsOffTheClock) {
   Frames(*app, 40);  // the panel has slid in
   const float start = Clock();
-  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpHintBtn));
+  Tap(*app, testing::CentreOf(*Screen().helpPanel->helpHintBtn));
   EXPECT_NEAR(start - GameConfig::Asset().hintCost, Clock(), 0.1f);
   EXPECT_TRUE(main->Game().IsStartGame());
   for (int i = 0; i < 300 && !main->Game().IsInteractive(); ++i) app->Step();
   const float beforeShuffle = Clock();
-  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpShuffleBtn));
+  Tap(*app, testing::CentreOf(*Screen().helpPanel->helpShuffleBtn));
   EXPECT_NEAR(beforeShuffle - GameConfig::Asset().shuffleCost, Clock(), 0.2f);
   WaitForPlay();
   // Nothing to undo yet: free.
   const float beforeUndo = Clock();
-  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpUndoBtn));
+  Tap(*app, testing::CentreOf(*Screen().helpPanel->helpUndoBtn));
   EXPECT_NEAR(beforeUndo, Clock(), 0.2f);
   EXPECT_EQ("-" + std::to_string(GameConfig::Asset().hintCost) + "s",
             Screen().helpPanel->helpHintBtn->Find<UIText>("cost")->text);
 }
 
 TEST_F(GameScreen, PauseStopsTheClockUntilResumed) {
-  Tap(*app, Testing::CentreOf(*Screen().helpPanel->helpHintBtn));  // the clock runs from here
+  Tap(*app, testing::CentreOf(*Screen().helpPanel->helpHintBtn));  // the clock runs from here
   Frames(*app, 30);
   // A burst of presses on the settings button opens one pause popup.
-  for (int i = 0; i < 3; ++i) Tap(*app, Testing::CentreOf(*Screen().settingBtn));
+  for (int i = 0; i < 3; ++i) Tap(*app, testing::CentreOf(*Screen().settingBtn));
   Frames(*app, 10);
   auto* settings = dynamic_cast<SettingPopup*>(main->UI().currentPopup);
   ASSERT_NE(nullptr, settings);
@@ -79,7 +79,7 @@ TEST_F(GameScreen, PauseStopsTheClockUntilResumed) {
   const float paused = Clock();
   Frames(*app, 120);
   EXPECT_FLOAT_EQ(paused, Clock());
-  Tap(*app, Testing::CentreOf(*settings->exitBtn));
+  Tap(*app, testing::CentreOf(*settings->exitBtn));
   Frames(*app, 10);
   EXPECT_TRUE(main->Game().IsPlaying());
   Frames(*app, 60);
@@ -87,31 +87,31 @@ TEST_F(GameScreen, PauseStopsTheClockUntilResumed) {
 }
 
 TEST_F(GameScreen, BackKeyAsksBeforeQuitting) {
-  Testing::PressKey(*app, SDLK_ESCAPE);
+  testing::PressKey(*app, SDLK_ESCAPE);
   ASSERT_NE(nullptr, Popup());
   EXPECT_EQ("EXIT", Popup()->txtTitle->text);
   EXPECT_EQ("Do you want to quit?", Popup()->txtContent->text);
   EXPECT_FALSE(main->Game().IsPlaying());
   Frames(*app, 25);
-  Tap(*app, Testing::CentreOf(*Popup()->btnNo));
+  Tap(*app, testing::CentreOf(*Popup()->btnNo));
   Frames(*app, 10);
   EXPECT_TRUE(main->Game().IsPlaying());
   EXPECT_FALSE(app->IsQuitting());
 
-  Testing::PressKey(*app, SDLK_ESCAPE);
+  testing::PressKey(*app, SDLK_ESCAPE);
   Frames(*app, 25);
-  Tap(*app, Testing::CentreOf(*Popup()->btnYes));
+  Tap(*app, testing::CentreOf(*Popup()->btnYes));
   Frames(*app, 3);
   EXPECT_TRUE(app->IsQuitting());
   EXPECT_TRUE(std::filesystem::exists(folder / "dat" / "currentgame"));
 }
 
 TEST_F(GameScreen, GameMenuReplaysTheLevel) {
-  Tap(*app, Testing::CentreOf(*Screen().gameBtn));
+  Tap(*app, testing::CentreOf(*Screen().gameBtn));
   Frames(*app, 25);
   auto* menu = dynamic_cast<NewGamePopup*>(main->UI().currentPopup);
   ASSERT_NE(nullptr, menu);
-  Tap(*app, Testing::CentreOf(*menu->btnReplay));
+  Tap(*app, testing::CentreOf(*menu->btnReplay));
   WaitForPlay();
   EXPECT_EQ(1, Screen().mapId);
   EXPECT_NEAR(main->Game().GetStarInfo().maxPoint, Clock(), 0.01f);

@@ -2,7 +2,7 @@
 // panel's slide and buttons, the flip widget and the developer popup's star field.
 #include <gtest/gtest.h>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
 #include "app/AspectHelpers.h"
 #include "app/CheatingPopup.h"
 #include "app/HelpPanelUI.h"
@@ -12,7 +12,7 @@
 namespace Mahjong {
 namespace {
 
-using Testing::Frames;
+using testing::Frames;
 
 TEST(PlayInfoPanel, ClockShowsMinutesAndSeconds) {
   struct Case {
@@ -37,7 +37,7 @@ TEST(PlayInfoPanel, DailyTitleIsTheMonthAndDay) {
   EXPECT_EQ("January 01", PlayInfoPanelUI::FormatDay(0));
 }
 
-class Hud : public Testing::Headless {
+class Hud : public testing::Headless {
  protected:
   void SetUp() override {
     Headless::SetUp();
@@ -96,7 +96,7 @@ TEST_F(Hud, HelpPanelSlidesAndRaisesItsButtons) {
   help.OnDaily.Add([&] { ++dailies; });
   app->Step();
   for (UIButton* button : {help.helpHintBtn, help.helpUndoBtn, help.helpShuffleBtn, help.dailyBtn})
-    Testing::Tap(*app, Testing::CentreOf(*button));
+    testing::Tap(*app, testing::CentreOf(*button));
   EXPECT_EQ(1, hints);
   EXPECT_EQ(1, undos);
   EXPECT_EQ(1, shuffles);

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
+#include "GameFixture.h"
 #include "app/AudioManager.h"
-#include "app/GameFixture.h"
 #include "app/HowToPlayScreen.h"
 #include "app/NewGamePopup.h"
 #include "app/PackSelectionScreen.h"
@@ -22,9 +22,9 @@
 namespace Mahjong {
 namespace {
 
-using Testing::CentreOf;
-using Testing::Frames;
-using Testing::Tap;
+using testing::CentreOf;
+using testing::Frames;
+using testing::Tap;
 
 std::int64_t TicksOf(std::chrono::year_month_day date) {
   constexpr std::int64_t TicksPerDay = 864'000'000'000;
@@ -111,7 +111,7 @@ TEST(SettingsRules, CyclingPreviewsTheLockedSetAndJumpsOverIt) {
   EXPECT_EQ(-1, SettingElementUI::CycleStep(false, true, Reward, Reward, 2));
 }
 
-class Navigation : public Testing::GameScreen {
+class Navigation : public testing::GameScreen {
  protected:
   template <typename T>
   T* Current() {
@@ -149,7 +149,7 @@ TEST_F(Navigation, AWinShowsTheResultAndBestTimeThenGoesOn) {
   for (UIImage* star : won->starts) EXPECT_TRUE(star->ActiveSelf());
 
   // The back key leaves the result where it is.
-  Testing::PressKey(*app, SDLK_ESCAPE);
+  testing::PressKey(*app, SDLK_ESCAPE);
   Frames(*app, 5);
   EXPECT_EQ(won, Current<WinningPopup>());
 
@@ -303,7 +303,7 @@ TEST_F(Navigation, LeavingTheBrowserFromTheMenuResumesTheLevel) {
   ASSERT_NE(nullptr, browser);
   EXPECT_TRUE(browser->ShowsPackList());
   EXPECT_FALSE(main->Game().IsPlaying());
-  Testing::PressKey(*app, SDLK_ESCAPE);  // the pack list is the first view: back leaves
+  testing::PressKey(*app, SDLK_ESCAPE);  // the pack list is the first view: back leaves
   Frames(*app, 40);
   EXPECT_TRUE(main->Game().IsPlaying());
   EXPECT_EQ(1, Screen().mapId);
@@ -332,7 +332,7 @@ TEST_F(Navigation, HowToPlayTurnsItsPagesAndResumesTheLevel) {
   Frames(*app, 30);
   EXPECT_EQ(3, help->scrollsnap->CurrentPage());
   EXPECT_FALSE(main->Game().IsPlaying());
-  Testing::PressKey(*app, SDLK_ESCAPE);
+  testing::PressKey(*app, SDLK_ESCAPE);
   Frames(*app, 15);
   EXPECT_TRUE(main->Game().IsPlaying());
 }

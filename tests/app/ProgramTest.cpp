@@ -8,14 +8,14 @@
 #include <sstream>
 #include <string>
 
-#include "app/AppTestSupport.h"
+#include "AppTestSupport.h"
 
 namespace Mahjong {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path Levels = Testing::TestLevels();
+const fs::path Levels = testing::TestLevels();
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -32,9 +32,9 @@ struct Outcome {
 class Program : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder = Testing::TemporaryFolder();
+    folder = testing::MakeTempFolder("mahjong-app");
     data = folder / "data";
-    resources = Testing::FakeResources(folder);
+    resources = testing::FakeResources(folder);
   }
   void TearDown() override { fs::remove_all(folder); }
 

@@ -2,6 +2,10 @@
 // levels, damaged files, and quitting in the middle of set-up.
 #include <gtest/gtest.h>
 
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "PlayFixture.h"
@@ -177,6 +181,36 @@ TEST_F(Play, QuittingDuringSetUpSavesTheLoadedLevel) {
   EXPECT_EQ(saved->tiles, level.tiles);
   EXPECT_FLOAT_EQ(SavedGame::ReadTime(-1), 90);
   EXPECT_TRUE(SavedGame::ReadUndo()->Empty());
+}
+
+}  // namespace
+}  // namespace Mahjong
+
+namespace Mahjong {
+namespace {
+
+using testing::Play;
+using testing::Row;
+
+TEST_F(Play, EachLevelStartIsLoggedWithHowItOpens) {
+  auto sink = std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(16);
+  spdlog::default_logger()->sinks().push_back(sink);
+  Start(Row({1, 1, 2, 2}));
+  manager->Setup(playInfo, {0, 30, 60, 90}, 3, 7, Row({1, 1}), true, false);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  MapData daily = Row({1, 1});
+  daily.mapId = 12;
+  manager->Setup(playInfo, {0, 30, 60, 90}, 1, 1, daily, false, true);
+  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
+  spdlog::default_logger()->sinks().pop_back();
+  const auto lines = sink->last_formatted();
+  const auto has = [&lines](const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(),
+                       [&text](const std::string& l) { return l.find(text) != std::string::npos; });
+  };
+  EXPECT_TRUE(has("open level 1-1 fresh"));
+  EXPECT_TRUE(has("open level 3-7 resumed with 2 tiles"));
+  EXPECT_TRUE(has("open level daily 12 fresh"));
 }
 
 }  // namespace

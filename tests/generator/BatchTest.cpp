@@ -185,6 +185,37 @@ int RunGen(const std::string& args, std::string& out, std::string& err, const fs
   return WEXITSTATUS(status);
 }
 
+// The README's recipe on this machine: a table cut into --rows shards that GNU parallel runs as separate
+// processes, each into its own folder; the folders copied into one give byte for byte what one run of the
+// whole table gives, thumbnails included.
+TEST_F(BatchTest, ShardsRunUnderGnuParallelMergeIntoWhatOneRunWrites) {
+  ASSERT_EQ(std::system("command -v parallel >/dev/null"), 0)
+      << "GNU parallel is missing: scripts/install-deps.sh";
+  std::ofstream(root / "t.csv") << Table << "12,third,0,,,,8,8,2,,,32,60,0,60,0,60,90,120,5\n";
+  const std::string gen = std::string(MAHJONG_GEN) + " batch " + (root / "t.csv").string() +
+                          " --attempts 4 --games 20 --seed 9 --jobs 2";
+  ASSERT_EQ(std::system((gen + " --out " + (root / "one").string() + " >/dev/null 2>&1").c_str()), 0);
+  const std::string shards = "parallel --halt now,fail=1 " + gen + " --rows {} --out " +
+                             (root / "shard").string() + "/{} ::: 1-1 2-3 >/dev/null 2>" +
+                             (root / "err.txt").string();
+  ASSERT_EQ(std::system(shards.c_str()), 0) << [&] {
+    const auto bytes = ReadAll(root / "err.txt");
+    return std::string(bytes.begin(), bytes.end());
+  }();
+  const std::string merge = "mkdir -p " + (root / "merged").string() + " && for d in " +
+                            (root / "shard").string() + "/*/; do cp -r \"$d\". " +
+                            (root / "merged").string() + "/; done";
+  ASSERT_EQ(std::system(merge.c_str()), 0);
+
+  const auto files = Files(root / "one");
+  EXPECT_TRUE(
+      std::any_of(files.begin(), files.end(), [](const fs::path& f) { return f.extension() == ".png"; }));
+  for (const char* id : {"4", "9", "12"})
+    EXPECT_TRUE(fs::is_directory(root / "one" / id)) << "no level written for row " << id;
+  ASSERT_EQ(Files(root / "merged"), files);
+  for (const fs::path& f : files) EXPECT_EQ(ReadAll(root / "merged" / f), ReadAll(root / "one" / f)) << f;
+}
+
 TEST_F(BatchTest, SolveCommandPrintsResultAndTrace) {
   // A panda under a tile: the match that frees it sets it off.
   MapData map;
@@ -362,6 +393,42 @@ TEST_F(BatchTest, TestThumbnailsAndReadingRefuseWhatTheyCannotUse) {
     EXPECT_NE((out + err).find("not a regular file: " + (root / "pipe.bytes").string()), std::string::npos)
         << out << err;
   }
+}
+
+// report and stars over a folder of numbered levels: the same figures for the same seed, a star line per
+// level, a CSV line per level and a PNG; a folder with a damaged level names the file.
+TEST_F(BatchTest, ReportAndStarsCommandsOnAFolderOfLevels) {
+  const fs::path shipped = fs::path(MAHJONG_SOURCE_DIR) / "resources/Packs/1";
+  const fs::path levels = root / "lv";
+  fs::create_directories(levels);
+  fs::copy_file(shipped / "1.bytes", levels / "1.bytes");
+  fs::copy_file(shipped / "2.bytes", levels / "2.bytes");
+  std::string out, err;
+  const std::string stars = "stars " + levels.string() + " --games 20 --jobs 2 --seed 3 --out ";
+  ASSERT_EQ(RunGen(stars + (root / "a.txt").string(), out, err, root), 0) << err;
+  ASSERT_EQ(RunGen(stars + (root / "b.txt").string(), out, err, root), 0) << err;
+  const auto a = DataUtils::LoadFile(root / "a.txt");
+  EXPECT_EQ(a, DataUtils::LoadFile(root / "b.txt"));
+  const std::string table(a.begin(), a.end());
+  EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
+  EXPECT_NO_THROW(DataUtils::LoadStar(table, 2, "a.txt"));
+
+  ASSERT_EQ(RunGen("report " + levels.string() + " --games 20 --builds 2 --out " + (root / "rep").string(),
+                   out, err, root),
+            0)
+      << err;
+  const auto csv = DataUtils::LoadFile(root / "rep.csv");
+  const std::string text(csv.begin(), csv.end());
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+  EXPECT_NE(text.find("\nlv,1,"), std::string::npos) << text;
+  EXPECT_NE(out.find("fewest good builds"), std::string::npos) << out;
+  const auto png = DataUtils::LoadFile(root / "rep.png");
+  ASSERT_GT(png.size(), 8u);
+  EXPECT_EQ(png[1], 'P');
+
+  DataUtils::WriteToFile(levels / "3.bytes", std::vector<std::uint8_t>{1, 2, 3});
+  EXPECT_EQ(RunGen("report " + levels.string() + " --games 5", out, err, root), 1);
+  EXPECT_NE(err.find("3.bytes"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -3,8 +3,11 @@
 // full base, objectives mirrored one and both ways, blockers spread by layer and over the whole list, and
 // power-ups.
 //
+// The same files whatever the number of workers: the rows and the games of each row's win-rate test are
+// shared out over them, and every game deals from its own seed.
+//
 // When the output is meant to change, run this test, check the new levels by eye and paste the digest it
-// prints.
+// prints. (Last changed when each game of a win-rate test got its own seed.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,7 +31,7 @@ const char* const GoldenTable =
     "23,full,1,[0_2_1x1;3_2_1x1],,,6,6,3,[1_2_1x1;3_2_1x1],[1_1_1x1],72,50,2,100,2,60,90,120,5\n"
     "24,mirrored both ways,1,[4_4_1x1],,,10,10,3,[0_4_1x1],[1_4_1x1],110,50,3,70,1,60,90,120,5\n";
 
-constexpr const char* GoldenDigest = "130daa16be944afb";
+constexpr const char* GoldenDigest = "36dcc32ae8ed7576";
 
 std::uint64_t Fnv1a(std::uint64_t h, const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);
@@ -37,36 +40,39 @@ std::uint64_t Fnv1a(std::uint64_t h, const void* data, size_t size) {
 }
 
 TEST(GoldenTest, SeededBatchWritesTheStoredFiles) {
-  const fs::path root = MakeTempFolder();
-  LevelBatch batch;
-  SpecialTileService service;
-  ReadMapInfoTable(GoldenTable, "golden", service, batch.mapInfoList);
-  batch.exportFolderPath = root;
-  batch.jobs = 2;
-  batch.seed = 20261223;
-  batch.testWinRateTime = 12;
-  batch.GenerateMaps(40);
+  for (const int jobs : {1, 5}) {
+    SCOPED_TRACE(jobs);
+    const fs::path root = MakeTempFolder();
+    LevelBatch batch;
+    SpecialTileService service;
+    ReadMapInfoTable(GoldenTable, "golden", service, batch.mapInfoList);
+    batch.exportFolderPath = root;
+    batch.jobs = jobs;
+    batch.seed = 20261223;
+    batch.testWinRateTime = 12;
+    batch.GenerateMaps(40);
 
-  std::vector<fs::path> files;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root));
-  std::sort(files.begin(), files.end());
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  for (const fs::path& f : files) {
-    const std::string name = f.generic_string();
-    h = Fnv1a(h, name.c_str(), name.size() + 1);
-    const auto bytes = ReadAll(root / f);
-    h = Fnv1a(h, bytes.data(), bytes.size());
+    std::vector<fs::path> files;
+    for (const auto& e : fs::recursive_directory_iterator(root))
+      if (e.is_regular_file()) files.push_back(fs::relative(e.path(), root));
+    std::sort(files.begin(), files.end());
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    for (const fs::path& f : files) {
+      const std::string name = f.generic_string();
+      h = Fnv1a(h, name.c_str(), name.size() + 1);
+      const auto bytes = ReadAll(root / f);
+      h = Fnv1a(h, bytes.data(), bytes.size());
+    }
+    fs::remove_all(root);
+
+    for (const char* id : {"21/", "22/", "23/", "24/"})
+      EXPECT_TRUE(std::any_of(files.begin(), files.end(),
+                              [id](const fs::path& f) { return f.generic_string().rfind(id, 0) == 0; }))
+          << "no level written for row " << id;
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
+    EXPECT_EQ(std::string(digest), GoldenDigest) << files.size() << " files";
   }
-  fs::remove_all(root);
-
-  for (const char* id : {"21/", "22/", "23/", "24/"})
-    EXPECT_TRUE(std::any_of(files.begin(), files.end(),
-                            [id](const fs::path& f) { return f.generic_string().rfind(id, 0) == 0; }))
-        << "no level written for row " << id;
-  char digest[17];
-  std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(h));
-  EXPECT_EQ(std::string(digest), GoldenDigest) << files.size() << " files";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 // The win-rate test, its reports and roundings, and the edit-board tools.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <stdexcept>
 
 #include "GeneratorFixture.h"
+#include "board/Utils.h"
 
 namespace Mahjong::testing {
 namespace {
@@ -75,6 +78,94 @@ TEST(WinRate, NoSolvableDealGivesNoWinAndSaysSo) {
   EXPECT_FALSE(creator.lastTestSolvable);
   EXPECT_EQ(info.totalWin, 0);
   EXPECT_EQ(info.minTile, INT_MAX);
+}
+
+// Two rows, the upper one half over the lower: the random player wins some deals and loses others.
+MapData SometimesWon() {
+  std::vector<TileData> tiles;
+  for (int x = 0; x < 12; x += 2) tiles.push_back(Tile(x, 0, 0));
+  for (int x = 1; x < 10; x += 4) tiles.push_back(Tile(x, 0, 1));
+  for (int x = 0; x < 12; x += 2) tiles.push_back(Tile(x, 2, 0));
+  tiles.push_back(Tile(3, 2, 1));
+  return Level(tiles);
+}
+
+// The games of one test, shared out over threads, give what one thread alone gives, and leave the
+// calling thread's generator where one thread alone leaves it.
+TEST(WinRate, SameResultWhateverTheThreads) {
+  struct Outcome {
+    TestInfo info;
+    bool solvable;
+    std::uint64_t nextDraw;
+  };
+  auto test = [](int jobs, const MapData& map) {
+    LevelCreator creator;
+    creator.Jobs(jobs);
+    Utils::Rand().Seed(77);
+    const TestInfo info = creator.TestWinRate(map, int(map.tiles.size()), 400);
+    return Outcome{info, creator.lastTestSolvable, Utils::Rand().NextUInt64()};
+  };
+  const MapData map = SometimesWon();
+  const Outcome alone = test(1, map);
+  EXPECT_TRUE(alone.solvable);
+  EXPECT_GT(alone.info.totalWin, 0);
+  EXPECT_LT(alone.info.totalWin, 400);
+  for (const int jobs : {2, 6}) {
+    SCOPED_TRACE(jobs);
+    const Outcome shared = test(jobs, map);
+    EXPECT_EQ(shared.solvable, alone.solvable);
+    EXPECT_EQ(shared.info.totalWin, alone.info.totalWin);
+    EXPECT_EQ(shared.info.totalTile, alone.info.totalTile);
+    EXPECT_EQ(shared.info.totalMove, alone.info.totalMove);
+    EXPECT_EQ(shared.info.minTile, alone.info.minTile);
+    EXPECT_EQ(shared.info.maxMove, alone.info.maxMove);
+    EXPECT_EQ(shared.nextDraw, alone.nextDraw);
+  }
+  // Another seed plays other games.
+  LevelCreator creator;
+  Utils::Rand().Seed(78);
+  EXPECT_NE(creator.TestWinRate(map, int(map.tiles.size()), 400).totalMove, alone.info.totalMove);
+}
+
+TEST(WinRate, UnsolvableLevelOnSeveralThreads) {
+  LevelCreator creator;
+  creator.Jobs(4);
+  MapData map = Level({Tile(0, 0, 0), Tile(0, 0, 1)});
+  const TestInfo info = creator.TestWinRate(map, 2, 50);
+  EXPECT_FALSE(creator.lastTestSolvable);
+  EXPECT_EQ(info.totalWin, 0);
+  // More tiles than the level has are refused before any deal, and the team is free for the next test.
+  EXPECT_THROW(creator.TestWinRate(FourFree(), 5, 30), std::invalid_argument);
+  const TestInfo next = creator.TestWinRate(FourFree(), 4, 30);
+  EXPECT_TRUE(creator.lastTestSolvable);
+  EXPECT_EQ(next.totalWin, 30);
+}
+
+TEST(GameTeam, EveryGameOnceAndAThrowEndsTheTest) {
+  GameTeam team(3);
+  GameBoard board;
+  std::vector<std::atomic<int>> played(500);
+  team.Run(
+      500, [&](int game, GameBoard&) { return ++played[size_t(game)] > 0; }, board);
+  for (const auto& p : played) ASSERT_EQ(p.load(), 1);
+
+  std::atomic<int> after{0};
+  EXPECT_THROW(team.Run(
+                   500,
+                   [&](int game, GameBoard&) {
+                     if (game == 7) throw std::runtime_error("game 7");
+                     ++after;
+                     return true;
+                   },
+                   board),
+               std::runtime_error);
+  // A false from a game ends the test too; the team then serves the next one.
+  std::atomic<int> started{0};
+  team.Run(
+      100, [&](int, GameBoard&) { return ++started < 0; }, board);
+  EXPECT_LE(started.load(), 4);  // at most one game per thread
+  team.Run(
+      10, [&](int, GameBoard&) { return true; }, board);
 }
 
 class EditBoardTest : public GeneratorTest {

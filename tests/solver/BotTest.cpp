@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "BoardFixture.h"
+#include "board/Extensions.h"
 #include "solver/BotController.h"
 
 namespace Mahjong::testing {
@@ -10,9 +11,11 @@ std::string Str(const BotMove::Place& p) {
   return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.l) + ")";
 }
 
-// The moves of one smart play, as "a b kind sd..." lines.
-std::vector<std::string> Trace(TestBoard& b, bool& cleared) {
+// The moves of one smart play, as "a b kind sd..." lines; incremental off: the candidates are collected
+// from the whole board every move.
+std::vector<std::string> Trace(TestBoard& b, bool& cleared, bool incremental = true) {
   BotController bot;
+  bot.incrementalCandidates = incremental;
   std::vector<std::string> moves;
   bot.onMove = [&](const BotMove& m) {
     std::string line = Str(m.a) + " " + Str(m.b) + (m.thaw ? " thaw" : " match");
@@ -208,6 +211,64 @@ TEST(Bot, FastMoveChoiceEqualsTheFullPairScan) {
     }
   }
   EXPECT_GT(compared, 1000);
+}
+
+// The smart play keeps its candidates from move to move: on random boards of three layers with every kind
+// of objective, blocker and power-up, a fence on some, it makes the moves of the play that collects the
+// candidates from the whole board before every move, and leaves the same board.
+TEST(Bot, KeptCandidatesPlayAsCollectingEveryMove) {
+  Random random(2024);
+  const O objectives[] = {O::None,       O::None,       O::None,           O::None,      O::None,
+                          O::RabbitTile, O::BeaverTile, O::CharmeleonTile, O::PandaTile, O::OstrichTile,
+                          O::MonkeyTile, O::LionTile,   O::PenguinTile};
+  const B blockers[] = {B::None,   B::None,   B::None,       B::None,         B::None,
+                        B::Frozen, B::Hidden, B::NormalWrap, B::UpgradedWrap, B::Flip};
+  const P powerups[] = {P::Lightning, P::Guide};
+  int moves = 0, cleared = 0;
+  for (int round = 0; round < 300; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<TileData> tiles;
+    // Faces go in pairs and most tiles are plain, so that many plays run long and some clear the board.
+    const int faces = 2 + round % 7;
+    const bool plain = round % 2 == 0;
+    for (int l = 0; l < 3; ++l)
+      for (int y = l; y + 2 <= 16 - l; y += 2)
+        for (int x = l; x + 2 <= 16 - l; x += 2)
+          if (random.Next(4) > 0) {
+            const bool special = !plain && random.Next(3) == 0;
+            tiles.push_back(T(x, y, l, int(tiles.size() / 2) % faces,
+                              special ? objectives[random.Next(13)] : O::None,
+                              special ? blockers[random.Next(10)] : B::None,
+                              special && random.Next(5) == 0 ? powerups[random.Next(2)] : P::None,
+                              !special || random.Next(8) != 0));
+          }
+    if (tiles.size() % 2) tiles.pop_back();
+    for (size_t i = tiles.size(); i > 1; --i)
+      std::swap(tiles[i - 1].type, tiles[size_t(random.Next(int(i)))].type);
+    if (round % 3 == 0) tiles.push_back(Fence(16, 18, 0));
+    TestBoard kept(tiles), collected(tiles);
+    bool keptCleared = false, collectedCleared = false;
+    Extensions::rng().Seed(std::uint64_t(round));  // the chameleon's pick
+    const auto keptMoves = Trace(kept, keptCleared);
+    Extensions::rng().Seed(std::uint64_t(round));
+    const auto collectedMoves = Trace(collected, collectedCleared, false);
+    ASSERT_EQ(keptMoves, collectedMoves);
+    ASSERT_EQ(keptCleared, collectedCleared);
+    const auto& a = kept.controller.GetTiles();
+    const auto& b = collected.controller.GetTiles();
+    ASSERT_EQ(a.Count(), b.Count());
+    for (int i = 0; i < a.Count(); ++i) {
+      auto state = [](const Tile* t) { return t->Log().substr(t->Log().find('|')); };  // not the id
+      EXPECT_EQ(state(a[i]), state(b[i]));
+      EXPECT_EQ(a[i]->IsUp(), b[i]->IsUp());
+    }
+    moves += int(keptMoves.size());
+    cleared += keptCleared;
+  }
+  // Long plays, and both ends.
+  EXPECT_GT(moves, 3000);
+  EXPECT_GT(cleared, 5);
+  EXPECT_LT(cleared, 295);
 }
 
 }  // namespace

@@ -147,6 +147,24 @@ async function loaderMessages(browser, base) {
     {what: 'the wasm fails to load', block: /mahjong\.wasm$/, expect: /stopped while loading|failed to load/},
     {what: 'the code fails to load', block: /mahjong\.js$/, expect: /mahjong\.js\) failed to load/},
   ];
+  // While the files arrive: the bar (the resources held back a moment, so the picture catches it).
+  {
+    const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 2});
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await context.route(/mahjong\.data$/, async (route) => { await held; await route.continue(); });
+    const page = await open(context);
+    await page.goto(base + '?no-sw');
+    await page.waitForTimeout(1000);
+    const shown = await page.evaluate(() => getComputedStyle(document.getElementById('loader')).display !== 'none' &&
+                                            document.getElementById('loader').className !== 'failed');
+    await page.screenshot({path: path.join(screens, 'web-loading.png')});
+    release();
+    check(shown && await page.waitForFunction(() => window.mahjongFirstFrame, null, {timeout: firstFrameTimeout})
+                            .then(() => true, () => false),
+          'the loading screen shows while the files arrive, then the game');
+    await context.close();
+  }
   for (const c of cases) {
     const context = await browser.newContext({viewport: {width: 390, height: 844}});
     if (c.init) await context.addInitScript(c.init);

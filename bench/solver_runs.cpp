@@ -1,0 +1,52 @@
+// A fixed number of smart plays or solvable deals of the benchmark board, for instruction counts under
+// callgrind (`make profile`): unlike the timed benchmarks, every run does the same work.
+//   solver_runs play N   N smart plays of one solvable deal, the board built again before each
+//   solver_runs deal N   N solvable deals (tested deals until the smart player clears one)
+// Prints the plays won or the deals made, so that two builds can be seen to do the same.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "BenchBoards.h"
+#include "board/Utils.h"
+
+namespace Mahjong::bench {
+
+using Runs = SolverBoard;
+
+// Apart, so that callgrind can count each alone (--toggle-collect).
+[[gnu::noinline]] void BuildBoard(Runs& r) {
+  r.Build();
+}
+[[gnu::noinline]] bool SmartPlay(Runs& r) {
+  return r.bot.PlaySmart(r.controller);
+}
+[[gnu::noinline]] int SolvableDeal(Runs& r) {
+  return r.DealSolvable();
+}
+
+}  // namespace Mahjong::bench
+
+int main(int argc, char** argv) {
+  using namespace Mahjong::bench;
+  const int n = argc == 3 ? std::atoi(argv[2]) : 0;
+  const bool play = argc == 3 && std::strcmp(argv[1], "play") == 0;
+  if (n <= 0 || (!play && std::strcmp(argv[1], "deal") != 0)) {
+    std::fprintf(stderr, "usage: solver_runs play|deal N\n");
+    return 2;
+  }
+  Mahjong::Utils::Rand().Seed(1);
+  Runs r;
+  long total = 0;
+  if (play) {
+    r.DealSolvable();
+    for (int i = 0; i < n; ++i) {
+      BuildBoard(r);
+      total += SmartPlay(r);
+    }
+  } else {
+    for (int i = 0; i < n; ++i) total += SolvableDeal(r);
+  }
+  std::printf("%ld\n", total);
+  return 0;
+}

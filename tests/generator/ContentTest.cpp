@@ -1,0 +1,173 @@
+// The shipped levels and star tables (resources/Packs, resources/DailyData) against the bars every level
+// must meet. The builds and games here are few; `make content-check` runs 1000 builds per level.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "board/BoardController.h"
+#include "board/Config.h"
+#include "board/PoolController.h"
+#include "board/TileController.h"
+#include "board/Utils.h"
+#include "data/DataUtils.h"
+#include "data/GameConfig.h"
+#include "engine/core/Resources.h"
+#include "generator/MainMapInfo.h"
+#include "generator/Report.h"
+#include "generator/SpecialTileService.h"
+#include "solver/BotController.h"
+
+namespace Mahjong {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path Source = MAHJONG_SOURCE_DIR;
+
+struct Shipped {
+  std::string name;  // "pack 3", "daily"
+  fs::path folder;   // of the level files and star.txt
+  fs::path table;    // the parameter table the levels come from
+  int levels = 0;
+};
+
+std::vector<Shipped> AllShipped(const GameConfig& config) {
+  std::vector<Shipped> out;
+  for (int p = 1; p <= config.GetTotalPack(); ++p) {
+    char table[32];
+    std::snprintf(table, sizeof table, "content/pack%02d.csv", p);
+    out.push_back({"pack " + std::to_string(p), Source / "resources/Packs" / std::to_string(p),
+                   Source / table, config.GetTotalMapInPack(p)});
+  }
+  out.push_back({"daily", Source / "resources/DailyData", Source / "content/daily.csv", 90});
+  return out;
+}
+
+GameConfig Config() {
+  return GameConfig::Load(Source / "resources/Config/GameConfig.json");
+}
+
+std::string ReadText(const fs::path& path) {
+  const auto bytes = DataUtils::LoadFile(path);
+  return {bytes.begin(), bytes.end()};
+}
+
+// Every level loads with the checks of play, has tiles to pair in an even number, carries its row's mode,
+// is cleared by the smart player as stored and builds for play; its star line gives ordered thresholds.
+TEST(ContentTest, EveryShippedLevelMeetsTheBarsOfPlay) {
+  const GameConfig config = Config();
+  int total = 0;
+  for (const Shipped& s : AllShipped(config)) {
+    SCOPED_TRACE(s.name);
+    SpecialTileService service;
+    std::vector<MainMapInfo> rows;
+    ReadMapInfoTable(s.table, service, rows);
+    ASSERT_EQ(int(rows.size()), s.levels) << s.table;
+    const std::string stars = ReadText(s.folder / "star.txt");
+    for (const MainMapInfo& row : rows) {
+      SCOPED_TRACE("level " + std::to_string(row.lvId));
+      const fs::path file = s.folder / (std::to_string(row.lvId) + ".bytes");
+      ASSERT_TRUE(fs::exists(file)) << file;
+      const MapData map = DataUtils::LoadMap(file);  // the checks of a level for play
+      const auto toPair = std::count_if(map.tiles.begin(), map.tiles.end(), [](const TileData& t) {
+        return t.objectiveType != ObjectiveType::FenceTile;
+      });
+      EXPECT_GT(toPair, 0);
+      EXPECT_EQ(toPair % 2, 0);
+      EXPECT_EQ(map.playMode, row.mode);
+      EXPECT_EQ(map.mapId, row.lvId);
+
+      const StarInfo info =
+          DataUtils::MakeStarInfo(DataUtils::LoadStar(stars, row.lvId, "star.txt"), int(map.tiles.size()));
+      EXPECT_EQ(info.star1Point, 0);
+      EXPECT_LE(info.star1Point, info.star2Point);
+      EXPECT_LE(info.star2Point, info.star3Point);
+      EXPECT_LE(info.star3Point, info.maxPoint);
+      EXPECT_GT(info.maxPoint, 0);
+
+      const std::uint64_t seed = 1000 * std::uint64_t(total) + std::uint64_t(row.lvId);
+      const LevelMeasure m = LevelReport::Measure(file, 0, 3, seed);
+      // A chameleon moves at random, so the smart player's play of a level with chameleons depends on
+      // the seed: one of three seeded plays must clear the board.
+      bool cleared = m.storedCleared;
+      for (std::uint64_t retry = 1; !cleared && retry < 3; ++retry)
+        cleared = LevelReport::Measure(file, 0, 0, seed + 7919 * retry).storedCleared;
+      EXPECT_TRUE(cleared) << "the smart player does not clear the stored board";
+      EXPECT_EQ(m.buildsOk, m.builds);
+      ++total;
+    }
+    // No level beyond the table's: the game shows as many levels as the configuration says.
+    EXPECT_FALSE(fs::exists(s.folder / (std::to_string(s.levels + 1) + ".bytes")));
+  }
+  EXPECT_EQ(total, 308 + 90);
+}
+
+// The level icons match the level counts of the packs.
+TEST(ContentTest, LevelIconsMatchTheLevelCounts) {
+  const GameConfig config = Config();
+  for (int p = 1; p <= config.GetTotalPack(); ++p) {
+    const std::string atlas = ReadText(Source / "resources/MapIcon" / (std::to_string(p) + ".atlas.json"));
+    size_t sprites = 0;
+    for (size_t at = atlas.find("\"name\""); at != std::string::npos; at = atlas.find("\"name\"", at + 1))
+      ++sprites;
+    EXPECT_EQ(int(sprites), config.GetTotalMapInPack(p)) << "pack " << p;
+  }
+}
+
+// The difficulty rises along the packs: no pack's mean win rate of the random player above the one before
+// by more than MeanMargin, and no first level of a pack below the last of the one before by more than
+// FirstLevelMargin. 150 games a level make a pack's mean good to about one point.
+TEST(ContentTest, PacksGrowHarderInTurn) {
+  constexpr float MeanMargin = 0.03f, FirstLevelMargin = 0.2f;
+  const GameConfig config = Config();
+  float previousMean = 1, previousLast = 1;
+  for (const Shipped& s : AllShipped(config)) {
+    if (s.name == "daily") continue;
+    const auto levels = LevelReport::MeasureFolder(s.folder, 150, 0, 2, 7);
+    ASSERT_EQ(int(levels.size()), s.levels);
+    float sum = 0;
+    for (const LevelMeasure& m : levels) sum += m.randomWinRate;
+    const float mean = sum / float(levels.size());
+    EXPECT_LE(mean, previousMean + MeanMargin) << s.name << " is easier than the pack before";
+    EXPECT_GE(levels.front().randomWinRate, previousLast - FirstLevelMargin)
+        << s.name << " starts much harder than the pack before ends";
+    previousMean = mean;
+    previousLast = levels.back().randomWinRate;
+  }
+}
+
+// The star model: a light level gives the steady player three stars, a hard one two, and every line keeps
+// the thresholds ordered whatever the measure.
+TEST(ContentTest, StarLinesFollowTheSteadyPlayer) {
+  const GameConfig config = Config();
+  LevelMeasure light;
+  light.tiles = 60;
+  light.matches = 30;
+  light.randomWinRate = 0.9f;
+  light.steadySeconds = 30 * 4.0f;
+  LevelMeasure hard = light;
+  hard.tiles = 144;
+  hard.matches = 72;
+  hard.randomWinRate = 0.3f;
+  hard.steadySeconds = 72 * 5.5f;
+  EXPECT_EQ(LevelReport::ExpectedStars(light, LevelReport::ChooseStarLine(light, config), config), 3);
+  EXPECT_EQ(LevelReport::ExpectedStars(hard, LevelReport::ChooseStarLine(hard, config), config), 2);
+
+  for (float seconds : {0.0f, 10.0f, 100.0f, 1000.0f})
+    for (float rate : {0.0f, 0.5f, 1.0f}) {
+      LevelMeasure m = light;
+      m.steadySeconds = seconds;
+      m.randomWinRate = rate;
+      const StarLine line = LevelReport::ChooseStarLine(m, config);
+      const StarInfo info = DataUtils::MakeStarInfo(line, m.tiles);
+      EXPECT_GE(line[0], 0);
+      EXPECT_GE(line[1], 0);
+      EXPECT_GE(line[2], 0);
+      EXPECT_LE(info.star3Point, info.maxPoint);
+      EXPECT_GE(LevelReport::ExpectedStars(m, line, config), 1);
+    }
+}
+
+}  // namespace
+}  // namespace Mahjong
