@@ -37,14 +37,17 @@ std::shared_ptr<Sprite> Art(std::string_view name) {
 
 PackElementUI::PackElementUI() : UIButton("pack") {
   sprite = Art("UI/Common/Panel");
-  background = &Add<UIImage>("background");
+  // The content keeps its design size and is scaled to the cell, which narrow screens shrink.
+  body = &Add<UIElement>("body");
+  body->SetSize(DesignSize);
+  background = &body->Add<UIImage>("background");
   background->SetSize({600, 338});
   background->anchoredPosition = {-150, 0};
   background->preserveAspect = true;
   background->raycastTarget = false;
-  lvTxt = &Label(*this, "lvTxt", 52, Brown, {330, 40}, {300, 90});
-  starTxt = &Label(*this, "starTxt", 46, Brown, {360, -50}, {240, 80});
-  UIImage& star = Add<UIImage>("star");
+  lvTxt = &Label(*body, "lvTxt", 52, Brown, {330, 40}, {300, 90});
+  starTxt = &Label(*body, "starTxt", 46, Brown, {360, -50}, {240, 80});
+  UIImage& star = body->Add<UIImage>("star");
   star.sprite = Art("UI/Common/Star_On");
   star.preserveAspect = true;
   star.SetSize({64, 64});
@@ -108,6 +111,15 @@ void PackSelectionScreen::Init() {
   mapRect->SetCellFactory([] { return std::make_unique<MapElementUI>(); });
 }
 
+void PackSelectionScreen::FitToWidth() {
+  const float width = scrollRect->Size().x;
+  const float packWidth = std::min(PackElementUI::DesignSize.x, width - 2 * scrollRect->padding);
+  scrollRect->cellSize = {packWidth, PackElementUI::DesignSize.y * packWidth / PackElementUI::DesignSize.x};
+  const float step = mapRect->cellSize.x + mapRect->spacing.x;
+  mapRect->columns =
+      std::clamp(int((width - 2 * mapRect->padding + mapRect->spacing.x) / step), 1, MapColumns);
+}
+
 void PackSelectionScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   BaseScreen::Show(param);
   // The content ends above the advertising banner.
@@ -115,6 +127,7 @@ void PackSelectionScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   bound->sizeDelta.y = -banner;
   bound->anchoredPosition.y = banner / 2;
   if (userData) userData->uData.doShowRate = false;
+  FitToWidth();
   if (const auto* p = dynamic_cast<const PackSelectionScreenParam*>(param.get())) {
     onPlay = p->onPlay;
     onExit = p->onExit;
@@ -159,9 +172,13 @@ void PackSelectionScreen::ShowPack(bool hasToggle) {
     record.action = [this, p] { ToAction([this, p] { Covered([this, p] { ShowMap(p, true); }); }); };
   }
   UpdateCountStart();
-  scrollRect->SetData<PackElementParam>(std::move(records), [](UIElement& cell, const PackElementParam& r) {
-    static_cast<PackElementUI&>(cell).Set(r);
-  });
+  const float scale = scrollRect->cellSize.x / PackElementUI::DesignSize.x;
+  scrollRect->SetData<PackElementParam>(std::move(records),
+                                        [scale](UIElement& cell, const PackElementParam& r) {
+                                          auto& pack = static_cast<PackElementUI&>(cell);
+                                          pack.body->localScale = {scale, scale};
+                                          pack.Set(r);
+                                        });
 }
 
 void PackSelectionScreen::ShowMap(int packId, bool hasToggle) {

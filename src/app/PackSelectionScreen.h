@@ -36,7 +36,9 @@ struct PackElementParam {
 
 class PackElementUI : public UIButton {
  public:
+  static constexpr Vector2 DesignSize{1000, 380};
   PackElementUI();
+  UIElement* body = nullptr;
   UIText* lvTxt = nullptr;
   UIText* starTxt = nullptr;
   UIImage* background = nullptr;
@@ -73,6 +75,8 @@ class PackSelectionScreen : public BaseScreen {
   // From this highest played level on, the level list opens scrolled to it.
   static constexpr int AutoScrollFrom = 24;
   static constexpr float AutoScrollSpeed = 5000, PlayDelay = 0.38f;
+  // Level cells per row where the screen is wide enough; narrower screens take fewer.
+  static constexpr int MapColumns = 4;
   PackSelectionScreen() : BaseScreen(ClassName) {}
 
   UIButton* exitMapBtn = nullptr;
@@ -106,6 +110,8 @@ class PackSelectionScreen : public BaseScreen {
 
  private:
   void Swap(bool isPack);
+  // Pack cells as wide as the list allows, level rows of as many cells as fit.
+  void FitToWidth();
   // The cover fades in, `change` runs under it, the cover fades out.
   void Covered(std::function<void()> change);
   void PlayLevel(int packId, int mapId);
