@@ -5,12 +5,18 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "BenchBoards.h"
+#include "app/BaseUIMain.h"
 #include "app/MainManager.h"
+#include "app/SettingPopup.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
 #include "game/AutoPlayer.h"
@@ -26,21 +32,31 @@ double PeakMegabytes() {
   return usage.ru_maxrss / 1024.0;
 }
 
-void GameplayFrame(benchmark::State& state) {
+// Offscreen video, no sound, an empty data folder, and the 144-tile level in it as a file to play.
+std::filesystem::path HeadlessWithLevel(const std::filesystem::path& folder) {
   setenv("SDL_VIDEODRIVER", "offscreen", 0);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
-  const auto folder = std::filesystem::temp_directory_path() / "mahjong-bench-gameplay";
   std::filesystem::remove_all(folder);
   std::filesystem::create_directories(folder);
   setenv("MAHJONG_DATA_DIR", folder.c_str(), 1);
   const auto level = folder / "144.bytes";
   const auto tiles = bench::Board144(7);
   DataUtils::WriteToFile(level, DataUtils::SaveTiles(ExtraMapInfo{}, std::span<const TileData>(tiles)));
+  return level;
+}
 
+RunOptions Sized(const benchmark::State& state) {
   RunOptions options;
   options.width = int(state.range(0));
   options.height = int(state.range(1));
   options.fixedDt = 1.f / 60;
+  return options;
+}
+
+void GameplayFrame(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "mahjong-bench-gameplay";
+  const auto level = HeadlessWithLevel(folder);
+  const RunOptions options = Sized(state);
   int frames = 0, restarts = 0;
   {
     Application app(options);
@@ -73,7 +89,76 @@ void GameplayFrame(benchmark::State& state) {
   std::filesystem::remove_all(folder);
 }
 
+// Frames while popups come and go over the level, the blur on behind them: the settings popup opens,
+// stays half a second and closes, over and over; every frame of that counts.
+void PopupTransitionFrame(benchmark::State& state) {
+  const auto folder = std::filesystem::temp_directory_path() / "mahjong-bench-popups";
+  const auto level = HeadlessWithLevel(folder);
+  const RunOptions options = Sized(state);
+  int shown = 0;
+  {
+    Application app(options);
+    MainManager::Options game;
+    game.playFile = level;
+    MainManager main(app, game);
+    main.Start();
+    while (!main.Game().IsPlaying()) app.Step();
+    int frame = 0;
+    for (auto _ : state) {
+      if (frame % 30 == 0) {
+        if (SettingPopup* popup = main.UI().Find<SettingPopup>(); popup && popup->IsActive)
+          popup->Hide();
+        else if (!main.UI().HasPopupShowed()) {
+          main.PauseGame(ResultInfo(0, 0, false, 0, false, 0, 0));
+          ++shown;
+        }
+      }
+      app.Step();
+      ++frame;
+    }
+  }
+  state.counters["popups"] = shown;
+  std::filesystem::remove_all(folder);
+}
+
+// The whole program from launch to its first frame of a level in progress, then out (--frames 1):
+// what a player waits for when coming back to a game left half played.
+void LaunchResumed(benchmark::State& state) {
+  namespace fs = std::filesystem;
+  const fs::path folder = fs::temp_directory_path() / "mahjong-bench-launch";
+  fs::remove_all(folder);
+  const fs::path resources = folder / "resources", data = folder / "data";
+  fs::create_directories(resources / "Packs" / "1");
+  fs::create_directories(data);
+  for (const auto& entry : fs::directory_iterator(MAHJONG_SOURCE_RESOURCES))
+    if (entry.path().filename() != "Packs")
+      fs::create_symlink(entry.path(), resources / entry.path().filename());
+  const auto tiles = bench::Board144(7);
+  DataUtils::WriteToFile(resources / "Packs/1/1.bytes",
+                         DataUtils::SaveTiles(ExtraMapInfo{}, std::span<const TileData>(tiles)));
+  std::ofstream(resources / "Packs/1/star.txt") << "level,c1,c2,c3\n1,1,1,1\n";
+  const std::string run =
+      "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR=" + data.string() +
+      " MAHJONG_RESOURCES=" + resources.string() + " " MAHJONG_GAME_PROGRAM " --size 540x960 --no-ads ";
+  // A first run plays a few moves and leaves the level in progress.
+  if (std::system((run + "--fixed-dt 0.0166667 --autoplay --frames 240 >/dev/null 2>&1").c_str()) != 0 ||
+      !fs::exists(data / "dat" / "currentgame")) {
+    state.SkipWithError("the first run left no game in progress");
+    return;
+  }
+  for (auto _ : state) {
+    if (std::system((run + "--frames 1 >/dev/null 2>&1").c_str()) != 0) {
+      state.SkipWithError("the resumed run failed");
+      break;
+    }
+  }
+  fs::remove_all(folder);
+}
+
 }  // namespace
+
+BENCHMARK(PopupTransitionFrame)->Args({540, 960})->MinTime(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(LaunchResumed)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(GameplayFrame)
     ->Args({540, 960})

@@ -2,14 +2,23 @@
 
 #include <spdlog/spdlog.h>
 
+
+#include "app/AudioManager.h"
 #include "app/BaseUIMain.h"
 #include "app/BestTimes.h"
 #include "app/CheatingPopup.h"
 #include "app/CommonPopup.h"
 #include "app/DailyScreen.h"
 #include "app/GamePlayScreen.h"
+#include "app/HEventSystem.h"
+#include "app/HowToPlayScreen.h"
 #include "app/LandingScreen.h"
+#include "app/NewGamePopup.h"
+#include "app/PackSelectionScreen.h"
+#include "app/PostprocessingBlur.h"
+#include "app/SettingPopup.h"
 #include "app/UISounds.h"
+#include "app/WinningPopup.h"
 #include "board/Config.h"
 #include "data/DataUtils.h"
 #include "data/Database.h"
@@ -20,8 +29,11 @@
 #include "engine/ui/UICanvas.h"
 #include "game/AutoPlayer.h"
 #include "game/GameManager.h"
+#include "game/TileSkin.h"
 #include "services/AdsManager.h"
 #include "services/RemoteConfigManager.h"
+#include "services/ReviewService.h"
+#include "services/TrackingManager.h"
 
 namespace Mahjong {
 
@@ -31,6 +43,8 @@ constexpr std::string_view FirstOpenKey = "isFirstOpenKey";
 constexpr float AutoplayEndSeconds = 1.5f;
 // The daily screen fades away before the chosen day starts.
 constexpr float DailyStartDelay = 0.38f;
+// Levels of the blur behind popups: soft enough to set the popup apart, cheap on the software renderer.
+constexpr int BlurIterations = 3;
 
 std::shared_ptr<ComonPopupParam> Message(std::string title, std::string content, std::string yes,
                                          std::function<void()> onYes, std::string no = {},
@@ -52,6 +66,8 @@ MainManager::MainManager(Application& application, Options opts)
 }
 
 MainManager::~MainManager() {
+  app.RemoveUpdate(blurUpdate);
+  if (blurOn) app.SetPostProcess(nullptr);
   app.onPause.Remove(pauseHandle);
   app.onQuit.Remove(quitHandle);
   autoPlayer.reset();
@@ -96,26 +112,123 @@ void MainManager::Start() {
   pauseHandle = app.onPause.Add([this](bool paused) {
     if (paused) OnAppQuit();
   });
-  quitHandle = app.onQuit.Add([this] { OnAppQuit(); });
+  quitHandle = app.onQuit.Add([this] {
+    OnAppQuit();
+    // The tracks belong to this application's audio device.
+    AudioManager::Instance().Unload();
+  });
+  WinningPopup::requestReview = [this] {
+    if (!options.review) return;
+    ReviewService* review = options.review;
+    const int plays = userData.uData.playCount;
+    app.Routines().Delay(0.1f, [review, plays] {
+      review->RequestReviewFlow(plays, [review](bool ok, const ReviewService::ReviewInfo& info) {
+        if (ok) review->LaunchReviewFlow(info, [](ReviewAnswer) {});
+      });
+    });
+  };
 
-  // The settings as stored: sound and tile set.
+  // The game goes soft behind a popup.
+  blur = std::make_unique<PostprocessingBlur>(app.GetGraphics());
+  blur->iterations = BlurIterations;
+  blurUpdate = app.AddUpdate([this](float) {
+    const bool wanted = ui->HasPopupShowed();
+    if (wanted == blurOn) return;
+    blurOn = wanted;
+    if (wanted)
+      app.SetPostProcess([this](SDL_Texture* world) { blur->Apply(world); });
+    else
+      app.SetPostProcess(nullptr);
+  });
+
+  // Remote configuration is fetched on the first run only, and only when analytics came up.
+  TrackingManager::Init([](bool ok) {
+    if (Preferences::GetInt(FirstOpenKey) != 0 || !ok)
+      RemoteConfigManager::ReloadOldData();
+    else
+      RemoteConfigManager::Init();
+  });
+  app.Routines().Delay(RemoteConfigManager::SafeLockSeconds, [] { RemoteConfigManager::SafeLock(); });
+
   UISounds::SetEnabled(userData.uData.hasSound);
-  const int skin =
-      std::clamp(userData.uData.currentSkin, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
-  gameManager->UpdateSkin(skin);
-  Preferences::SetInt(FirstOpenKey, 1);
+  if (!isFirstOpen) return FinishStart();
+  spdlog::info("start done init tracking");
+  const auto settled = [] {
+    return TrackingManager::DoneInit && (!TrackingManager::InitOk || RemoteConfigManager::DoneInit);
+  };
+  if (settled()) return ApplyRemoteValues(), FinishStart();
+  app.Routines().Start([](MainManager& self, std::function<bool()> done) -> Routine {
+    co_await WaitUntil{done};
+    self.ApplyRemoteValues();
+    self.FinishStart();
+  }(*this, settled));
+}
 
+void MainManager::ApplyRemoteValues() {
+  spdlog::info("Finish done init tracking");
+  if (!TrackingManager::InitOk || !RemoteConfigManager::InitOk) return;
+  spdlog::info("finish done init remote");
+  uData& user = userData.uData;
+  user.currentSkin =
+      std::clamp(RemoteConfigManager::TileSetValue, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
+  Preferences::SetInt(AdsManager::IntervalKey, RemoteConfigManager::InterAdInterval);
+  const auto& names = GameConfig::Asset().bgmNames;
+  if (RemoteConfigManager::MusicRawValue >= 0 && RemoteConfigManager::MusicRawValue < int(names.size()))
+    user.bgmName = names[size_t(RemoteConfigManager::MusicRawValue)];
+}
+
+void MainManager::UpdateSettings() {
+  uData& user = userData.uData;
+  AudioManager::Instance().UpdateBgMusic(user.bgmName);
+  user.currentSkin = std::clamp(user.currentSkin, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
+  gameManager->UpdateSkin(user.currentSkin);
+  doneUpdateSetting = true;
+}
+
+void MainManager::FinishStart() {
+  UpdateSettings();
+  if (isFirstOpen) {
+    TrackingManager::TrackAttribution(TrackingKey::FirstOpen);
+    Preferences::SetInt(FirstOpenKey, 1);
+  }
+  OpenFirstLevel();
+}
+
+void MainManager::OpenFirstLevel() {
+  spdlog::info("start done loading");
   uData& user = userData.uData;
   if (options.playFile.empty()) Database::LoadMapDataOfPack(user.currentPackPlaying);
+  HEventSystem::Instance().DoneUpdateSetting.Raise();
   PlayGame(user.currentPackPlaying, user.currentMapPlaying, options.playFile.empty() && user.isDaily,
            user.LastDailyPlay(), true);
   landing->Hide();
-  if (options.open == DailyScreen::ClassName) ShowDaily();
+  spdlog::info("finish done loading");
   if (options.autoplay) StartAutoplay();
+  if (!options.open.empty() && !Open(options.open))
+    spdlog::error("--open: no screen or popup {}", options.open);
 }
 
-bool MainManager::CanOpen(const std::string& className) {
-  return className == DailyScreen::ClassName;
+std::vector<std::string> MainManager::OpenableNames() {
+  return {"CommonPopup",    "NewGamePopup",        "SettingPopup",    "WinningPopup", "CheatingPopup",
+          "GamePlayScreen", "PackSelectionScreen", "HowToPlayScreen", "DailyScreen"};
+}
+
+bool MainManager::Open(const std::string& name) {
+  if (name == "GamePlayScreen") return true;
+  if (name == "CommonPopup") return ShowQuitPopup(), true;
+  if (name == "NewGamePopup") return ShowGameBtn(), true;
+  if (name == "SettingPopup") return PauseGame(ResultInfo(0, 0, false, 0, false, 0, 0)), true;
+  if (name == "CheatingPopup") return ShowCheat(), true;
+  if (name == "PackSelectionScreen") return ToLevelList(), true;
+  if (name == "HowToPlayScreen") return ShowHowToPlay(), true;
+  if (name == "DailyScreen") return ShowDaily(), true;
+  if (name == "WinningPopup") {
+    uData& user = userData.uData;
+    ShowWinningPopup(ResultInfo(user.currentPackPlaying, user.currentMapPlaying, user.isDaily, 3, true, 95.4f,
+                                user.LastDailyPlay()));
+    return true;
+  }
+  return false;
 }
 
 int MainManager::DailyMapId(std::int64_t ticks) {
@@ -139,6 +252,23 @@ void MainManager::PlayGame(int packId, int mapId, bool isDaily, std::int64_t day
   ui->Show<GamePlayScreen>(std::shared_ptr<const BaseScreenParam>(param));
 }
 
+std::pair<int, int> MainManager::NextLevelOf(int p, int m, const GameConfig& config) {
+  int pack = p, map = m + 1;
+  if (config.GetTotalMapInPack(pack) < map) {
+    ++pack;
+    map = 1;
+  }
+  if (config.GetTotalPack() < pack) return {p, m};
+  return {pack, map};
+}
+
+void MainManager::Interstitial(int pack, int map, std::function<void()> then) {
+  if (AdsManager* ads = AdsManager::Instance())
+    ads->ShowInterstitial(std::move(then), pack, map);
+  else
+    then();
+}
+
 void MainManager::NextGame() {
   uData& user = userData.uData;
   if (!options.playFile.empty()) return ReplayGame();
@@ -146,21 +276,29 @@ void MainManager::NextGame() {
     spdlog::error("Play Next map daily here");
     return;
   }
-  int p = user.currentPackPlaying, m = user.currentMapPlaying + 1;
-  if (GameConfig::Asset().GetTotalMapInPack(p) < m) {
-    ++p;
-    m = 1;
-  }
-  if (GameConfig::Asset().GetTotalPack() < p) {
-    p = user.currentPackPlaying;
-    m = user.currentMapPlaying;
-  }
-  PlayGame(p, m, false, user.LastDailyPlay(), false);
+  const std::pair<int, int> next =
+      NextLevelOf(user.currentPackPlaying, user.currentMapPlaying, GameConfig::Asset());
+  Interstitial(next.first, next.second, [this, next] {
+    PlayGame(next.first, next.second, false, userData.uData.LastDailyPlay(), false);
+  });
+}
+
+void MainManager::NewGame() {
+  uData& user = userData.uData;
+  if (!user.isDaily || !options.playFile.empty()) return NextGame();
+  const std::int64_t day = NextDailyTicks(user.LastDailyPlay(), uData::localNow());
+  Interstitial(0, 0, [this, day] {
+    PlayGame(userData.uData.currentPackPlaying, userData.uData.currentMapPlaying, true, day, false);
+  });
 }
 
 void MainManager::ReplayGame() {
-  uData& user = userData.uData;
-  PlayGame(user.currentPackPlaying, user.currentMapPlaying, user.isDaily, user.LastDailyPlay(), false);
+  const uData& user = userData.uData;
+  const bool daily = user.isDaily;
+  Interstitial(daily ? 0 : user.currentPackPlaying, daily ? 0 : user.currentMapPlaying, [this] {
+    uData& u = userData.uData;
+    PlayGame(u.currentPackPlaying, u.currentMapPlaying, u.isDaily, u.LastDailyPlay(), false);
+  });
 }
 
 void MainManager::ResumeGame() {
@@ -168,47 +306,72 @@ void MainManager::ResumeGame() {
 }
 
 void MainManager::PauseGame(ResultInfo) {
-  ui->Show<CommonPopup>(Message(
-      "Paused", "The clock stands still until you go on.", "RESUME", [this] { ResumeGame(); }, {}, nullptr,
-      [this] { ResumeGame(); }));
+  gameManager->Pause();
+  SettingPopup& popup = ui->Load<SettingPopup>();
+  popup.settingUI.userData = &userData;
+  ui->Show<SettingPopup>(std::make_shared<const SettingPopupParam>(
+      [this](int step) { return ChangeSkin(step); }, [this] { OnUnlockClick(); }, [this] { ResumeGame(); }));
 }
 
 void MainManager::ShowResult(ResultInfo result) {
   if (resultShown) return;  // one result per level
   resultShown = true;
+  ++userData.uData.playCount;
   spdlog::info("level won: {}-{} with {}, {:.0f} s left", result.packId, result.mapId, Stars(result.star),
                result.timeplay);
-  if (options.playFile.empty() && !result.isDaily)
-    Database::SaveMapData(result.packId, result.mapId, result.star);
+  if (options.playFile.empty() && !result.isDaily) CalculateStar(result.star);
   if (options.playFile.empty() && result.isDaily) Daily().FinishDaily(userData.uData.LastDailyPlay());
   userData.Save();
-  const std::string content =
-      Stars(result.star) + ", " + PlayInfoPanelUI::FormatTime(result.timeplay) + " left on the clock.";
-  if (options.playFile.empty() && result.isDaily) {
-    const BestTimes::Outcome best = BestTimes::Save(result);
-    const std::string withBest =
-        content + (best.isNew ? " A new best!" : " Best: " + PlayInfoPanelUI::FormatTime(best.best) + ".");
-    ui->Show<CommonPopup>(Message(
-        "Daily complete", withBest, "CALENDAR", [this] { OnHomeDailyWin(); }, "REPLAY",
-        [this] { ReplayGame(); }, [this] { OnHomeDailyWin(); }));
-    return;
-  }
-  ui->Show<CommonPopup>(Message(
-      "Level complete", content, "NEXT", [this] { NextGame(); }, "REPLAY", [this] { ReplayGame(); },
-      [this] { NextGame(); }));
+  ShowWinningPopup(result);
+}
+
+void MainManager::CalculateStar(int star) {
+  if (userData.uData.isDaily) return;
+  Database::SaveMapData(userData.uData.currentPackPlaying, userData.uData.currentMapPlaying, star);
+}
+
+void MainManager::ShowWinningPopup(ResultInfo result) {
+  gameManager->Pause();
+  if (HEventSystem::Instance().ShowBanner) HEventSystem::Instance().ShowBanner();
+  WinningPopup& popup = ui->Load<WinningPopup>();
+  popup.userData = &userData;
+  const bool daily = result.isDaily;
+  ui->Show<WinningPopup>(std::make_shared<const WinningPopupParam>(
+      result, daily, [this] { ReplayGame(); }, [this] { NextGame(); },
+      [this](std::function<void()> onClose) { ToHome(std::move(onClose)); }, [this] { OnHomeDailyWin(); }));
 }
 
 void MainManager::ShowGameBtn() {
-  ui->Show<CommonPopup>(Message(
-      "Game menu", "Start this level again, or go on to the next one.", "NEXT", [this] { NewGame(); },
-      "REPLAY", [this] { ReplayGame(); }, [this] { ResumeGame(); }));
+  gameManager->Pause();
+  ui->Show<NewGamePopup>(std::make_shared<const NewgameScreenParam>(
+      [this] { ToLevelList(); }, [this] { ReplayGame(); }, [this] { ShowHowToPlay(); },
+      [this] { ResumeGame(); }, [this] { NewGame(); }));
 }
 
-void MainManager::NewGame() {
-  if (!userData.uData.isDaily || !options.playFile.empty()) return NextGame();
-  uData& user = userData.uData;
-  PlayGame(user.currentPackPlaying, user.currentMapPlaying, true,
-           NextDailyTicks(user.LastDailyPlay(), uData::localNow()), false);
+void MainManager::ShowHowToPlay() {
+  gameManager->Pause();
+  ui->Show<HowToPlayScreen>(std::make_shared<const HowToPlayScreenParam>([this] { ResumeGame(); }));
+}
+
+void MainManager::ToLevelList() {
+  ShowPackSelection(-1, [this] { ResumeGame(); });
+}
+
+void MainManager::ToHome(std::function<void()> onClose) {
+  ShowPackSelection(userData.uData.currentPackPlaying, std::move(onClose));
+}
+
+void MainManager::ShowPackSelection(int packId, std::function<void()> onClose) {
+  gameManager->Pause();
+  PackSelectionScreen& screen = ui->Load<PackSelectionScreen>();
+  screen.userData = &userData;
+  ui->Show<PackSelectionScreen>(std::make_shared<const PackSelectionScreenParam>(
+      packId,
+      [this](int pack, int map, bool isDaily, std::int64_t day, bool first) {
+        if (options.playFile.empty()) Database::LoadMapDataOfPack(pack);
+        PlayGame(pack, map, isDaily, day, first);
+      },
+      std::move(onClose)));
 }
 
 std::int64_t MainManager::NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now) {
@@ -275,15 +438,21 @@ int MainManager::ChangeSkin(int step) {
   if (!pick.applied) return pick.next;  // shown locked; the applied set stays
   userData.uData.currentSkin = pick.next;
   gameManager->UpdateSkin(pick.next);
+  if (gameManager->gameController) gameManager->gameController->UpdatePlayInfoPanelUITile();
   return pick.next;
+}
+
+void MainManager::ShowNoInternet() {
+  // Kept for completeness: nothing in the desktop game needs the network, so nothing raises it.
+  ui->Show<CommonPopup>(Message("Notice!", "There are no internet", "okay", [this] { OnQuitYes(); }));
 }
 
 void MainManager::ShowQuitPopup() {
   if (ui->HasPopupShowed()) return;
   gameManager->Pause();
   ui->Show<CommonPopup>(Message(
-      "Quit", "Leave the game? Your game in progress is kept.", "YES", [this] { OnQuitYes(); }, "NO",
-      [this] { ResumeGame(); }, [this] { ResumeGame(); }));
+      "EXIT", "Do you want to quit?", "YES", [this] { OnQuitYes(); }, "NO", [this] { ResumeGame(); },
+      [this] { ResumeGame(); }));
 }
 
 void MainManager::ShowCheat() {
@@ -303,6 +472,7 @@ void MainManager::ShowCheat() {
 
 void MainManager::OnQuitYes() {
   ResumeGame();
+  HEventSystem::Instance().OnAppQuit.Raise();
   // The quit notification saves the settings and the game.
   app.Routines().Delay(0, [this] { app.Quit(); });
 }

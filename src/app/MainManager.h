@@ -6,6 +6,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "data/PlayInfo.h"
 #include "data/UserData.h"
@@ -20,6 +22,9 @@ struct CalendarDate;
 class GameManager;
 class GamePlayScreen;
 class LandingScreen;
+class PostprocessingBlur;
+class ReviewService;
+struct GameConfig;
 
 class MainManager {
  public:
@@ -27,10 +32,16 @@ class MainManager {
     std::filesystem::path playFile;  // --play: this level file instead of the level played last
     bool autoplay = false;           // --autoplay: the smart player taps each move
     bool developer = false;          // --dev: the hidden developer control shows
-    std::string open;                // --open: a screen shown once the first level is on its way
     // Called once with the autoplay report line ("level: won in ...").
     std::function<void(const std::string&)> onReport;
+    // --open: this screen or popup is shown over the first level (one of OpenableNames()).
+    std::string open;
+    // The platform's rating card (none: no rating prompt).
+    ReviewService* review = nullptr;
   };
+
+  // What --open takes.
+  static std::vector<std::string> OpenableNames();
 
   MainManager(Application& app, Options options);
   ~MainManager();
@@ -52,9 +63,16 @@ class MainManager {
   void ResumeGame();
   void PauseGame(ResultInfo result);
   void ShowResult(ResultInfo result);
+  void CalculateStar(int star);
+  void ShowWinningPopup(ResultInfo result);
   void ShowGameBtn();
+  void ShowHowToPlay();
+  void ToLevelList();
+  void ToHome(std::function<void()> onClose);
+  void ShowPackSelection(int packId, std::function<void()> onClose);
   void ShowDaily();
   void OnHomeDailyWin();
+  void OnUnlockClick() { ShowDaily(); }
   void PlayDaily(int dailyDeal, const CalendarDate& date);
   // The tile set `step` away from the current one; the reward set before the gift is returned without
   // being applied.
@@ -67,9 +85,11 @@ class MainManager {
   static SkinStep NextSkin(int step, int current, int total, int reward, bool gotGift);
   // The daily screen, made and set up on first use (a win is recorded through it).
   DailyScreen& Daily();
-  // The screens --open knows.
-  static bool CanOpen(const std::string& className);
+  void UpdateSettings();
+  void ShowNoInternet();
   void ShowQuitPopup();
+  // Shows a screen or popup by class name (--open); false for a name it does not know.
+  bool Open(const std::string& className);
   void ShowCheat();
   void OnQuitYes();
   // Saves the settings and the game in progress (background and quit).
@@ -85,9 +105,20 @@ class MainManager {
 
   // The daily level of a day: its day of the year modulo 90, plus 1.
   static int DailyMapId(std::int64_t ticks);
+  // The level after (pack, map): the next in the pack, else level 1 of the next pack; after the last
+  // level of the last pack, that level again.
+  static std::pair<int, int> NextLevelOf(int pack, int map, const GameConfig& config);
+  bool DoneUpdateSetting() const { return doneUpdateSetting; }
 
  private:
   void StartAutoplay();
+  // The remote values a first run takes over.
+  void ApplyRemoteValues();
+  // Settings applied, first run completed: the first level opens.
+  void FinishStart();
+  void OpenFirstLevel();
+  // An advertising opportunity between levels; `then` runs once, after the advertisement if one shows.
+  void Interstitial(int pack, int map, std::function<void()> then);
 
   static inline MainManager* instance = nullptr;
   Application& app;
@@ -96,11 +127,16 @@ class MainManager {
   std::unique_ptr<BaseUIMain> ui;
   std::unique_ptr<GameManager> gameManager;
   std::unique_ptr<AutoPlayer> autoPlayer;
+  std::unique_ptr<PostprocessingBlur> blur;
+  std::uint64_t blurUpdate = 0;
+  bool blurOn = false;
   GamePlayScreen* gamePlayScreen = nullptr;
   LandingScreen* landing = nullptr;
   bool isFirstOpen = false;
   bool resultShown = false;
   bool saving = true;
+  bool doneUpdateSetting = false;
+  bool dailyFromWin = false;
   std::uint64_t pauseHandle = 0, quitHandle = 0;
 };
 

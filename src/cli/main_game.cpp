@@ -4,6 +4,7 @@
 #include <spdlog/spdlog.h>
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -43,12 +44,17 @@ int main(int argc, char** argv) {
   cli.add_flag("--dev", game.developer, "show the developer control in the header");
   std::string today;
   cli.add_option("--today", today, "the calendar's today, YYYY-MM-DD (the clock runs on from it)");
-  cli.add_option("--open", game.open, "start with this screen shown: DailyScreen");
+  cli.add_option("--open", game.open, "show this screen or popup over the first level");
   CLI11_PARSE(cli, argc, argv);
 
-  if (!game.open.empty() && !MainManager::CanOpen(game.open)) {
-    std::cerr << "mahjong: --open: unknown screen \"" << game.open << "\" (known: DailyScreen)\n";
-    return 2;
+  if (!game.open.empty()) {
+    const auto names = MainManager::OpenableNames();
+    if (std::find(names.begin(), names.end(), game.open) == names.end()) {
+      std::cerr << "mahjong: --open: no screen or popup named \"" << game.open << "\"; known:";
+      for (const auto& name : names) std::cerr << " " << name;
+      std::cerr << "\n";
+      return 2;
+    }
   }
   if (!today.empty()) {
     try {
@@ -75,6 +81,7 @@ int main(int argc, char** argv) {
   try {
     Application app(options);
     PlatformServices platform(app, services);
+    game.review = &platform.Review();
     MainManager main(app, game);
     main.Start();
     return app.Run();

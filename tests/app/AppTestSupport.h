@@ -6,9 +6,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <filesystem>
-#include <fstream>
-
 #include "Headless.h"
 #include "engine/Application.h"
 #include "engine/ui/UICanvas.h"

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "GameFixture.h"
 #include "app/BaseUIMain.h"
 #include "app/CommonPopup.h"
 #include "app/GamePlayScreen.h"
 #include "app/MainManager.h"
+#include "app/NewGamePopup.h"
+#include "app/SettingPopup.h"
 #include "board/Config.h"
 #include "data/Database.h"
 #include "data/GameConfig.h"
@@ -19,53 +22,7 @@ namespace {
 
 using testing::Frames;
 using testing::Tap;
-
-class GameScreen : public testing::Headless {
- protected:
-  // One resources folder for the whole suite: the interface keeps the path of its font.
-  static void SetUpTestSuite() {
-    shared = testing::MakeTempFolder("mahjong-app");
-    testing::FakeResources(shared);
-  }
-  static void TearDownTestSuite() { std::filesystem::remove_all(shared); }
-
-  void SetUp() override {
-    Headless::SetUp();
-    Resources::UseRoot(shared / "resources");
-    Preferences::Reload();
-    Database::Close();
-    Start();
-  }
-  void TearDown() override {
-    Stop();
-    Resources::UseRoot({});
-    Database::Close();
-    Headless::TearDown();
-  }
-  // A start of the game, as a player's launch would be.
-  void Start() {
-    Open();
-    main = std::make_unique<MainManager>(*app, MainManager::Options{});
-    main->Start();
-    WaitForPlay();
-  }
-  void Stop() {
-    main.reset();
-    app.reset();
-    Preferences::Reload();
-    Database::Close();
-  }
-  void WaitForPlay() {
-    for (int i = 0; i < 600 && !main->Game().IsPlaying(); ++i) app->Step();
-    ASSERT_TRUE(main->Game().IsPlaying());
-  }
-  GamePlayScreen& Screen() { return main->Screen(); }
-  CommonPopup* Popup() { return dynamic_cast<CommonPopup*>(main->UI().currentPopup); }
-  float Clock() { return main->Game().GetPlayInfo().currentScore; }
-
-  std::unique_ptr<MainManager> main;
-  static inline std::filesystem::path shared;
-};
+using GameScreen = testing::GameScreen;
 
 TEST_F(GameScreen, TheTutorialShowsOnTheFirstRunOnly) {
   EXPECT_TRUE(Screen().tutorial->ActiveSelf());
@@ -114,15 +71,15 @@ TEST_F(GameScreen, PauseStopsTheClockUntilResumed) {
   // A burst of presses on the settings button opens one pause popup.
   for (int i = 0; i < 3; ++i) Tap(*app, testing::CentreOf(*Screen().settingBtn));
   Frames(*app, 10);
-  ASSERT_NE(nullptr, Popup());
-  EXPECT_EQ("Paused", Popup()->txtTitle->text);
+  auto* settings = dynamic_cast<SettingPopup*>(main->UI().currentPopup);
+  ASSERT_NE(nullptr, settings);
   EXPECT_TRUE(main->UI().popups.empty());
   EXPECT_FALSE(main->Game().IsPlaying());
   EXPECT_TRUE(Screen().IsBannerShown());
   const float paused = Clock();
   Frames(*app, 120);
   EXPECT_FLOAT_EQ(paused, Clock());
-  Tap(*app, testing::CentreOf(*Popup()->btnYes));
+  Tap(*app, testing::CentreOf(*settings->exitBtn));
   Frames(*app, 10);
   EXPECT_TRUE(main->Game().IsPlaying());
   Frames(*app, 60);
@@ -132,7 +89,8 @@ TEST_F(GameScreen, PauseStopsTheClockUntilResumed) {
 TEST_F(GameScreen, BackKeyAsksBeforeQuitting) {
   testing::PressKey(*app, SDLK_ESCAPE);
   ASSERT_NE(nullptr, Popup());
-  EXPECT_EQ("Quit", Popup()->txtTitle->text);
+  EXPECT_EQ("EXIT", Popup()->txtTitle->text);
+  EXPECT_EQ("Do you want to quit?", Popup()->txtContent->text);
   EXPECT_FALSE(main->Game().IsPlaying());
   Frames(*app, 25);
   Tap(*app, testing::CentreOf(*Popup()->btnNo));
@@ -151,9 +109,9 @@ TEST_F(GameScreen, BackKeyAsksBeforeQuitting) {
 TEST_F(GameScreen, GameMenuReplaysTheLevel) {
   Tap(*app, testing::CentreOf(*Screen().gameBtn));
   Frames(*app, 25);
-  ASSERT_NE(nullptr, Popup());
-  EXPECT_EQ("Game menu", Popup()->txtTitle->text);
-  Tap(*app, testing::CentreOf(*Popup()->btnNo));  // REPLAY
+  auto* menu = dynamic_cast<NewGamePopup*>(main->UI().currentPopup);
+  ASSERT_NE(nullptr, menu);
+  Tap(*app, testing::CentreOf(*menu->btnReplay));
   WaitForPlay();
   EXPECT_EQ(1, Screen().mapId);
   EXPECT_NEAR(main->Game().GetStarInfo().maxPoint, Clock(), 0.01f);

@@ -61,7 +61,7 @@ TEST_F(Program, AutoplayWinsALevelAndReportsIt) {
         std::regex_match(run.out, std::regex("level: won in [0-9]+ moves, [0-9]+ s left, [0-3] stars\n")))
         << run.out;
     // The end was shown before quitting, and a designer's file is never saved as the game in progress.
-    EXPECT_NE(std::string::npos, run.err.find("show CommonPopup")) << run.err;
+    EXPECT_NE(std::string::npos, run.err.find("show WinningPopup")) << run.err;
     EXPECT_FALSE(fs::exists(Saved("currentgame")));
   }
 }
@@ -148,6 +148,29 @@ TEST_F(Program, AWonLevelLeadsToTheNextOnTheNextStart) {
   const Outcome next = Run("--frames 30");
   EXPECT_EQ(0, next.code) << next.err;
   EXPECT_NE(std::string::npos, next.err.find("open level 1-2 fresh")) << next.err;
+}
+
+// --open shows a popup over the first level; an unknown name is refused with the list.
+TEST_F(Program, OpenShowsANamedPopupAndRefusesAnUnknownOne) {
+  const Outcome shown = Run("--open SettingPopup --frames 40");
+  EXPECT_EQ(0, shown.code) << shown.err;
+  EXPECT_NE(std::string::npos, shown.err.find("show SettingPopup")) << shown.err;
+  const Outcome refused = Run("--open NoSuchPopup --frames 5");
+  EXPECT_EQ(2, refused.code);
+  EXPECT_NE(std::string::npos, refused.err.find("NoSuchPopup")) << refused.err;
+  EXPECT_NE(std::string::npos, refused.err.find("SettingPopup")) << refused.err;
+}
+
+// The first run takes the first-run path and says so once; a second start takes none of it.
+TEST_F(Program, TheFirstRunIsRecordedOnce) {
+  const Outcome first = Run("--frames 20");
+  EXPECT_EQ(0, first.code) << first.err;
+  EXPECT_NE(std::string::npos, first.err.find("main start is first pen True")) << first.err;
+  EXPECT_NE(std::string::npos, ReadAll(data / "dat" / "analytics.jsonl").find("first_open"));
+  const Outcome second = Run("--frames 20");
+  EXPECT_NE(std::string::npos, second.err.find("main start is first pen False")) << second.err;
+  const std::string events = ReadAll(data / "dat" / "analytics.jsonl");
+  EXPECT_EQ(events.find("first_open"), events.rfind("first_open"));
 }
 
 }  // namespace

@@ -1,0 +1,258 @@
+#include "app/PackSelectionScreen.h"
+
+#include <spdlog/spdlog.h>
+
+#include "app/BaseUIMain.h"
+#include "app/UISounds.h"
+#include "data/Database.h"
+#include "data/GameConfig.h"
+#include "data/UserData.h"
+#include "engine/Application.h"
+#include "engine/Assets.h"
+#include "engine/Input.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollList.h"
+#include "services/AdsManager.h"
+
+namespace Mahjong {
+
+namespace {
+constexpr Color Brown{0.36f, 0.22f, 0.1f, 1};
+constexpr Color White{1, 1, 1, 1};
+
+UIText& Label(UIElement& parent, const char* name, float size, Color color, Vector2 position, Vector2 box) {
+  UIText& text = parent.Add<UIText>(name);
+  text.fontSize = size;
+  text.color = color;
+  text.font = "NotoSans-Bold.ttf";
+  text.anchoredPosition = position;
+  text.SetSize(box);
+  return text;
+}
+
+std::shared_ptr<Sprite> Art(std::string_view name) {
+  return Assets::Current().LoadSprite(name);
+}
+}  // namespace
+
+PackElementUI::PackElementUI() : UIButton("pack") {
+  sprite = Art("UI/Common/Panel");
+  // The content keeps its design size and is scaled to the cell, which narrow screens shrink.
+  body = &Add<UIElement>("body");
+  body->SetSize(DesignSize);
+  background = &body->Add<UIImage>("background");
+  background->SetSize({600, 338});
+  background->anchoredPosition = {-150, 0};
+  background->preserveAspect = true;
+  background->raycastTarget = false;
+  lvTxt = &Label(*body, "lvTxt", 52, Brown, {330, 40}, {300, 90});
+  starTxt = &Label(*body, "starTxt", 46, Brown, {360, -50}, {240, 80});
+  UIImage& star = body->Add<UIImage>("star");
+  star.sprite = Art("UI/Common/Star_On");
+  star.preserveAspect = true;
+  star.SetSize({64, 64});
+  star.anchoredPosition = {220, -50};
+  UIButton::onClick.Add([this] { Press(); });
+}
+
+void PackElementUI::Set(const PackElementParam& data) {
+  starTxt->text = data.star;
+  lvTxt->text = data.total;
+  background->sprite = data.bg;
+  onPress = data.action;
+}
+
+MapElementUI::MapElementUI() : UIButton("map") {
+  sprite = Art("UI/Common/Button_Blue");
+  unlockedPanel = &Add<UIElement>("unlockedPanel");
+  unlockedPanel->Stretch();
+  number = &Label(*unlockedPanel, "number", 64, White, {0, 25}, {180, 100});
+  for (int i = 0; i < 3; ++i) {
+    UIImage& star = unlockedPanel->Add<UIImage>("star" + std::to_string(i + 1));
+    star.preserveAspect = true;
+    star.raycastTarget = false;
+    star.SetSize({52, 52});
+    star.anchoredPosition = {float(i - 1) * 58, -50};
+    stars.push_back(&star);
+  }
+  UIButton::onClick.Add([this] { Press(); });
+}
+
+void MapElementUI::Setup(int pack, int map, int star, bool isUnlocked, std::function<void()> action) {
+  packId = pack;
+  mapId = map;
+  onPress = std::move(action);
+  unlockedPanel->SetActive(isUnlocked);
+  number->text = std::to_string(map);
+  static const auto on = Art("UI/Common/Star_On"), off = Art("UI/Common/Star_Off");
+  for (int i = 0; i < int(stars.size()); ++i) stars[size_t(i)]->sprite = i < star ? on : off;
+}
+
+void MapElementUI::Press() {
+  auto then = onPress;
+  if (AdsManager* ads = AdsManager::Instance())
+    ads->ShowInterstitial(std::move(then), packId, mapId);
+  else if (then)
+    then();
+}
+
+void PackSelectionScreen::Init() {
+  BaseScreen::Init();
+  exitMapBtn = &UILayout::Require<UIButton>(*canvasGroup, "exitMapBtn");
+  bound = &UILayout::Require<UIElement>(*canvasGroup, "bound");
+  packListRoot = &UILayout::Require<UIElement>(*canvasGroup, "packListRoot");
+  scrollRect = &UILayout::Require<UIScrollList>(*canvasGroup, "scrollRect");
+  mapListRoot = &UILayout::Require<UIElement>(*canvasGroup, "mapListRoot");
+  mapRect = &UILayout::Require<UIScrollList>(*canvasGroup, "mapRect");
+  txtChapters = &UILayout::Require<UIText>(*canvasGroup, "txtChapters");
+  txtTotalStarts = &UILayout::Require<UIText>(*canvasGroup, "txtTotalStarts");
+  exitMapBtn->onClick.Add([this] { backClick(); });
+  scrollRect->SetCellFactory([] { return std::make_unique<PackElementUI>(); });
+  mapRect->SetCellFactory([] { return std::make_unique<MapElementUI>(); });
+}
+
+void PackSelectionScreen::FitToWidth() {
+  const float width = scrollRect->Size().x;
+  const float packWidth = std::min(PackElementUI::DesignSize.x, width - 2 * scrollRect->padding);
+  scrollRect->cellSize = {packWidth, PackElementUI::DesignSize.y * packWidth / PackElementUI::DesignSize.x};
+  const float step = mapRect->cellSize.x + mapRect->spacing.x;
+  mapRect->columns =
+      std::clamp(int((width - 2 * mapRect->padding + mapRect->spacing.x) / step), 1, MapColumns);
+}
+
+void PackSelectionScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
+  BaseScreen::Show(param);
+  // The content ends above the advertising banner.
+  const float banner = AdsManager::Instance() ? AdsManager::Instance()->BannerHeight() : 0;
+  bound->sizeDelta.y = -banner;
+  bound->anchoredPosition.y = banner / 2;
+  if (userData) userData->uData.doShowRate = false;
+  FitToWidth();
+  if (const auto* p = dynamic_cast<const PackSelectionScreenParam*>(param.get())) {
+    onPlay = p->onPlay;
+    onExit = p->onExit;
+    hasUpdatedPack = false;
+    if (p->packId < 0)
+      ShowPack(false);
+    else
+      ShowMap(p->packId, true);
+  }
+}
+
+void PackSelectionScreen::Update(float) {
+  // Replaces the base screen's back handling: from the level list back goes to the packs first.
+  if (Input::BackKeyDown() && main && !main->HasPopupShowed() && ActiveSelf()) backClick();
+}
+
+bool PackSelectionScreen::ShowsPackList() const {
+  return packListRoot->ActiveSelf();
+}
+
+void PackSelectionScreen::ShowPack(bool hasToggle) {
+  txtChapters->text = "Chapters";
+  packListRoot->SetActive(true);
+  mapListRoot->SetActive(false);
+  hasUpdatedPack = true;
+  if (hasToggle) Toggle(true, false);
+  const GameConfig& config = GameConfig::Asset();
+  countStart = 0;
+  std::vector<PackElementParam> records;
+  for (int p = 1; p <= config.GetTotalPack(); ++p) {
+    const PackData* pack = Database::GetPackData(p);
+    const int stars = pack ? pack->TotalStar : 0;
+    countStart += stars;
+    std::shared_ptr<Mahjong::Sprite> picture;
+    try {
+      picture = Assets::Current().LoadSprite("Config/ChaptersAtlas", std::to_string(p));
+    } catch (const std::exception& e) {
+      spdlog::error("pack {} has no picture: {}", p, e.what());
+    }
+    PackElementParam& record = records.emplace_back(StarCaption(stars, config.GetTotalMapInPack(p)),
+                                                    "Chapter " + std::to_string(p), picture);
+    record.action = [this, p] { ToAction([this, p] { Covered([this, p] { ShowMap(p, true); }); }); };
+  }
+  UpdateCountStart();
+  const float scale = scrollRect->cellSize.x / PackElementUI::DesignSize.x;
+  scrollRect->SetData<PackElementParam>(std::move(records),
+                                        [scale](UIElement& cell, const PackElementParam& r) {
+                                          auto& pack = static_cast<PackElementUI&>(cell);
+                                          pack.body->localScale = {scale, scale};
+                                          pack.Set(r);
+                                        });
+}
+
+void PackSelectionScreen::ShowMap(int packId, bool hasToggle) {
+  txtChapters->text = "Levels";
+  if (hasToggle) Toggle(false, false);
+  shownPack = packId;
+  const int n = GameConfig::Asset().GetTotalMapInPack(packId);
+  const int last = Database::LoadMapDataOfPack(packId);
+  int sum = 0;
+  std::vector<MapElementParam> records;
+  for (int m = 1; m <= n; ++m) {
+    const LevelData* level = Database::GetMapData(m);
+    const int star = level ? std::max(0, level->Star) : 0;
+    sum += star;
+    records.push_back({packId, m, star, true, [this, packId, m] { PlayLevel(packId, m); }});
+  }
+  mapRect->SetData<MapElementParam>(std::move(records), [](UIElement& cell, const MapElementParam& r) {
+    static_cast<MapElementUI&>(cell).Setup(r.packId, r.mapId, r.star, r.isUnlocked, r.action);
+  });
+  mapRect->SetOffset(0);
+  if (last >= AutoScrollFrom) mapRect->ScrollToIndex(last - 1, AutoScrollSpeed);
+  txtTotalStarts->text = std::to_string(sum);
+}
+
+void PackSelectionScreen::PlayLevel(int packId, int mapId) {
+  ToAction([this, packId, mapId] {
+    Hide();
+    const std::int64_t day = userData ? userData->uData.LastDailyPlay() : 0;
+    auto play = onPlay;
+    Application::Current().Routines().Delay(PlayDelay, [play, packId, mapId, day] {
+      if (play) play(packId, mapId, false, day, false);
+    });
+  });
+}
+
+void PackSelectionScreen::Swap(bool isPack) {
+  packListRoot->SetActive(isPack);
+  mapListRoot->SetActive(!isPack);
+  if (isPack) {
+    if (!hasUpdatedPack) ShowPack(false);
+    txtChapters->text = "Chapters";
+    UpdateCountStart();
+  } else {
+    txtChapters->text = "Levels";
+  }
+}
+
+void PackSelectionScreen::Covered(std::function<void()> change) {
+  if (cover) cover->Kill();
+  if (!backCover) return change();
+  backCover->SetActive(true);
+  backCover->alpha = 0;
+  cover = Tweens::Sequence();
+  cover->Append(UITweens::Fade(*backCover, 1, CoverInTime))
+      .AppendCallback(std::move(change))
+      .Append(UITweens::Fade(*backCover, 0, CoverOutTime))
+      .AppendCallback([this] { backCover->SetActive(false); });
+}
+
+void PackSelectionScreen::Toggle(bool isPack, bool HasAnim) {
+  if (!HasAnim) return Swap(isPack);
+  Covered([this, isPack] { Swap(isPack); });
+}
+
+void PackSelectionScreen::backClick() {
+  UISounds::Play("clickBtn");
+  if (!ShowsPackList())
+    Toggle(true, true);
+  else
+    Back();
+}
+
+void PackSelectionScreen::UpdateCountStart() {
+  txtTotalStarts->text = std::to_string(countStart);
+}
+
+}  // namespace Mahjong

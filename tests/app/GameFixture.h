@@ -1,0 +1,70 @@
+#pragma once
+// The running game in a headless window over the fake resources (pack 1 made of two test levels),
+// started as a player's launch would start it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "AppTestSupport.h"
+#include "app/BaseUIMain.h"
+#include "app/CommonPopup.h"
+#include "app/GamePlayScreen.h"
+#include "app/MainManager.h"
+#include "data/Database.h"
+#include "engine/Preferences.h"
+#include "engine/core/Resources.h"
+#include "game/GameManager.h"
+
+namespace Mahjong::testing {
+
+class GameScreen : public Headless {
+ protected:
+  // One resources folder for the whole program, whichever suites use it: the interface keeps the
+  // path of its font.
+  static const std::filesystem::path& Shared() {
+    static const struct Folder {
+      std::filesystem::path path = MakeTempFolder("mahjong-app");
+      Folder() { FakeResources(path); }
+      ~Folder() { std::filesystem::remove_all(path); }
+    } folder;
+    return folder.path;
+  }
+
+  void SetUp() override {
+    Headless::SetUp();
+    Resources::UseRoot(Shared() / "resources");
+    Preferences::Reload();
+    Database::Close();
+    Start();
+  }
+  void TearDown() override {
+    Stop();
+    Resources::UseRoot({});
+    Database::Close();
+    Headless::TearDown();
+  }
+  // A start of the game, as a player's launch would be.
+  void Start() {
+    Open();
+    main = std::make_unique<MainManager>(*app, MainManager::Options{});
+    main->Start();
+    WaitForPlay();
+  }
+  void Stop() {
+    main.reset();
+    app.reset();
+    Preferences::Reload();
+    Database::Close();
+  }
+  void WaitForPlay() {
+    for (int i = 0; i < 600 && !main->Game().IsPlaying(); ++i) app->Step();
+    ASSERT_TRUE(main->Game().IsPlaying());
+  }
+  GamePlayScreen& Screen() { return main->Screen(); }
+  CommonPopup* Popup() { return dynamic_cast<CommonPopup*>(main->UI().currentPopup); }
+  float Clock() { return main->Game().GetPlayInfo().currentScore; }
+
+  std::unique_ptr<MainManager> main;
+};
+
+}  // namespace Mahjong::testing
