@@ -2,10 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
-
 #include "app/AudioManager.h"
 #include "app/BaseUIMain.h"
-#include "app/BestTimes.h"
 #include "app/CheatingPopup.h"
 #include "app/CommonPopup.h"
 #include "app/DailyScreen.h"

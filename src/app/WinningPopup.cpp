@@ -1,11 +1,11 @@
 #include "app/WinningPopup.h"
 
-#include <chrono>
 #include <cmath>
 
 #include <spdlog/spdlog.h>
 
 #include "app/AudioManager.h"
+#include "app/BestTimes.h"
 #include "app/UISounds.h"
 #include "data/UserData.h"
 #include "engine/Application.h"
@@ -22,18 +22,6 @@ namespace {
 constexpr float StarStep = 0.5f, StarLandSeconds = 0.25f;
 constexpr float HomeNextDelay = 0.38f;
 
-std::string DailyDate(std::int64_t ticks) {
-  using namespace std::chrono;
-  constexpr std::int64_t TicksPerDay = 864'000'000'000;
-  constexpr int DaysFrom0001To1970 = 719'162;
-  static constexpr const char* Months[] = {"January",   "February", "March",    "April",
-                                           "May",       "June",     "July",     "August",
-                                           "September", "October",  "November", "December"};
-  const year_month_day date{sys_days{days{ticks / TicksPerDay - DaysFrom0001To1970}}};
-  char day[8];
-  std::snprintf(day, sizeof day, "%02u", unsigned(date.day()));
-  return std::string(Months[unsigned(date.month()) - 1]) + "_" + day + "_" + std::to_string(int(date.year()));
-}
 }  // namespace
 
 std::string WinElementUI::UpdateTime(float time) {
@@ -44,20 +32,16 @@ std::string WinElementUI::UpdateTime(float time) {
 }
 
 std::string WinElementUI::BestTimeKey(const ResultInfo& r) {
-  if (r.isDaily) return "Daily" + DailyDate(r.dailyDay);
-  return std::to_string(r.packId) + "_" + std::to_string(r.mapId);
+  return BestTimes::Key(r);
 }
 
 std::string WinElementUI::SaveBestTime(const ResultInfo& r) {
-  const std::string key = BestTimeKey(r);
-  const float best = Preferences::GetFloat(key, 0);
-  if (best < r.timeplay) {
-    Preferences::SetFloat(key, r.timeplay);
+  const BestTimes::Outcome best = BestTimes::Save(r);
+  if (best.isNew) {
     if (newBesttime) newBesttime->SetActive(true);
     if (newDaily) newDaily->SetActive(true);
-    return UpdateTime(r.timeplay);
   }
-  return UpdateTime(best);
+  return UpdateTime(best.best);
 }
 
 void WinElementUI::InitElement(const ResultInfo& r) {
