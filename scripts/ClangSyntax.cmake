@@ -1,6 +1,8 @@
-# Compiles every source under src/ once with clang, syntax only, with the flags of the main build
-# (read from its compile_commands.json), so that code only GCC accepts fails `make test` and not just
-# `make fuzz`, the clang build.
+# Compiles the sources that `make fuzz` builds with clang (engine/core and the headless layers) once,
+# syntax only, with the flags of the main build (read from its compile_commands.json), so that code only
+# GCC accepts fails `make test` and not just `make fuzz`. The layers over SDL are checked by clang too,
+# against the browser's library, in the web_compile test where em++ is installed; both checks over
+# every file would take most of a two-core test run.
 # Usage: cmake -DBUILD=<build folder> -DSOURCE=<source folder> -DCLANG=<clang++> [-DJOBS=4] -P ClangSyntax.cmake
 if(NOT JOBS)
   set(JOBS 4)
@@ -35,7 +37,7 @@ endmacro()
 
 foreach(index RANGE ${last})
   string(JSON file GET "${commands}" ${index} file)
-  if(NOT file MATCHES "^${SOURCE}/src/" OR NOT file MATCHES "\\.cpp$")
+  if(NOT file MATCHES "^${SOURCE}/src/(engine/core|board|data|solver|generator)/" OR NOT file MATCHES "\\.cpp$")
     continue()
   endif()
   string(JSON command GET "${commands}" ${index} command)
@@ -66,4 +68,4 @@ if(failed)
   list(JOIN failed "\n  " list)
   message(FATAL_ERROR "clang rejects:\n  ${list}")
 endif()
-message(STATUS "clang accepts all ${checked} sources")
+message(STATUS "clang accepts the ${checked} sources of the headless layers")
