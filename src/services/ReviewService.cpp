@@ -1,8 +1,12 @@
 #include "services/ReviewService.h"
 
-#include <spawn.h>
 #include <spdlog/spdlog.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
+#include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cctype>
 #include <thread>
@@ -13,7 +17,9 @@
 #include "services/ServiceArt.h"
 #include "services/StoredValue.h"
 
+#ifndef __EMSCRIPTEN__
 extern char** environ;
+#endif
 
 namespace Mahjong {
 
@@ -24,6 +30,11 @@ bool ReviewService::IsOpenableUrl(std::string_view url) {
 
 bool ReviewService::OpenUrlWithDesktop(const std::string& url) {
   if (!IsOpenableUrl(url)) return false;
+#ifdef __EMSCRIPTEN__
+  // The page opens the address in a new tab; it is passed as a string value, never as script text.
+  EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+  return true;
+#else
   // The address is one argument of xdg-open, never a shell's command line.
   std::string program = "xdg-open";
   std::vector<char*> argv{program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -34,6 +45,7 @@ bool ReviewService::OpenUrlWithDesktop(const std::string& url) {
   }
   std::thread([pid] { waitpid(pid, nullptr, 0); }).detach();
   return true;
+#endif
 }
 
 ReviewService::ReviewService(UICanvas& canvas) : canvas(canvas) {}
