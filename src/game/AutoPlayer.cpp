@@ -103,7 +103,7 @@ void AutoPlayer::Step(float) {
     return;
   }
   Tile *a = nullptr, *b = nullptr;
-  if (!bot.FindSmart(tiles, a, b) || !a || !b) {
+  if (!bot.FindSmartMove(tiles, a, b) || !a || !b) {
     // A free lightning tile is a move of its own.
     for (Tile* t : tiles.GetTiles())
       if (t->powerupType == PowerupType::Lightning && t->CanChoose()) {

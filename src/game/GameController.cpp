@@ -491,8 +491,13 @@ Routine GameController::PlayAutoDestroyFx(Vector3 position) {
 bool GameController::HasNoMove() {
   availableTiles.clear();
   const auto& tiles = tileController->GetTiles();
-  for (int i = tiles.Count() - 1; i >= 0; --i)
-    if (tiles[i]->CanChoose()) availableTiles.push_back(tiles[i]);
+  for (int i = tiles.Count() - 1; i >= 0; --i) {
+    if (!tiles[i]->CanChoose()) continue;
+    // A free lightning tile pairs with nothing, yet a tap fires it: the board is not stuck. A re-deal
+    // could not help either, as no deal makes it pair, and would be asked for again after every one.
+    if (tiles[i]->powerupType == PowerupType::Lightning) return false;
+    availableTiles.push_back(tiles[i]);
+  }
   for (size_t i = 0; i < availableTiles.size(); ++i)
     for (size_t j = i + 1; j < availableTiles.size(); ++j)
       if (tileController->CanMatch(*availableTiles[i], *availableTiles[j])) return false;

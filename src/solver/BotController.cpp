@@ -207,6 +207,19 @@ bool BotController::FindSmart(TileController& tileController, Tile*& tile1, Tile
   return FindMatchedTiles(tileController, tile1, tile2);
 }
 
+bool BotController::FindSmartMove(TileController& tileController, Tile*& tile1, Tile*& tile2) {
+  Collect(tileController, true);
+  Prepare(tileController);
+  int a = -1, b = -1;
+  if (!(keysFit ? FindMove(a, b) : FindMoveByScan(a, b))) {
+    tile1 = tile2 = nullptr;
+    return false;
+  }
+  tile1 = availableTiles.Data()[a];
+  tile2 = availableTiles.Data()[b];
+  return true;
+}
+
 bool BotController::FindMatchedTiles(TileController& tileController, Tile*& t1, Tile*& t2) {
   Prepare(tileController);
   const int n = availableTiles.Count();

@@ -31,6 +31,8 @@ class BotController {
   bool PlayDump(TileController& tileController);
   // The first pair in the smart order, not played; false with both none when there is none.
   bool FindSmart(TileController& tileController, Tile*& tile1, Tile*& tile2);
+  // The move PlaySmart would make on this board, not played; false with both none when there is none.
+  bool FindSmartMove(TileController& tileController, Tile*& tile1, Tile*& tile2);
   // The first pair over the current candidates.
   bool FindMatchedTiles(TileController& tileController, Tile*& t1, Tile*& t2);
   // Chooses and plays one move over the current candidates; false when there is none.

@@ -361,6 +361,39 @@ TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
   EXPECT_FALSE(manager->IsStartGame());  // a re-deal does not start the clock
 }
 
+TEST_F(Play, AFreeLightningTileIsAMoveSoTheBoardIsNotReDealt) {
+  // After the pair no two free tiles pair: a lone face and a free lightning tile, with a panda between
+  // them. The tap on the lightning tile is still a move, so nothing is stuck; a re-deal could never
+  // help, as no deal makes the lightning tile pair, and would be asked for again after every one.
+  MapData level = Row({1, 1});
+  level.playMode = PlayMode::Collect;
+  level.tiles.push_back(Plain(0, 6, 0, 4, ObjectiveType::None, BlockerType::None, PowerupType::Lightning));
+  level.tiles.push_back(Plain(2, 6, 0, 9, ObjectiveType::PandaTile));
+  level.tiles.push_back(Plain(4, 6, 0, 4));
+  Start(level, false, {0, 30, 60, 200});
+  int stuck = 0;
+  bool won = false;
+  manager->gameController->OnGameOver.Add([&](bool win) {
+    if (win)
+      won = true;
+    else
+      ++stuck;
+  });
+  TapTile(*At(0, 0));
+  TapTile(*At(3, 0));
+  ASSERT_TRUE(RunUntil([&] { return Settled() && manager->tileController->GetTiles().Count() == 3; }));
+  Frames(60);
+  EXPECT_EQ(stuck, 0);
+  EXPECT_TRUE(manager->IsPlaying());
+  EXPECT_FALSE(manager->gameController->HasNoMove());
+  EXPECT_NEAR(playInfo.CurrentScore(), 200 + GameConfig::Asset().matchedTilesScore, 5);  // never charged
+  // Fired, it frees the panda, which leaves and wins the level.
+  TapTile(*At(0, 6));
+  ASSERT_TRUE(RunUntil([&] { return won; }));
+  EXPECT_EQ(stuck, 0);
+  EXPECT_EQ(At(2, 6), nullptr);
+}
+
 TEST_F(Play, ABlockedLightningTileShakesInsteadOfFiring) {
   MapData level = Row({1, 1});
   level.tiles.push_back(Plain(0, 6, 0, 3));

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <set>
 
 #include "BoardFixture.h"
 #include "board/Extensions.h"
@@ -165,6 +166,29 @@ TEST(Bot, FindSmartLeavesTheBoardAlone) {
   EXPECT_EQ(b.controller.GetTiles().Count(), 2);
   TestBoard none({T(0, 0, 0, 1), T(4, 0, 0, 2)});
   EXPECT_FALSE(bot.FindSmart(none.controller, t1, t2));
+  EXPECT_EQ(t1, nullptr);
+  EXPECT_EQ(t2, nullptr);
+}
+
+TEST(Bot, FindSmartMoveIsTheMovePlaySmartMakes) {
+  // The first pair found is the plain one; the solver takes the objective pair first. A player that
+  // follows the solver's plan must get its move, or it can walk into a board no deal mends.
+  TestBoard b({T(0, 0, 0, 9, O::RabbitTile), T(4, 0, 0, 9, O::RabbitTile), T(8, 0, 0, 1), T(12, 0, 0, 1)});
+  BotController bot;
+  Tile *t1, *t2;
+  ASSERT_TRUE(bot.FindSmart(b.controller, t1, t2));
+  EXPECT_EQ(t1->objectiveType, O::None);
+  ASSERT_TRUE(bot.FindSmartMove(b.controller, t1, t2));
+  EXPECT_EQ(b.controller.GetTiles().Count(), 4);  // nothing played
+  std::vector<BotMove> played;
+  bot.onMove = [&played](const BotMove& m) { played.push_back(m); };
+  ASSERT_TRUE(bot.PlaySmart(b.controller));
+  ASSERT_FALSE(played.empty());
+  const std::set<int> chosen{t1->gridX, t2->gridX}, first{played[0].a.x, played[0].b.x};
+  EXPECT_EQ(chosen, first);
+  EXPECT_EQ(chosen, (std::set<int>{0, 4}));
+  TestBoard none({T(0, 0, 0, 1), T(4, 0, 0, 2)});
+  EXPECT_FALSE(bot.FindSmartMove(none.controller, t1, t2));
   EXPECT_EQ(t1, nullptr);
   EXPECT_EQ(t2, nullptr);
 }
