@@ -3,8 +3,13 @@
 // event queue and one frame each, as a player's would arrive.
 #include <SDL.h>
 
+#include <sys/wait.h>
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <string>
 
 #include "Headless.h"
 #include "engine/Application.h"
@@ -69,6 +74,32 @@ inline std::filesystem::path FakeResources(const std::filesystem::path& folder) 
   fs::copy_file(TestLevels() / "collect.bytes", resources / "Packs/1/2.bytes");
   std::ofstream(resources / "Packs/1/star.txt") << "level,c1,c2,c3\n1,1,1,1\n2,1,1,1\n";
   return resources;
+}
+
+inline std::string ReadText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// What one run of the real game left: its exit code, stdout and stderr.
+struct Outcome {
+  int code;
+  std::string out, err;
+};
+
+// Runs the real game headless (fixed 60 fps steps) with this data folder and these resources; `scratch`
+// holds its captured output.
+inline Outcome RunGame(const std::filesystem::path& data, const std::filesystem::path& resources,
+                       const std::filesystem::path& scratch, const std::string& arguments) {
+  const std::filesystem::path out = scratch / "out.txt", err = scratch / "err.txt";
+  const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR='" +
+                              data.string() + "' MAHJONG_RESOURCES='" + resources.string() + "' '" +
+                              MAHJONG_GAME_PROGRAM + "' --fixed-dt 0.0166667 " + arguments + " >'" +
+                              out.string() + "' 2>'" + err.string() + "'";
+  const int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
 }
 
 }  // namespace Mahjong::testing

@@ -17,12 +17,7 @@ namespace fs = std::filesystem;
 
 const fs::path Levels = testing::TestLevels();
 
-std::string ReadText(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::Outcome;
 
 // Window pixels (540 x 960) of the calendar's controls, as in a screenshot.
 constexpr const char* Dec20 = "470 422";
@@ -48,26 +43,14 @@ class DailyProgram : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  struct Outcome {
-    int code;
-    std::string out, err;
-  };
-  Outcome Run(const std::string& arguments) {
-    const fs::path out = folder / "out.txt", err = folder / "err.txt";
-    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR='" +
-                                data.string() + "' MAHJONG_RESOURCES='" + resources.string() + "' '" +
-                                MAHJONG_GAME_PROGRAM + "' --fixed-dt 0.0166667 " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};
-  }
+  Outcome Run(const std::string& arguments) { return testing::RunGame(data, resources, folder, arguments); }
   // Runs with an input script of these lines.
   Outcome RunScript(const std::string& arguments, const std::string& script) {
     const fs::path file = folder / "input.txt";
     std::ofstream(file) << script;
     return Run(arguments + " --input '" + file.string() + "'");
   }
-  nlohmann::json Prefs() const { return nlohmann::json::parse(ReadText(data / "prefs.json")); }
+  nlohmann::json Prefs() const { return nlohmann::json::parse(testing::ReadText(data / "prefs.json")); }
   nlohmann::json Won() const { return nlohmann::json::parse(Prefs().value("DailyData", std::string("{}"))); }
 
   fs::path folder, data, resources;
@@ -81,7 +64,7 @@ TEST_F(DailyProgram, AChosenDayIsPlayedWonAndMarkedAfterARestart) {
   ASSERT_EQ(0, chosen.code) << chosen.err;
   EXPECT_NE(std::string::npos, chosen.err.find("show DailyScreen")) << chosen.err;
   EXPECT_NE(std::string::npos, chosen.err.find("open level daily")) << chosen.err;
-  const nlohmann::json settings = nlohmann::json::parse(ReadText(data / "dat" / "data"));
+  const nlohmann::json settings = nlohmann::json::parse(testing::ReadText(data / "dat" / "data"));
   EXPECT_TRUE(settings["isDaily"].get<bool>());
   EXPECT_TRUE(Won().empty());
 

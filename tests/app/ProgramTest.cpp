@@ -17,17 +17,8 @@ namespace fs = std::filesystem;
 
 const fs::path Levels = testing::TestLevels();
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-struct Outcome {
-  int code;
-  std::string out, err;
-};
+using testing::Outcome;
+using testing::ReadText;
 
 class Program : public ::testing::Test {
  protected:
@@ -38,15 +29,7 @@ class Program : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  Outcome Run(const std::string& arguments) {
-    const fs::path out = folder / "out.txt", err = folder / "err.txt";
-    const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR='" +
-                                data.string() + "' MAHJONG_RESOURCES='" + resources.string() + "' '" +
-                                MAHJONG_GAME_PROGRAM + "' --fixed-dt 0.0166667 " + arguments + " >'" +
-                                out.string() + "' 2>'" + err.string() + "'";
-    const int status = std::system(command.c_str());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadAll(out), ReadAll(err)};
-  }
+  Outcome Run(const std::string& arguments) { return testing::RunGame(data, resources, folder, arguments); }
   fs::path Saved(const char* name) const { return data / "dat" / name; }
 
   fs::path folder, data, resources;
@@ -93,10 +76,10 @@ TEST_F(Program, QuittingMidLevelResumesTheSameBoard) {
   const Outcome first = Run("--autoplay --frames 420");
   EXPECT_EQ(0, first.code) << first.err;
   EXPECT_NE(std::string::npos, first.err.find("open level 1-1 fresh")) << first.err;
-  EXPECT_NE(std::string::npos, ReadAll(data / "prefs.json").find("ShowTutorial"));
-  const std::string board = ReadAll(Saved("currentgame"));
-  const std::string undo = ReadAll(Saved("currentgameundodata"));
-  const std::string prefs = ReadAll(data / "prefs.json");
+  EXPECT_NE(std::string::npos, ReadText(data / "prefs.json").find("ShowTutorial"));
+  const std::string board = ReadText(Saved("currentgame"));
+  const std::string undo = ReadText(Saved("currentgameundodata"));
+  const std::string prefs = ReadText(data / "prefs.json");
   ASSERT_FALSE(board.empty());
   const std::ptrdiff_t tiles = [&] {
     std::ptrdiff_t n = 0;
@@ -113,11 +96,11 @@ TEST_F(Program, QuittingMidLevelResumesTheSameBoard) {
   EXPECT_NE(std::string::npos,
             second.err.find("open level 1-1 resumed with " + std::to_string(tiles) + " tiles"))
       << second.err;
-  EXPECT_EQ(board, ReadAll(Saved("currentgame")));
-  EXPECT_EQ(undo, ReadAll(Saved("currentgameundodata")));
+  EXPECT_EQ(board, ReadText(Saved("currentgame")));
+  EXPECT_EQ(undo, ReadText(Saved("currentgameundodata")));
   const std::regex clock("\"CurrentGameTime\":[^,}]+");
   std::smatch before, after;
-  const std::string prefsAfter = ReadAll(data / "prefs.json");
+  const std::string prefsAfter = ReadText(data / "prefs.json");
   ASSERT_TRUE(std::regex_search(prefs, before, clock));
   ASSERT_TRUE(std::regex_search(prefsAfter, after, clock));
   EXPECT_EQ(before.str(), after.str());
@@ -166,10 +149,10 @@ TEST_F(Program, TheFirstRunIsRecordedOnce) {
   const Outcome first = Run("--frames 20");
   EXPECT_EQ(0, first.code) << first.err;
   EXPECT_NE(std::string::npos, first.err.find("main start is first pen True")) << first.err;
-  EXPECT_NE(std::string::npos, ReadAll(data / "dat" / "analytics.jsonl").find("first_open"));
+  EXPECT_NE(std::string::npos, ReadText(data / "dat" / "analytics.jsonl").find("first_open"));
   const Outcome second = Run("--frames 20");
   EXPECT_NE(std::string::npos, second.err.find("main start is first pen False")) << second.err;
-  const std::string events = ReadAll(data / "dat" / "analytics.jsonl");
+  const std::string events = ReadText(data / "dat" / "analytics.jsonl");
   EXPECT_EQ(events.find("first_open"), events.rfind("first_open"));
 }
 
