@@ -4,11 +4,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <memory>
 #include <string>
 
+#include "PeakMemory.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
 #include "engine/Graphics.h"
@@ -168,12 +168,6 @@ void BuildScene(Application& app) {
     clock->text = std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
   });
   if (elements != 30) std::abort();
-}
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
 }
 
 void GameLikeFrame(benchmark::State& state) {

@@ -3,7 +3,6 @@
 // with every flight to the panel; the level starts again whenever it ends. Also the peak memory.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +13,7 @@
 #include <string>
 
 #include "BenchBoards.h"
+#include "PeakMemory.h"
 #include "app/BaseUIMain.h"
 #include "app/MainManager.h"
 #include "app/SettingPopup.h"
@@ -25,12 +25,6 @@
 using namespace Mahjong;
 
 namespace {
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
-}
 
 // Offscreen video, no sound, an empty data folder, and the 144-tile level in it as a file to play.
 std::filesystem::path HeadlessWithLevel(const std::filesystem::path& folder) {

@@ -3,12 +3,12 @@
 // the panel. Also the peak memory of the whole level and the longest frame of its set-up.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <memory>
 
+#include "PeakMemory.h"
 #include "data/PlayInfo.h"
 #include "data/UserData.h"
 #include "engine/Application.h"
@@ -31,12 +31,6 @@ MapData Level144() {
                                      PowerupType::None, true, 0));
       }
   return map;
-}
-
-double PeakMegabytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss / 1024.0;
 }
 
 void PlayFrame(benchmark::State& state) {
