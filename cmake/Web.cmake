@@ -35,8 +35,7 @@ mahjong_web_interface(CLI11::CLI11)
 mahjong_web_interface(flatbuffers::flatbuffers)
 mahjong_web_interface(PkgConfig::STB ${MAHJONG_HOST_INCLUDE}/stb)
 mahjong_web_interface(Threads::Threads)
-# The desktop's HTTP client: the page has none (its services would go through the browser's fetch), so
-# the services library is declared but not built into the page.
+# The desktop's HTTP client is not used in the page: its services go through the browser's fetch.
 mahjong_web_interface(PkgConfig::HTTPLIB)
 # spdlog and fmt header-only: the host's compiled libraries are for the host.
 mahjong_web_interface(spdlog::spdlog)

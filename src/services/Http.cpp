@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <chrono>
+#include <system_error>
+#include <thread>
 
 namespace Mahjong::Http {
 
@@ -29,7 +31,7 @@ void Configure(httplib::Client& client, const Limits& limits) {
 }
 
 // Sends the request with the body capped and the whole exchange bounded in time.
-Result Exchange(const std::string& url, httplib::Request request, const Limits& limits) {
+Result Send(const std::string& url, httplib::Request request, const Limits& limits) {
   Result result;
   std::string origin, path;
   if (!SplitUrl(url, origin, path, result.error)) return result;
@@ -105,21 +107,38 @@ bool SplitUrl(std::string_view url, std::string& origin, std::string& path, std:
   return true;
 }
 
+bool Exchange::Done() const {
+  std::lock_guard lock(mutex);
+  return done;
+}
+
+Result Exchange::Take() {
+  std::lock_guard lock(mutex);
+  if (!done) return {false, 0, {}, "the exchange has not finished"};
+  return std::move(result);
+}
+
+void Exchange::Finish(Result value) {
+  std::lock_guard lock(mutex);
+  if (done) return;
+  result = std::move(value);
+  done = true;
+}
+
 #ifdef __EMSCRIPTEN__
-// The page has no HTTP client of its own yet (the browser's fetch would serve here): the services
-// stay offline with their defaults and stored copies, as they do without an address.
+// The browser's client is in HttpFetch.cpp; the main thread may not wait for an answer there.
 Result Get(const std::string&, const Limits&) {
-  return {false, 0, {}, "no HTTP client in the browser build"};
+  return {false, 0, {}, "no blocking HTTP client in the browser build"};
 }
 
 Result Post(const std::string&, const std::string&, std::string_view, const Limits&) {
-  return {false, 0, {}, "no HTTP client in the browser build"};
+  return {false, 0, {}, "no blocking HTTP client in the browser build"};
 }
 #else
 Result Get(const std::string& url, const Limits& limits) {
   httplib::Request request;
   request.method = "GET";
-  return Exchange(url, std::move(request), limits);
+  return Send(url, std::move(request), limits);
 }
 
 Result Post(const std::string& url, const std::string& body, std::string_view contentType,
@@ -128,8 +147,31 @@ Result Post(const std::string& url, const std::string& body, std::string_view co
   request.method = "POST";
   request.body = body;
   request.set_header("Content-Type", std::string(contentType));
-  return Exchange(url, std::move(request), limits);
+  return Send(url, std::move(request), limits);
+}
+
+void Begin(std::shared_ptr<Exchange> exchange, Request request, const Limits& limits) {
+  try {
+    // The worker holds its own reference: an abandoned exchange still ends within its limits.
+    std::thread([exchange, request = std::move(request), limits] {
+      exchange->Finish(request.method == "POST" ? Post(request.url, request.body, request.contentType, limits)
+                                                : Get(request.url, limits));
+    }).detach();
+  } catch (const std::system_error& e) {
+    // A machine out of threads goes on offline rather than not at all.
+    exchange->Finish({false, 0, {}, std::string("no worker for the exchange: ") + e.what()});
+  }
 }
 #endif
+
+std::shared_ptr<Exchange> Start(Request request, const Limits& limits) {
+  auto exchange = std::make_shared<Exchange>();
+  std::string origin, path, why;
+  if (SplitUrl(request.url, origin, path, why))
+    Begin(exchange, std::move(request), limits);
+  else
+    exchange->Finish({false, 0, {}, why});
+  return exchange;
+}
 
 }  // namespace Mahjong::Http

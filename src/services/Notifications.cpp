@@ -1,7 +1,10 @@
 #include "services/Notifications.h"
 
-#include <dlfcn.h>
 #include <spdlog/spdlog.h>
+
+#ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
+#endif
 
 #include <ctime>
 #include <nlohmann/json.hpp>
@@ -25,6 +28,12 @@ std::string LocalText(SystemTime t) {
   return text;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page raises no reminder (PlatformServices never polls the schedule there): the log is all.
+void ShowOnDesktop(const ScheduledNotification& n) {
+  spdlog::info("notification: {}: {}", n.title, n.text);
+}
+#else
 // libnotify, loaded at run time so that the game neither needs it to build nor to run.
 struct LibNotify {
   using Init = int (*)(const char*);
@@ -75,6 +84,7 @@ void ShowOnDesktop(const ScheduledNotification& n) {
   }
   spdlog::info("notification: {}: {}", n.title, n.text);
 }
+#endif
 
 json ToJson(const ScheduledNotification& n) {
   return {
@@ -132,7 +142,11 @@ DesktopNotificationService::DesktopNotificationService() : show(ShowOnDesktop) {
 DesktopNotificationService::~DesktopNotificationService() = default;
 
 bool DesktopNotificationService::DesktopAvailable() {
+#ifdef __EMSCRIPTEN__
+  return false;
+#else
   return LibNotify::Get().ready;
+#endif
 }
 
 void DesktopNotificationService::Save() const {

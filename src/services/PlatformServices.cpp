@@ -22,11 +22,7 @@ PlatformServices::PlatformServices(Application& app, const ServiceOptions& optio
 
   update = app.AddUpdate([this](float deltaTime) {
     RemoteConfigManager::Poll();
-    sincePoll += deltaTime;
-    if (sincePoll >= NotificationPollSeconds) {
-      sincePoll = 0;
-      notifications->Poll(LocalPushManager::now());
-    }
+    PollReminder(deltaTime);
   });
   pause = app.onPause.Add([this](bool paused) { push->OnPause(paused); });
   // Leaving schedules the reminder as going to the background does; the collector's worker stops and
@@ -35,6 +31,18 @@ PlatformServices::PlatformServices(Application& app, const ServiceOptions& optio
     push->OnAppQuit();
     TrackingManager::Shutdown();
   });
+}
+
+void PlatformServices::PollReminder([[maybe_unused]] float deltaTime) {
+#ifndef __EMSCRIPTEN__
+  sincePoll += deltaTime;
+  if (sincePoll >= NotificationPollSeconds) {
+    sincePoll = 0;
+    notifications->Poll(LocalPushManager::now());
+  }
+#endif
+  // A page raises no reminder: a closed one cannot, and an open one is being played. Its schedule is
+  // still recorded in the data folder, with its log line.
 }
 
 PlatformServices::~PlatformServices() {

@@ -1,7 +1,8 @@
 #pragma once
-// The desktop's services wired into the frame loop in one place: the command-line flags applied, the
-// house advertisements and the rating card on the interface, the daily reminder with its schedule, the
-// remote configuration's poll every frame, and the analytics collector stopped on quit.
+// The platform's services wired into the frame loop in one place: the command-line flags applied, the
+// house advertisements and the rating card on the interface, the daily reminder with its schedule (raised
+// on the desktop, only recorded and logged in the browser), the remote configuration's poll every frame,
+// and the analytics collector stopped on quit.
 //
 // The start-up order stays with the application: TrackingManager::Init, then RemoteConfigManager::Init
 // or ReloadOldData, and RemoteConfigManager::SafeLock 3 s after the main scene has loaded.
@@ -35,6 +36,9 @@ class PlatformServices {
   static constexpr float NotificationPollSeconds = 1;
 
  private:
+  // Raises the reminders that are due, once a second of frame time (the desktop only).
+  void PollReminder(float deltaTime);
+
   Application& app;
   std::unique_ptr<DesktopNotificationService> notifications;
   std::unique_ptr<LocalPushManager> push;
@@ -43,7 +47,7 @@ class PlatformServices {
   Event<float>::Handle update = 0;
   Event<bool>::Handle pause = 0;
   Event<>::Handle quit = 0;
-  float sincePoll = 0;
+  [[maybe_unused]] float sincePoll = 0;  // the browser raises no reminder and never polls
 };
 
 }  // namespace Mahjong

@@ -5,9 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "engine/Preferences.h"
 #include "services/Http.h"
@@ -51,17 +48,10 @@ const KeyInfo* Find(std::string_view key) {
   return nullptr;
 }
 
-// A fetch on the worker; the worker keeps its own reference, so an abandoned fetch ends harmlessly.
-struct Pending {
-  std::mutex mutex;
-  bool done = false;
-  Http::Result result;
-};
-
 struct State {
-  std::map<std::string, int> defaults;   // registered with the service
-  std::map<std::string, int> activated;  // fetched, checked and activated
-  std::shared_ptr<Pending> pending;
+  std::map<std::string, int> defaults;      // registered with the service
+  std::map<std::string, int> activated;     // fetched, checked and activated
+  std::shared_ptr<Http::Exchange> pending;  // the fetch under way
   std::string commandLine;
   RC::Limits limits{2, 2.5, 2.8, 64 * 1024};
 };
@@ -91,6 +81,10 @@ void Handle(const Http::Result& result) {
     Settle(false);
     return;
   }
+  std::string fetched;
+  for (const auto& [key, value] : values)
+    fetched += (fetched.empty() ? "" : ", ") + key + " = " + std::to_string(value);
+  spdlog::info("remote -- fetched {}", fetched.empty() ? "no value the game knows" : fetched);
   spdlog::info("remote -- task2  is success");
   for (auto& [key, value] : values) S().activated[key] = value;
   spdlog::info("remote -- no co vo day ko?");
@@ -169,33 +163,16 @@ void RemoteConfigManager::Init() {
     Settle(false);
     return;
   }
-  auto pending = std::make_shared<Pending>();
-  s.pending = pending;
-  const Http::Limits limits = s.limits;
-  try {
-    std::thread([pending, url, limits] {
-      Http::Result result = Http::Get(url, limits);
-      std::lock_guard lock(pending->mutex);
-      pending->result = std::move(result);
-      pending->done = true;
-    }).detach();
-  } catch (const std::system_error& e) {
-    // A build or a machine without threads runs offline rather than not at all.
-    spdlog::error("remote -- no worker for the fetch ({}); running on the defaults", e.what());
-    s.pending.reset();
-    Settle(false);
-  }
+  Http::Request request;
+  request.url = url;
+  s.pending = Http::Start(std::move(request), s.limits);
+  Poll();  // an exchange that could not even start settles at once
 }
 
 void RemoteConfigManager::Poll() {
   State& s = S();
-  if (!s.pending) return;
-  Http::Result result;
-  {
-    std::lock_guard lock(s.pending->mutex);
-    if (!s.pending->done) return;
-    result = std::move(s.pending->result);
-  }
+  if (!s.pending || !s.pending->Done()) return;
+  const Http::Result result = s.pending->Take();
   s.pending.reset();
   try {
     Handle(result);

@@ -2,10 +2,11 @@
 // The tuning values that can change without an update: advertising frequency, the rating prompt schedule,
 // the automatic hint delay, the banner delay and a new player's first tile set and music.
 //
-// On the desktop the remote service is one JSON object ({"auto_hint_time": 20, ...}) fetched over HTTP(S)
-// on a worker thread; the frame loop calls Poll() to take the result on the main thread. The address comes
-// from --remote-config URL, else MAHJONG_REMOTE_CONFIG_URL, else the preference "remote_config_url", else
-// there is none and the game runs offline on the defaults and the stored copies.
+// The remote service is one JSON object ({"auto_hint_time": 20, ...}) fetched over HTTP(S) without waiting
+// (Http::Start: a worker on the desktop, the page's fetch in the browser); the frame loop calls Poll() to
+// take the result on the main thread. The address comes from --remote-config URL (in the browser the
+// page's ?remote-config=URL), else MAHJONG_REMOTE_CONFIG_URL, else the preference "remote_config_url",
+// else there is none and the game runs offline on the defaults and the stored copies.
 //
 // Every operation runs on the main thread.
 #include <map>
@@ -84,7 +85,7 @@ struct RemoteConfigManager {
   // is wrong when the body is not one JSON object.
   static std::map<std::string, int> ParseBody(std::string_view body);
 
-  // Is a fetch running on the worker?
+  // Is a fetch under way?
   static bool Fetching();
 
   // Back to the state at program start (tests; a restart). A fetch still running is abandoned.

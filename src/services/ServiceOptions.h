@@ -1,5 +1,5 @@
 #pragma once
-// The services' command-line flags: --remote-config URL and --no-ads.
+// The services' command-line flags: --remote-config URL, --analytics URL and --no-ads.
 #include <string>
 
 namespace CLI {
@@ -10,10 +10,11 @@ namespace Mahjong {
 
 struct ServiceOptions {
   std::string remoteConfig;  // --remote-config URL
+  std::string analytics;     // --analytics URL
   bool noAds = false;        // --no-ads
 
   static void AddFlags(CLI::App& app, ServiceOptions& options);
-  // Hands the parsed flags to the services (RemoteConfigManager, AdsManager).
+  // Hands the parsed flags to the services (RemoteConfigManager, TrackingManager, AdsManager).
   void Apply() const;
 };
 

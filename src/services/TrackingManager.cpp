@@ -4,12 +4,18 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/emscripten.h>
+#endif
+
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <system_error>
@@ -75,53 +81,29 @@ bool AppendLine(const fs::path& path, const std::string& line, bool& tailChecked
   return ok;
 }
 
-// The collector: a worker posts the oldest waiting events, in batches, until none are left.
-class Collector {
- public:
-  Collector(std::string url, fs::path outbox, TrackingManager::CollectorOptions options)
-      : url(std::move(url)), outbox(std::move(outbox)), options(options) {
-    LoadOutbox();
-    worker = std::thread([this] { Run(); });
-  }
-  ~Collector() {
-    {
-      std::lock_guard lock(mutex);
-      stopping = true;
-    }
-    changed.notify_all();
-    worker.join();
-  }
+// What both builds' collectors share: the events waiting, oldest first, mirrored in the outbox file, the
+// batches cut from them, and what an answer does to them. The desktop's collector calls these under its
+// lock; the browser's on the main thread.
+class Outbox {
+ protected:
+  Outbox(std::string url, fs::path outbox, TrackingManager::CollectorOptions options)
+      : url(std::move(url)), outbox(std::move(outbox)), options(options) {}
 
-  // The outbox grows by appending; it is rewritten whole only when sent events leave it or it overflows,
-  // so an event costs the main thread one short write however much waits.
-  void Add(const std::string& line) {
-    {
-      std::lock_guard lock(mutex);
-      queue.push_back({++lastId, line});
-      if (DropOverflow()) {
-        SaveOutbox();
-      } else if (!AppendLine(outbox, line, outboxTailChecked)) {
-        spdlog::error("analytics: cannot append to {}", outbox.string());
-      }
-    }
-    changed.notify_all();
-  }
-
-  std::size_t Pending() {
-    std::lock_guard lock(mutex);
-    return queue.size();
-  }
-
-  bool Flush(double seconds) {
-    std::unique_lock lock(mutex);
-    return changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return queue.empty(); });
-  }
-
- private:
   struct Entry {
     std::uint64_t id;
     std::string line;
   };
+
+  // The outbox grows by appending; it is rewritten whole only when sent events leave it or it overflows,
+  // so an event costs the main thread one short write however much waits.
+  void Append(const std::string& line) {
+    queue.push_back({++lastId, line});
+    if (DropOverflow()) {
+      SaveOutbox();
+    } else if (!AppendLine(outbox, line, outboxTailChecked)) {
+      spdlog::error("analytics: cannot append to {}", outbox.string());
+    }
+  }
 
   // Lines that are not JSON objects are left out (a damaged outbox loses only what is damaged).
   void LoadOutbox() {
@@ -166,11 +148,171 @@ class Collector {
     }
   }
 
+  // The oldest waiting events as one JSON array, at most a batch of them; `lastSent` is the newest sent.
+  std::string NextBatch(std::uint64_t& lastSent) const {
+    std::string body = "[";
+    std::size_t n = 0;
+    for (const Entry& e : queue) {
+      if (n == options.batchSize) break;
+      if (n++ > 0) body += ",";
+      body += e.line;
+      lastSent = e.id;
+    }
+    return body + "]";
+  }
+
+  Http::Request BatchRequest(std::uint64_t& lastSent) const {
+    return {.method = "POST", .url = url, .body = NextBatch(lastSent), .contentType = "application/json"};
+  }
+
+  Http::Limits BatchLimits() const {
+    return {options.connectSeconds, options.readSeconds, options.connectSeconds + options.readSeconds, 4096};
+  }
+
+  // The collector took the batch up to `lastSent`: those events leave the outbox.
+  void Accepted(std::uint64_t lastSent) {
+    std::erase_if(queue, [lastSent](const Entry& e) { return e.id <= lastSent; });
+    SaveOutbox();
+    if (failing) spdlog::info("analytics: the collector accepts events again");
+    failing = false;
+    backoff = 0;
+  }
+
+  // The batch was refused: the seconds to wait before the next try, doubling up to the bound.
+  double Refused(const std::string& error) {
+    backoff = backoff == 0 ? options.firstRetrySeconds : std::min(backoff * 2, options.maxRetrySeconds);
+    if (!failing) spdlog::warn("analytics: the collector refused a batch ({}); retrying", error);
+    failing = true;
+    return backoff;
+  }
+
+  using Clock = std::chrono::steady_clock;
+  static Clock::time_point After(double seconds) {
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+  }
+
+  const std::string url;
+  const fs::path outbox;
+  const TrackingManager::CollectorOptions options;
+  std::deque<Entry> queue;
+
+ private:
+  std::uint64_t lastId = 0;
+  bool outboxTailChecked = false;
+  double backoff = 0;
+  bool failing = false;
+};
+
+#ifdef __EMSCRIPTEN__
+
+// The browser's collector: one batch at a time through the page's fetch, looked at and retried from
+// timers on the main thread (they run while the page is hidden too, where frames stop).
+class Collector : Outbox {
+ public:
+  Collector(std::string url, fs::path outbox, TrackingManager::CollectorOptions options)
+      : Outbox(std::move(url), std::move(outbox), options) {
+    LoadOutbox();
+    Wake(0);
+  }
+
+  void Add(const std::string& line) {
+    Append(line);
+    Wake(0);
+  }
+
+  std::size_t Pending() const { return queue.size(); }
+
+  // The main thread cannot wait for the page's answers: this says whether everything went already.
+  bool Flush(double) const { return queue.empty(); }
+
+ private:
+  // How often an exchange under way is looked at.
+  static constexpr int LookMillis = 50;
+
+  // At most one timer waits at any time; a collector gone when it fires is not touched.
+  void Wake(double seconds) {
+    if (timerSet) return;
+    timerSet = true;
+    auto* token = new std::weak_ptr<Collector*>(self);
+    emscripten_async_call(
+        [](void* arg) {
+          std::unique_ptr<std::weak_ptr<Collector*>> token(static_cast<std::weak_ptr<Collector*>*>(arg));
+          if (auto alive = token->lock()) {
+            try {
+              (*alive)->Step();
+            } catch (const std::exception& e) {
+              spdlog::error("analytics: {}", e.what());
+            }
+          }
+        },
+        token, std::max(0, static_cast<int>(seconds * 1000)));
+  }
+
+  void Step() {
+    timerSet = false;
+    if (flight) {
+      if (!flight->Done()) return Wake(LookMillis / 1000.0);
+      const Http::Result result = flight->Take();
+      flight.reset();
+      if (result.ok)
+        Accepted(flightLast);
+      else
+        nextTry = After(Refused(result.error));
+    }
+    if (queue.empty()) return;
+    if (const auto now = Clock::now(); now < nextTry)
+      return Wake(std::chrono::duration<double>(nextTry - now).count());
+    flight = Http::Start(BatchRequest(flightLast), BatchLimits());
+    Wake(LookMillis / 1000.0);
+  }
+
+  std::shared_ptr<Http::Exchange> flight;
+  std::uint64_t flightLast = 0;
+  Clock::time_point nextTry = Clock::now();
+  bool timerSet = false;
+  std::shared_ptr<Collector*> self = std::make_shared<Collector*>(this);
+};
+
+#else
+
+// The desktop's collector: a worker posts the oldest waiting events, in batches, until none are left.
+class Collector : Outbox {
+ public:
+  Collector(std::string url, fs::path outbox, TrackingManager::CollectorOptions options)
+      : Outbox(std::move(url), std::move(outbox), options) {
+    LoadOutbox();
+    worker = std::thread([this] { Run(); });
+  }
+  ~Collector() {
+    {
+      std::lock_guard lock(mutex);
+      stopping = true;
+    }
+    changed.notify_all();
+    worker.join();
+  }
+
+  void Add(const std::string& line) {
+    {
+      std::lock_guard lock(mutex);
+      Append(line);
+    }
+    changed.notify_all();
+  }
+
+  std::size_t Pending() {
+    std::lock_guard lock(mutex);
+    return queue.size();
+  }
+
+  bool Flush(double seconds) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return queue.empty(); });
+  }
+
+ private:
   void Run() {
-    using Clock = std::chrono::steady_clock;
-    double backoff = 0;
     Clock::time_point nextTry = Clock::now();
-    bool failing = false;
     std::unique_lock lock(mutex);
     while (!stopping) {
       if (queue.empty()) {
@@ -181,52 +323,31 @@ class Collector {
         changed.wait_until(lock, nextTry, [this] { return stopping; });
         continue;
       }
-      std::string body = "[";
       std::uint64_t lastSent = 0;
-      std::size_t n = 0;
-      for (const Entry& e : queue) {
-        if (n == options.batchSize) break;
-        if (n++ > 0) body += ",";
-        body += e.line;
-        lastSent = e.id;
-      }
-      body += "]";
+      const Http::Request request = BatchRequest(lastSent);
       lock.unlock();
-      const Http::Limits limits{options.connectSeconds, options.readSeconds,
-                                options.connectSeconds + options.readSeconds, 4096};
-      const Http::Result result = Http::Post(url, body, "application/json", limits);
+      const Http::Result result = Http::Post(request.url, request.body, request.contentType, BatchLimits());
       lock.lock();
       if (result.ok) {
-        std::erase_if(queue, [lastSent](const Entry& e) { return e.id <= lastSent; });
-        SaveOutbox();
-        if (failing) spdlog::info("analytics: the collector accepts events again");
-        failing = false;
-        backoff = 0;
+        Accepted(lastSent);
         changed.notify_all();
       } else {
-        backoff = backoff == 0 ? options.firstRetrySeconds : std::min(backoff * 2, options.maxRetrySeconds);
-        if (!failing) spdlog::warn("analytics: the collector refused a batch ({}); retrying", result.error);
-        failing = true;
-        nextTry = Clock::now() +
-                  std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(backoff));
+        nextTry = After(Refused(result.error));
       }
     }
   }
 
-  const std::string url;
-  const fs::path outbox;
-  const TrackingManager::CollectorOptions options;
   std::mutex mutex;
   std::condition_variable changed;
-  std::deque<Entry> queue;
-  std::uint64_t lastId = 0;
   bool stopping = false;
-  bool outboxTailChecked = false;
   std::thread worker;
 };
 
+#endif
+
 struct State {
   TrackingManager::CollectorOptions options;
+  std::string commandLine;
   std::unique_ptr<Collector> collector;
   bool tailChecked = false;
   bool writeFailed = false;
@@ -341,7 +462,12 @@ void TrackingManager::HomeLevel(const ResultInfo& result, int sessonCount) {
   ToHomeLevel(TrackingKey::HomeLevel, result, sessonCount);
 }
 
+void TrackingManager::SetCommandLineAddress(std::string url) {
+  S().commandLine = std::move(url);
+}
+
 std::string TrackingManager::CollectorAddress() {
+  if (!S().commandLine.empty()) return S().commandLine;
   if (const char* env = std::getenv(std::string(CollectorEnvironment).c_str()); env && *env) return env;
   return Preferences::GetString(CollectorPreferenceKey);
 }

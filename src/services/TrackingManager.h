@@ -1,10 +1,11 @@
 #pragma once
 // Analytics and attribution events. Every event becomes one JSON line in "analytics.jsonl" in the data
 // folder: {"time": "2026-03-07T18:04:05.123Z", "service": "analytics" | "attribution", "name": ...,
-// "params": {...}}. When a collector is named (MAHJONG_ANALYTICS_URL, else the preference
-// "analytics_url"), a worker also posts the events there in batches (a JSON array per request) with retry
-// and back-off; events not yet accepted wait in "analytics-outbox.jsonl" (bounded, oldest dropped first)
-// and go out on the next run.
+// "params": {...}}. When a collector is named (--analytics URL, in the browser the page's ?analytics=URL,
+// else MAHJONG_ANALYTICS_URL, else the preference "analytics_url"), the events are also posted there in
+// batches (a JSON array per request) with retry and back-off, by a worker on the desktop and through the
+// page's fetch in the browser; events not yet accepted wait in "analytics-outbox.jsonl" (bounded, oldest
+// dropped first) and go out on the next run.
 //
 // Every operation runs on the main thread.
 #include <cstddef>
@@ -75,15 +76,17 @@ struct TrackingManager {
     double firstRetrySeconds = 1, maxRetrySeconds = 60;
     double connectSeconds = 2, readSeconds = 3;
   };
-  // The collector address Init uses: environment, else preference, else empty (none).
+  // The command line's --analytics value (empty: not given). Read by Init.
+  static void SetCommandLineAddress(std::string url);
+  // The collector address Init uses: command line, environment, preference, else empty (none).
   static std::string CollectorAddress();
   static void SetCollectorOptions(const CollectorOptions& options);
   // Events written but not yet accepted by the collector.
   static std::size_t PendingCount();
   // Waits up to `seconds` for the collector to accept everything waiting; true when nothing is left.
-  // (Tests, and a last chance on quit.)
+  // (Tests, and a last chance on quit.) The browser cannot wait: there it only says whether nothing is left.
   static bool Flush(double seconds);
-  // Stops the collector's worker; what was not sent stays in the outbox for the next run.
+  // Stops the collector; what was not sent stays in the outbox for the next run.
   static void Shutdown();
 
   // Back to the state at program start (tests; a restart): stops the worker, forgets the flags.

@@ -3,15 +3,12 @@
 // canvas.
 #include <gtest/gtest.h>
 
-#include <CLI/CLI.hpp>
-
 #include "ServicesTestSupport.h"
 #include "engine/core/Routine.h"
 #include "engine/ui/UICanvas.h"
 #include "services/AdsManager.h"
 #include "services/FakeAds.h"
 #include "services/HouseAds.h"
-#include "services/ServiceOptions.h"
 
 namespace Mahjong {
 namespace {
@@ -168,12 +165,7 @@ TEST_F(AdsTest, TheSettingAndTheCommandLineTurnAdvertisingOff) {
     ads.reset();
     AdsManager::SetCommandLineDisabled(false);
     if (way == 0) {
-      CLI::App app;
-      ServiceOptions options;
-      ServiceOptions::AddFlags(app, options);
-      const char* argv[] = {"mahjong", "--no-ads"};
-      app.parse(2, argv);
-      options.Apply();
+      ApplyFlags({"--no-ads"});
     } else {
       AdsManager::SetEnabledSetting(false);
     }

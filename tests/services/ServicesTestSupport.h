@@ -4,10 +4,12 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <httplib.h>
+
 #include <netinet/in.h>
 #include <stdlib.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <CLI/CLI.hpp>
 
 #include <atomic>
 #include <chrono>
@@ -23,6 +25,7 @@
 #include "TestSupport.h"
 #include "engine/Preferences.h"
 #include "services/RemoteConfigManager.h"
+#include "services/ServiceOptions.h"
 #include "services/TrackingManager.h"
 
 namespace Mahjong::testing {
@@ -51,6 +54,16 @@ inline bool Eventually(const std::function<bool()>& done, double seconds = 10) {
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   return true;
+}
+
+// The program's service flags parsed from a command line and handed to the services, as main() does.
+inline void ApplyFlags(std::vector<const char*> arguments) {
+  CLI::App app;
+  ServiceOptions options;
+  ServiceOptions::AddFlags(app, options);
+  arguments.insert(arguments.begin(), "mahjong");
+  app.parse(static_cast<int>(arguments.size()), arguments.data());
+  options.Apply();
 }
 
 class ServicesTest : public ::testing::Test {

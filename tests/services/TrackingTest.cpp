@@ -215,5 +215,16 @@ TEST_F(TrackingTest, ABadCollectorAddressIsRefused) {
   EXPECT_FALSE(fs::exists(Outbox()));
 }
 
+// The browser has no environment to speak of: its page hands the address over as --analytics.
+TEST_F(TrackingTest, TheAddressComesFromTheCommandLineThenTheEnvironmentThenAPreference) {
+  EXPECT_EQ("", TM::CollectorAddress());
+  Preferences::SetString(TM::CollectorPreferenceKey, "http://127.0.0.1:3/pref");
+  EXPECT_EQ("http://127.0.0.1:3/pref", TM::CollectorAddress());
+  setenv("MAHJONG_ANALYTICS_URL", "http://127.0.0.1:2/env", 1);
+  EXPECT_EQ("http://127.0.0.1:2/env", TM::CollectorAddress());
+  ApplyFlags({"--analytics=http://127.0.0.1:1/flag"});
+  EXPECT_EQ("http://127.0.0.1:1/flag", TM::CollectorAddress());
+}
+
 }  // namespace
 }  // namespace Mahjong

@@ -184,6 +184,103 @@ async function loaderMessages(browser, base) {
   }
 }
 
+// The services through the page's fetch, against a second local server that speaks the cross-origin
+// rules a real one would: the remote configuration applied on a first run, the analytics collector
+// taking the events, the daily reminder recorded but not raised, and a configuration server that never
+// answers holding the first level back no longer than the desktop's cap.
+async function serviceChecks(browser, base) {
+  const http = await import('node:http');
+  const received = [];  // every event the collector took
+  let silentAskedAt = 0;
+  const hanging = [];
+  const services = http.createServer((req, res) => {
+    const cors = {'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
+                  'Access-Control-Allow-Headers': 'Content-Type'};
+    if (req.method === 'OPTIONS') return res.writeHead(204, cors).end();
+    if (req.method === 'GET' && req.url === '/config.json') {
+      return res.writeHead(200, {...cors, 'Content-Type': 'application/json'})
+          .end(JSON.stringify({auto_hint_time: 21, show_banner_duration: 1}));
+    }
+    if (req.method === 'GET' && req.url === '/silent.json') {
+      silentAskedAt = Date.now();
+      hanging.push(res);  // never answered
+      return;
+    }
+    if (req.method === 'POST' && req.url === '/events') {
+      let body = '';
+      req.on('data', (chunk) => { body += chunk; });
+      req.on('end', () => {
+        try {
+          received.push(...JSON.parse(body));
+          res.writeHead(200, cors).end('ok');
+        } catch (e) {
+          res.writeHead(400, cors).end('not a JSON array');
+        }
+      });
+      return;
+    }
+    res.writeHead(404, cors).end();
+  });
+  await new Promise((resolve) => services.listen(0, '127.0.0.1', resolve));
+  const origin = `http://127.0.0.1:${services.address().port}`;
+  const query = (config) => `?no-sw&remote-config=${encodeURIComponent(origin + config)}` +
+                            `&analytics=${encodeURIComponent(origin + '/events')}`;
+  const firstLevel = hasLevels() ? /open level/ : /start done loading/;
+  try {
+    // A first run (a new context has empty storage): the values fetched, applied and the events sent.
+    const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 2});
+    const page = await open(context, base + query('/config.json'));
+    const fetched = await waitForLine(page, /remote -- fetched/, 10000);
+    check(fetched !== null && /auto_hint_time = 21/.test(fetched) && /show_banner_duration = 1/.test(fetched) &&
+          await waitForLine(page, /finish done init remote/, 5000) !== null,
+          'the remote configuration is fetched and applied', fetched || page.log.filter((l) => /remote/.test(l.text))
+              .map((l) => l.text).join(' | '));
+    await waitForLine(page, firstLevel, 10000);
+    const end = Date.now() + 10000;
+    while (!received.some((e) => e.name === 'first_open') && Date.now() < end) await page.waitForTimeout(100);
+    check(received.some((e) => e.name === 'first_open' && e.service === 'attribution'),
+          'the collector receives the events', JSON.stringify(received).slice(0, 300));
+    const outbox = await page.evaluate(() => {
+      try { return FS.readFile('/persistent/dat/analytics-outbox.jsonl', {encoding: 'utf8'}); } catch (e) { return null; }
+    });
+    check(outbox === '', 'the accepted events leave the outbox', JSON.stringify(outbox));
+    // The banner's delay came from the configuration: 1 s, where 10 s is the default.
+    await page.waitForTimeout(2500);
+    await page.screenshot({path: path.join(screens, 'web-services.png')});
+
+    // Going to the background records the reminder and logs it; nothing is raised.
+    await page.evaluate(() => {
+      Object.defineProperty(document, 'visibilityState', {value: 'hidden', configurable: true});
+      Object.defineProperty(document, 'hidden', {value: true, configurable: true});
+      document.dispatchEvent(new Event('visibilitychange'));
+    });
+    const reminder = await waitForLine(page, /Create notification: /, 5000);
+    const stored = await page.evaluate(() => {
+      try { return FS.readFile('/persistent/dat/notifications.json', {encoding: 'utf8'}); } catch (e) { return ''; }
+    });
+    check(reminder !== null && /"fireTime"/.test(stored) && !page.log.some((l) => /^notification: /.test(l.text)),
+          'the daily reminder is recorded and logged, not raised', (reminder || 'no line') + ' | ' + stored.slice(0, 120));
+    check(page.errors.length === 0, 'no page error with the services on', page.errors.join(' | '));
+    await context.close();
+
+    // A configuration server that never answers: the first level comes within about 3 s of the fetch.
+    const slow = await browser.newContext({viewport: {width: 390, height: 844}});
+    const waiting = await open(slow, base + query('/silent.json'));
+    const opened = await waitForLine(waiting, firstLevel, 20000);
+    const openedAt = Date.now();
+    const waited = silentAskedAt ? openedAt - silentAskedAt : -1;
+    figures.firstLevelAfterSilentConfigMs = waited;
+    check(opened !== null && silentAskedAt > 0 && waited < 3500,
+          'a configuration server that never answers holds the first level back at most about 3 s',
+          `${waited} ms; ` + waiting.log.filter((l) => /remote/.test(l.text)).map((l) => l.text).join(' | '));
+    await slow.close();
+  } finally {
+    for (const res of hanging) res.destroy();
+    services.closeAllConnections();
+    services.close();
+  }
+}
+
 async function main() {
   if (!fs.existsSync(path.join(folder, 'index.html'))) throw new Error(`no ${folder}/index.html: run make web`);
   fs.mkdirSync(screens, {recursive: true});
@@ -309,6 +406,7 @@ async function main() {
 
     await swReplacement(browser);
     await loaderMessages(browser, base);
+    await serviceChecks(browser, base);
 
     // The frame's own time at 540 × 960 in software WebGL (between the loop's hooks, not the display rate).
     const desk = await browser.newContext({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});
