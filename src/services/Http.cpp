@@ -125,16 +125,8 @@ void Exchange::Finish(Result value) {
   done = true;
 }
 
-#ifdef __EMSCRIPTEN__
-// The browser's client is in HttpFetch.cpp; the main thread may not wait for an answer there.
-Result Get(const std::string&, const Limits&) {
-  return {false, 0, {}, "no blocking HTTP client in the browser build"};
-}
-
-Result Post(const std::string&, const std::string&, std::string_view, const Limits&) {
-  return {false, 0, {}, "no blocking HTTP client in the browser build"};
-}
-#else
+#ifndef __EMSCRIPTEN__
+// (The browser's client is in HttpFetch.cpp.)
 Result Get(const std::string& url, const Limits& limits) {
   httplib::Request request;
   request.method = "GET";

@@ -61,9 +61,11 @@ std::shared_ptr<Exchange> Start(Request request, const Limits& limits);
 // fetch in the browser. It finishes `exchange` whatever happens.
 void Begin(std::shared_ptr<Exchange> exchange, Request request, const Limits& limits);
 
-// Blocking exchanges: the desktop only (the browser cannot wait on the main thread; these fail there).
+#ifndef __EMSCRIPTEN__
+// Blocking exchanges: the desktop only (the browser's main thread cannot wait for an answer).
 Result Get(const std::string& url, const Limits& limits);
 Result Post(const std::string& url, const std::string& body, std::string_view contentType,
             const Limits& limits);
+#endif
 
 }  // namespace Mahjong::Http

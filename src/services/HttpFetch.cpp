@@ -81,7 +81,7 @@ void OnSuccess(emscripten_fetch_t* fetch) {
     result.error = "the answer came through a redirect (not followed)";
   } else {
     result.ok = true;
-    result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+    if (fetch->numBytes > 0) result.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
   }
   Finish(flight, std::move(result));
   Close(fetch);

@@ -191,7 +191,7 @@ async function loaderMessages(browser, base) {
 async function serviceChecks(browser, base) {
   const http = await import('node:http');
   const received = [];  // every event the collector took
-  let silentAskedAt = 0;
+  let silentAskedAt = 0, posts = 0;
   const hanging = [];
   const services = http.createServer((req, res) => {
     const cors = {'Access-Control-Allow-Origin': '*', 'Access-Control-Allow-Methods': 'GET, POST, OPTIONS',
@@ -200,6 +200,13 @@ async function serviceChecks(browser, base) {
     if (req.method === 'GET' && req.url === '/config.json') {
       return res.writeHead(200, {...cors, 'Content-Type': 'application/json'})
           .end(JSON.stringify({auto_hint_time: 21, show_banner_duration: 1}));
+    }
+    if (req.method === 'GET' && req.url === '/large.json') {
+      return res.writeHead(200, {...cors, 'Content-Type': 'application/json'})
+          .end(JSON.stringify({auto_hint_time: 22, padding: 'x'.repeat(100000)}));
+    }
+    if (req.method === 'GET' && req.url === '/moved.json') {
+      return res.writeHead(302, {...cors, Location: '/config.json'}).end();
     }
     if (req.method === 'GET' && req.url === '/silent.json') {
       silentAskedAt = Date.now();
@@ -210,6 +217,7 @@ async function serviceChecks(browser, base) {
       let body = '';
       req.on('data', (chunk) => { body += chunk; });
       req.on('end', () => {
+        if (++posts === 1) return res.writeHead(503, cors).end('busy');  // the first batch waits for a retry
         try {
           received.push(...JSON.parse(body));
           res.writeHead(200, cors).end('ok');
@@ -236,10 +244,11 @@ async function serviceChecks(browser, base) {
           'the remote configuration is fetched and applied', fetched || page.log.filter((l) => /remote/.test(l.text))
               .map((l) => l.text).join(' | '));
     await waitForLine(page, firstLevel, 10000);
-    const end = Date.now() + 10000;
-    while (!received.some((e) => e.name === 'first_open') && Date.now() < end) await page.waitForTimeout(100);
-    check(received.some((e) => e.name === 'first_open' && e.service === 'attribution'),
-          'the collector receives the events', JSON.stringify(received).slice(0, 300));
+    // The server has the events a moment before the page has its answer: the page's word is awaited.
+    const accepted = await waitForLine(page, /the collector accepts events again/, 10000);
+    check(received.some((e) => e.name === 'first_open' && e.service === 'attribution') && accepted !== null &&
+          page.log.some((l) => /the collector refused a batch/.test(l.text)),
+          'the collector receives the events, after a refused batch is retried', JSON.stringify(received).slice(0, 300));
     const outbox = await page.evaluate(() => {
       try { return FS.readFile('/persistent/dat/analytics-outbox.jsonl', {encoding: 'utf8'}); } catch (e) { return null; }
     });
@@ -262,6 +271,20 @@ async function serviceChecks(browser, base) {
           'the daily reminder is recorded and logged, not raised', (reminder || 'no line') + ' | ' + stored.slice(0, 120));
     check(page.errors.length === 0, 'no page error with the services on', page.errors.join(' | '));
     await context.close();
+
+    // The desktop's rules on what a configuration server sends: the defaults stay.
+    for (const c of [{what: 'a body past the cap', path: '/large.json', expect: /larger than 65536 bytes/},
+                     {what: 'a redirect', path: '/moved.json', expect: /redirect/},
+                     {what: 'a status outside 2xx', path: '/missing.json', expect: /HTTP status 404/}]) {
+      const refused = await browser.newContext({viewport: {width: 390, height: 844}});
+      const p = await open(refused, base + query(c.path));
+      const failed = await waitForLine(p, /remote -- fetch failed/, 10000);
+      const played = await waitForLine(p, firstLevel, 10000);
+      check(failed !== null && c.expect.test(failed) && !p.log.some((l) => /remote -- fetched/.test(l.text)) &&
+            played !== null && p.errors.length === 0,
+            `the remote configuration refuses ${c.what}`, (failed || 'no "fetch failed" line') + p.errors.join(' | '));
+      await refused.close();
+    }
 
     // A configuration server that never answers: the first level comes within about 3 s of the fetch.
     const slow = await browser.newContext({viewport: {width: 390, height: 844}});
