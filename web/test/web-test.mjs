@@ -110,6 +110,14 @@ async function levelChecks(context, address) {
   const after = point ? await page.screenshot({clip}) : null;
   check(point && !before.equals(after), 'a touch tap on a free tile selects it', `tile at "${point}"`);
   await page.screenshot({path: path.join(screens, 'web-tap.png')});
+
+  // The browser's Escape is the game's back key: on a level it opens a popup.
+  page.log.length = 0;
+  await page.keyboard.press('Escape');
+  const popup = await waitForLine(page, /\bshow \w*Popup\b/, 5000);
+  check(popup !== null, 'Escape is the back key', popup || 'no popup shown');
+  await page.waitForTimeout(600);
+  await page.screenshot({path: path.join(screens, 'web-back.png')});
   await page.close();
 }
 
