@@ -85,7 +85,7 @@ function(mahjong_web_page target)
     -sENVIRONMENT=web
     -lidbfs.js
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
-    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
+    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','ccall']"
     --pre-js ${CMAKE_SOURCE_DIR}/web/pre.js
     --preload-file ${CMAKE_SOURCE_DIR}/resources@/resources)
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/pre.js)

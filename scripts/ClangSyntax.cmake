@@ -2,7 +2,8 @@
 # syntax only, with the flags of the main build (read from its compile_commands.json), so that code only
 # GCC accepts fails `make test` and not just `make fuzz`. The layers over SDL are checked by clang too,
 # against the browser's library, in the web_compile test where em++ is installed; both checks over
-# every file would take most of a two-core test run.
+# every file would take most of a two-core test run. Where em++ is installed the web_compile test already
+# runs clang (the browser's) over the layers under the generator, so only the generator is left here.
 # Usage: cmake -DBUILD=<build folder> -DSOURCE=<source folder> -DCLANG=<clang++> [-DJOBS=4] -P ClangSyntax.cmake
 if(NOT JOBS)
   set(JOBS 4)
@@ -35,9 +36,15 @@ macro(run_batch)
   endif()
 endmacro()
 
+set(layers "engine/core|board|data|solver|generator")
+find_program(EMXX em++)
+if(EMXX)
+  set(layers "generator")
+endif()
+
 foreach(index RANGE ${last})
   string(JSON file GET "${commands}" ${index} file)
-  if(NOT file MATCHES "^${SOURCE}/src/(engine/core|board|data|solver|generator)/" OR NOT file MATCHES "\\.cpp$")
+  if(NOT file MATCHES "^${SOURCE}/src/(${layers})/" OR NOT file MATCHES "\\.cpp$")
     continue()
   endif()
   string(JSON command GET "${commands}" ${index} command)
@@ -68,4 +75,4 @@ if(failed)
   list(JOIN failed "\n  " list)
   message(FATAL_ERROR "clang rejects:\n  ${list}")
 endif()
-message(STATUS "clang accepts the ${checked} sources of the headless layers")
+message(STATUS "clang accepts the ${checked} sources of ${layers}")

@@ -60,8 +60,11 @@ void BasePopup::Show() {
     animation->Insert(0, UITweens::Fade(*BlackBg, 1, ShowTime));
   }
   if (PopupRect) {
-    PopupRect->localScale = {StartScale, StartScale};
-    animation->Insert(0, UITweens::Scale(*PopupRect, 1, ShowTime));
+    // The body grows to the scale its layout gives it on this screen: a tall phone's is smaller, so the
+    // popup and its close button stay inside the screen. (Any earlier show has finished above.)
+    const Vector2 rest = PopupRect->localScale;
+    PopupRect->localScale = {rest.x * StartScale, rest.y * StartScale};
+    animation->Insert(0, UITweens::Scale(*PopupRect, rest, ShowTime));
   }
   animation->InsertCallback(ShowTime, [this] { canvasGroup->interactable = true; });
   isActivated = true;
@@ -78,8 +81,9 @@ void BasePopup::Hide(std::function<void()> callback) {
   spdlog::info("hide {}", ClassName());
   IsActive = false;
   isActivated = false;
+  // A show still running ends first, so the body keeps its resting scale for the next show.
+  if (animation) animation->Kill(true);
   canvasGroup->interactable = false;
-  if (animation) animation->Kill();
   animation = Tweens::Sequence();
   animation->Append(UITweens::Fade(*canvasGroup, 0, HideTime)).AppendCallback([this, callback] {
     panel->SetActive(false);

@@ -10,10 +10,16 @@
 #include <filesystem>
 #include <iostream>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "app/CalendarDate.h"
 #include "app/MainManager.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
+#include "game/AutoPlayer.h"
+#include "game/GameManager.h"
 #include "services/PlatformServices.h"
 #include "services/ServiceOptions.h"
 
@@ -27,7 +33,28 @@ void CheckLevelFile(const std::filesystem::path& path) {
   if (level.tiles.empty()) throw std::runtime_error(path.string() + ": the level has no tiles");
 }
 
+#ifdef __EMSCRIPTEN__
+MainManager* running = nullptr;
+#endif
+
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// Where a tap plays a move: the page point (CSS pixels from the top-left) of a free tile whose match is
+// free too, as "x,y", or "" when the board has none. For the browser test and a designer at the console.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_free_tile() {
+  static std::string text;
+  text.clear();
+  if (!running || !running->Game().tileController) return text.c_str();
+  Tile *a = nullptr, *b = nullptr;
+  BotController bot;
+  if (bot.FindSmartMove(*running->Game().tileController, a, b) && a) {
+    const Vector2 at = AutoPlayer::TileScreenPoint(*a);
+    text = std::to_string(int(at.x)) + "," + std::to_string(int(at.y));
+  }
+  return text.c_str();
+}
+#endif
 
 int main(int argc, char** argv) {
   // The log goes to stderr: stdout carries only the autoplay report.
@@ -83,6 +110,9 @@ int main(int argc, char** argv) {
     PlatformServices platform(app, services);
     game.review = &platform.Review();
     MainManager main(app, game);
+#ifdef __EMSCRIPTEN__
+    running = &main;
+#endif
     main.Start();
     return app.Run();
   } catch (const std::exception& e) {

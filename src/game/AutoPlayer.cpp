@@ -9,6 +9,7 @@
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
+#include "engine/Graphics.h"
 #include "game/GameManager.h"
 
 namespace Mahjong {
@@ -45,7 +46,16 @@ Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
   const Camera& cam = Camera::Main();
   const Vector3 art = tile.View() ? tile.View()->ArtPosition() : Vector3{};
   const Vector2 screen = cam.WorldToScreenPoint(art);
-  return {screen.x, float(cam.ScreenHeight()) - screen.y};
+  Vector2 pixel{screen.x, float(cam.ScreenHeight()) - screen.y};
+  // The camera counts drawing pixels; the input queue counts window points, fewer on a high-density
+  // screen (a phone's browser draws at 3x).
+  const Application& app = Application::Current();
+  int windowW = 0, windowH = 0;
+  SDL_GetWindowSize(app.Window(), &windowW, &windowH);
+  const Vector2Int output = app.GetGraphics().OutputSize();
+  if (output.x > 0 && output.y > 0 && windowW > 0 && windowH > 0)
+    pixel = {pixel.x * float(windowW) / float(output.x), pixel.y * float(windowH) / float(output.y)};
+  return pixel;
 }
 
 void AutoPlayer::Down(Vector2 windowPixel) {

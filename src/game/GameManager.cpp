@@ -235,6 +235,8 @@ Routine GameManager::SetupSequence(bool resume) {
     auto_hint_time = 0.5f;
   }
   OnPlayStart.Raise();
+  // The first tap from here on plays: load-time measurements wait for this line.
+  spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
 }

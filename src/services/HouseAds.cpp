@@ -148,7 +148,8 @@ void HouseAdsProvider::RequestBanner() {
   caption.OffsetMin({artWidth + 40, 0});
   caption.OffsetMax({-20, 0});
   caption.text = offer.caption;
-  caption.fontSize = 40;
+  // Two lines fit the strip even on a tall phone's narrow screen.
+  caption.fontSize = 34;
   caption.color = {0.98f, 0.95f, 0.85f, 1};
   caption.alignment = TextAlign::Left;
   caption.wrap = true;

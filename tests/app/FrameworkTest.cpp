@@ -189,6 +189,41 @@ TEST_F(Framework, HidingAScreenNeverLoadedDoesNothing) {
   EXPECT_EQ(1u, main->screenDict.size());
 }
 
+// On a tall phone (9:19.5) the popup's body keeps the smaller scale its layout gives it, close button
+// included, after its scale-in and after a show cut short by a hide.
+TEST_F(Framework, APopupOnATallPhoneStaysInsideTheScreen) {
+  main.reset();
+  app.reset();
+  OpenSized(390, 844);
+  GameObjectUtils::ResetCameraAspect();
+  main = std::make_unique<BaseUIMain>(app->Canvas().Root());
+  main->Init();
+  const UIRect screenRect = app->Canvas().Root().WorldRect();
+  const auto inside = [&](const UIElement& e) {
+    const UIRect r = e.WorldRect();
+    return r.x >= screenRect.x && r.x + r.width <= screenRect.x + screenRect.width;
+  };
+  CommonPopup& popup = main->Show<CommonPopup>(Message("quit?", [] {}));
+  ASSERT_NE(nullptr, popup.PopupRect);
+  Frames(*app, 40);
+  const float rest = popup.PopupRect->localScale.x;
+  EXPECT_NEAR(390.f / 844 / AspectHelper::Reference, rest, 1e-3);
+  EXPECT_TRUE(inside(*popup.PopupRect));
+  EXPECT_TRUE(inside(*popup.exitBtn));
+
+  popup.Hide();
+  Frames(*app, 40);
+  popup.Show();
+  Frames(*app, 2);
+  popup.Hide();  // in the middle of the scale-in
+  Frames(*app, 40);
+  popup.Show();
+  Frames(*app, 40);
+  EXPECT_NEAR(rest, popup.PopupRect->localScale.x, 1e-3);
+  EXPECT_TRUE(inside(*popup.exitBtn));
+  GameObjectUtils::ResetCameraAspect();
+}
+
 TEST(AspectHelpers, ScaleByTheScreensShape) {
   struct Case {
     const char* kind;

@@ -47,6 +47,12 @@ async function load(page, url) {
   return page.evaluate(() => window.mahjongFirstFrame || 0);
 }
 
+// Milliseconds from navigation to the level taking taps, 0 if it never did.
+async function levelReady(page) {
+  return page.waitForFunction(() => window.mahjongLevelReady, null, {timeout: 60000})
+      .then((handle) => handle.jsonValue()).then(Math.round, () => 0);
+}
+
 async function waitForLine(page, pattern, timeout = 60000) {
   const end = Date.now() + timeout;
   for (;;) {
@@ -72,32 +78,46 @@ async function dataSaved(page) {
   await page.waitForFunction(() => !Module.isDataSyncing(), null, {timeout: 10000});
 }
 
-// The level checks need the game's screens: they run once the program logs levels as it opens them.
-function hasLevels() {
-  return fs.readFileSync(path.join(folder, 'mahjong.wasm')).includes('open level ');
-}
-
-async function levelChecks(context, base) {
+// `page` is the game's address with its query (?no-sw): the checks add their flags to it.
+async function levelChecks(context, address) {
+  const at = (flags) => address + (flags ? '&' + flags : '');
   // ?autoplay=1 wins pack 1 level 1; a reload opens level 2.
-  const page = await open(context, base + '?autoplay=1');
-  check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1');
+  const page = await open(context, at('autoplay=1'));
+  check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1',
+        page.log.map((l) => l.text).slice(-6).join(' | '));
   await dataSaved(page);
-  await load(page, base);
+  await load(page, at());
   check(await waitForLine(page, /open level 1-2 fresh/) !== null, 'after a reload the game opens on level 2');
   await page.screenshot({path: path.join(screens, 'web-level.png')});
 
   // A run stopped in the middle of a level resumes it after a reload.
-  await load(page, base + '?autoplay=1&frames=240');
+  await load(page, at('autoplay=1&frames=240'));
   await page.waitForFunction(() => window.mahjongStopped !== undefined, null, {timeout: 120000});
   await dataSaved(page);
-  await load(page, base);
+  await load(page, at());
   const resumed = await waitForLine(page, /open level \S+ resumed with (\d+) tiles/);
   check(resumed !== null, 'a stopped level resumes after a reload', resumed || 'no "resumed with" line');
 
-  // A tap with touch events selects a tile: judged on the screenshot.
-  await page.touchscreen.tap(195, 500);
+  // A tap with touch events on a free tile selects it: the tile's picture changes (the screenshot shows
+  // the selection).
+  await page.waitForFunction(() => window.mahjongLevelReady, null, {timeout: 60000}).catch(() => {});
+  const point = await page.evaluate(() => Module.ccall('mahjong_free_tile', 'string', [], []));
+  const [x, y] = point.split(',').map(Number);
+  const clip = {x: x - 20, y: y - 25, width: 40, height: 50};
+  const before = point ? await page.screenshot({clip}) : null;
+  if (point) await page.touchscreen.tap(x, y);
   await page.waitForTimeout(500);
+  const after = point ? await page.screenshot({clip}) : null;
+  check(point && !before.equals(after), 'a touch tap on a free tile selects it', `tile at "${point}"`);
   await page.screenshot({path: path.join(screens, 'web-tap.png')});
+
+  // The browser's Escape is the game's back key: on a level it opens a popup.
+  page.log.length = 0;
+  await page.keyboard.press('Escape');
+  const popup = await waitForLine(page, /\bshow \w*Popup\b/, 5000);
+  check(popup !== null, 'Escape is the back key', popup || 'no popup shown');
+  await page.waitForTimeout(600);
+  await page.screenshot({path: path.join(screens, 'web-back.png')});
   await page.close();
 }
 
@@ -233,7 +253,7 @@ async function serviceChecks(browser, base) {
   const origin = `http://127.0.0.1:${services.address().port}`;
   const query = (config) => `?no-sw&remote-config=${encodeURIComponent(origin + config)}` +
                             `&analytics=${encodeURIComponent(origin + '/events')}`;
-  const firstLevel = hasLevels() ? /open level/ : /start done loading/;
+  const firstLevel = /open level/;
   try {
     // A first run (a new context has empty storage): the values fetched, applied and the events sent.
     const context = await browser.newContext({viewport: {width: 390, height: 844}, deviceScaleFactor: 2});
@@ -319,7 +339,7 @@ async function main() {
       viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true,
     });
 
-    // Cold load: no error, a first frame, the splash on screen.
+    // Cold load: no error, a first frame, then a fresh player's first level.
     const page = await open(context);
     const firstFrame = await load(page, base + '?no-sw');
     figures.firstFrameMs = Math.round(firstFrame);
@@ -333,8 +353,11 @@ async function main() {
     });
     check(canvas.cssW === 390 && canvas.cssH === 844 && canvas.w === 390 * 3 && canvas.h === 844 * 3,
           'the canvas fills the viewport at the device pixel ratio', JSON.stringify(canvas));
-    await page.waitForTimeout(2500);  // the "Loading" text fades in after a second
-    await page.screenshot({path: path.join(screens, 'web-splash.png')});
+    // From navigation to the first frame where a tap plays (a fresh player starts on level 1).
+    figures.levelReadyMs = await levelReady(page);
+    check(figures.levelReadyMs > 0, 'the first level takes taps', page.log.map((l) => l.text).slice(-3).join(' | '));
+    await page.waitForTimeout(1000);  // the board's tiles settle
+    await page.screenshot({path: path.join(screens, 'web-first-level.png')});
 
     // Turned to landscape and back, the canvas follows the page.
     const canvasSize = async (w, h) => {
@@ -407,6 +430,7 @@ async function main() {
     await cachesWhen(online, (names) => names.length > 0);
     const warm = await load(online, base);
     figures.firstFrameWarmMs = Math.round(warm);
+    figures.levelReadyWarmMs = await levelReady(online);
     await context.setOffline(true);
     const offline = await load(online, base);
     check(offline > 0, 'the game starts offline after the first visit', online.log.map((l) => l.text).slice(-3).join(' | '));
@@ -423,8 +447,7 @@ async function main() {
           'a storage that cannot open is logged');
     await noStorage.close();
 
-    if (hasLevels()) await levelChecks(context, base + '?no-sw');
-    else console.log('skip  level checks (this build has no levels yet)');
+    await levelChecks(context, base + '?no-sw');
     await context.close();
 
     await swReplacement(browser);
@@ -446,9 +469,8 @@ async function main() {
         },
       });
     });
-    // A frame of play once the game has levels (the bot playing pack 1), else the splash.
-    figures.frameOf = hasLevels() ? 'play' : 'splash';
-    await load(bench, base + '?no-sw&size=540x960' + (hasLevels() ? '&autoplay=1' : ''));
+    // A frame of play: the bot playing pack 1.
+    await load(bench, base + '?no-sw&size=540x960&autoplay=1');
     await bench.waitForTimeout(4000);
     const frames = await bench.evaluate(() => window.mahjongFrames.slice(30));
     frames.sort((a, b) => a - b);

@@ -331,6 +331,9 @@ TweenPtr UITweens::Size(UIElement& e, Vector2 to, float duration) {
                   &e);
 }
 TweenPtr UITweens::Scale(UIElement& e, float to, float duration) {
+  return Scale(e, Vector2{to, to}, duration);
+}
+TweenPtr UITweens::Scale(UIElement& e, Vector2 to, float duration) {
   return Targeted(Tweens::To(
                       [&e] {
                         return Vector3{e.localScale.x, e.localScale.y, 1};
@@ -338,7 +341,7 @@ TweenPtr UITweens::Scale(UIElement& e, float to, float duration) {
                       [&e](Vector3 v) {
                         e.localScale = {v.x, v.y};
                       },
-                      Vector3{to, to, 1}, duration),
+                      Vector3{to.x, to.y, 1}, duration),
                   &e);
 }
 TweenPtr UITweens::RotateY(UIElement& e, float degrees, float duration) {

@@ -192,6 +192,7 @@ struct UITweens {
   static TweenPtr AnchorPosY(UIElement& element, float to, float duration);
   static TweenPtr Size(UIElement& element, Vector2 to, float duration);
   static TweenPtr Scale(UIElement& element, float to, float duration);
+  static TweenPtr Scale(UIElement& element, Vector2 to, float duration);
   static TweenPtr RotateY(UIElement& element, float degrees, float duration);
 };
 
