@@ -93,10 +93,11 @@ void OnError(emscripten_fetch_t* fetch) {
   // 0: no answer at all (refused, unreachable, blocked by the page's cross-origin rules, or too slow).
   result.status = fetch->status == 0xffff ? 0 : fetch->status;
   const double elapsed = (emscripten_get_now() - flight.started) / 1000;
-  if (result.status != 0) {
-    result.error = "HTTP status " + std::to_string(result.status);
-  } else if (elapsed >= flight.limits.totalSeconds * 0.95) {
+  // Time first: a request cut off by the time-out may still show the status its headers brought.
+  if (elapsed >= flight.limits.totalSeconds * 0.95) {
     result.error = "the answer took longer than " + std::to_string(flight.limits.totalSeconds) + " s";
+  } else if (result.status != 0) {
+    result.error = "HTTP status " + std::to_string(result.status);
   } else {
     result.error = "no answer (the server is unreachable or refuses this page)";
   }
