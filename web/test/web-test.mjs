@@ -88,6 +88,7 @@ async function levelChecks(context, address) {
   await dataSaved(page);
   await load(page, at());
   check(await waitForLine(page, /open level 1-2 fresh/) !== null, 'after a reload the game opens on level 2');
+  await levelReady(page);  // the tiles have fallen into place
   await page.screenshot({path: path.join(screens, 'web-level.png')});
 
   // A run stopped in the middle of a level resumes it after a reload.
