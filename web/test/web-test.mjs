@@ -85,9 +85,12 @@ async function levelChecks(context, address) {
   const page = await open(context, at('autoplay=1'));
   check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1',
         page.log.map((l) => l.text).slice(-6).join(' | '));
+  // The autoplayed game quits a moment after the result: by then the progress is written and copied.
+  await page.waitForFunction(() => window.mahjongStopped !== undefined, null, {timeout: 30000}).catch(() => {});
   await dataSaved(page);
   await load(page, at());
-  check(await waitForLine(page, /open level 1-2 fresh/) !== null, 'after a reload the game opens on level 2');
+  const opened = await waitForLine(page, /open level \S+ (fresh|resumed)/);
+  check(opened !== null && /open level 1-2 fresh/.test(opened), 'after a reload the game opens on level 2', opened || 'no level');
   await levelReady(page);  // the tiles have fallen into place
   await page.screenshot({path: path.join(screens, 'web-level.png')});
 
