@@ -166,12 +166,18 @@ void Application::SetPaused(bool value) {
   onPause.Raise(value);
 }
 
-void Application::PollEvents() {
+Vector2 Application::PixelsPerPoint() const {
   int windowW = 0, windowH = 0;
   SDL_GetWindowSize(window, &windowW, &windowH);
   const Vector2Int output = graphics->OutputSize();
-  const float sx = windowW > 0 ? static_cast<float>(output.x) / windowW : 1.f;
-  const float sy = windowH > 0 ? static_cast<float>(output.y) / windowH : 1.f;
+  return {windowW > 0 && output.x > 0 ? static_cast<float>(output.x) / windowW : 1.f,
+          windowH > 0 && output.y > 0 ? static_cast<float>(output.y) / windowH : 1.f};
+}
+
+void Application::PollEvents() {
+  const Vector2Int output = graphics->OutputSize();
+  const Vector2 scale = PixelsPerPoint();
+  const float sx = scale.x, sy = scale.y;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     onEvent.Raise(e);

@@ -119,6 +119,9 @@ class Application {
   SDL_Window* Window() const {
     return window;
   }
+  // Drawing pixels per window point on each axis: input arrives in points, the camera and the
+  // interface count pixels (more of them on a high-density screen; 1 where the window has no size).
+  Vector2 PixelsPerPoint() const;
   bool IsHeadless() const {
     return headless;
   }

@@ -9,7 +9,6 @@
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
-#include "engine/Graphics.h"
 #include "game/GameManager.h"
 
 namespace Mahjong {
@@ -46,16 +45,9 @@ Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
   const Camera& cam = Camera::Main();
   const Vector3 art = tile.View() ? tile.View()->ArtPosition() : Vector3{};
   const Vector2 screen = cam.WorldToScreenPoint(art);
-  Vector2 pixel{screen.x, float(cam.ScreenHeight()) - screen.y};
-  // The camera counts drawing pixels; the input queue counts window points, fewer on a high-density
-  // screen (a phone's browser draws at 3x).
-  const Application& app = Application::Current();
-  int windowW = 0, windowH = 0;
-  SDL_GetWindowSize(app.Window(), &windowW, &windowH);
-  const Vector2Int output = app.GetGraphics().OutputSize();
-  if (output.x > 0 && output.y > 0 && windowW > 0 && windowH > 0)
-    pixel = {pixel.x * float(windowW) / float(output.x), pixel.y * float(windowH) / float(output.y)};
-  return pixel;
+  // The camera counts drawing pixels; the input queue counts window points (a phone's browser draws at 3x).
+  const Vector2 scale = Application::Current().PixelsPerPoint();
+  return {screen.x / scale.x, (float(cam.ScreenHeight()) - screen.y) / scale.y};
 }
 
 void AutoPlayer::Down(Vector2 windowPixel) {

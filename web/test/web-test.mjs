@@ -104,7 +104,7 @@ async function levelChecks(context, address) {
 
   // A tap with touch events on a free tile selects it: the tile's picture changes (the screenshot shows
   // the selection).
-  await page.waitForFunction(() => window.mahjongLevelReady, null, {timeout: 60000}).catch(() => {});
+  await levelReady(page);
   const point = await page.evaluate(() => Module.ccall('mahjong_free_tile', 'string', [], []));
   const [x, y] = point.split(',').map(Number);
   const clip = {x: x - 20, y: y - 25, width: 40, height: 50};
