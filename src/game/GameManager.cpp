@@ -27,6 +27,7 @@
 #include "game/SkinManager.h"
 #include "game/TileAssetHolder.h"
 #include "game/TileSkin.h"
+#include "play/PlayCore.h"
 
 namespace Mahjong {
 
@@ -43,20 +44,6 @@ std::vector<TileData> Snapshot(const TileController& controller) {
     tiles.push_back(d);
   }
   return tiles;
-}
-
-// A level written without dealt faces (the generator's batch writes every face as 0) would let any two
-// free tiles pair: such a level is dealt when it is set up.
-bool NeedsDeal(const MapData& map) {
-  int dealt = 0, first = -1;
-  for (const TileData& t : map.tiles) {
-    const bool plain =
-        t.objectiveType == ObjectiveType::None || t.objectiveType == ObjectiveType::CharmeleonTile;
-    if (!plain || t.powerupType != PowerupType::None) continue;
-    if (dealt++ == 0) first = t.type;
-    if (t.type != first) return false;
-  }
-  return dealt > 2;
 }
 
 }  // namespace
@@ -229,7 +216,7 @@ Routine GameManager::SetupSequence(bool resume) {
   Clear();
   poolController->destructive = false;
   co_await NextFrame();
-  const bool deal = !resume && NeedsDeal(mapData);
+  const bool deal = !resume && PlayCore::NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
                                       deal);
   if (resume) {

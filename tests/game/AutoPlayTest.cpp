@@ -16,22 +16,9 @@ namespace {
 
 using testing::Play;
 
-std::vector<std::filesystem::path> Levels() {
-  std::vector<std::filesystem::path> files;
-  const auto add = [&files](const std::filesystem::path& folder) {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::follow_directory_symlink))
-      if (e.path().extension() == ".bytes") files.push_back(e.path());
-  };
-  add(std::filesystem::path(MAHJONG_TEST_LEVELS));
-  if (const char* extra = std::getenv("MAHJONG_AUTOPLAY_DIR")) add(extra);
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(Play, TheAutomaticPlayerWinsGeneratedLevelsThroughTaps) {
   options.fixedDt = 1.f / 30;  // every animation still runs to its end, in half the frames
-  for (const auto& file : Levels()) {
+  for (const auto& file : testing::AutoplayLevels(MAHJONG_TEST_LEVELS)) {
     SCOPED_TRACE(file.string());
     const MapData level = DataUtils::LoadMap(file);
     const StarInfo stars = DataUtils::MakeStarInfo(
