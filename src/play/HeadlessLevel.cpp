@@ -21,7 +21,7 @@ void HeadlessLevel::Setup(MapData map, const StarInfo& starInfo) {
   redeals = 0;
   tiles.Clear(true);
   info.Clear();
-  GameUtils::GenMapCore(level, tiles, nullptr, &pool, PlayCore::NeedsDeal(level));
+  GameUtils::GenMapCore(level, tiles, nullptr, &pool, PlayCore::NeedsDeal(level), faces);
   InitTiles(tiles, level, int(level.tiles.size()), true, true);
   tiles.SetupData(true, tiles.RemoveTilesShared());
   info.CurrentScore(stars->maxPoint);

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/BoardController.h"
+#include "board/Config.h"
 #include "board/PoolController.h"
 #include "board/TileController.h"
 #include "play/PlayCore.h"
@@ -42,6 +43,8 @@ class HeadlessLevel {
   // gives its report: "level: won in N moves, T s left, S stars", or "level: stuck ...".
   std::string AutoPlay(int maxMoves = 2000);
 
+  // The faces a deal draws from (the skin's plain faces in play).
+  int faces = Config::MaxTileType;
   BoardController board;
   PoolController pool;
   TileController tiles;
