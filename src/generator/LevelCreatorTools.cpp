@@ -232,15 +232,7 @@ void LevelCreator::LoadLevel(MapData map, bool updateText, bool hasShuffle, bool
   totalLayer = maxL;
   width = (maxX + 1) / 2;
   height = (maxY + 1) / 2;
-  playMode = editMap.playMode;
-  coinReward = editMap.reward;
-  timeLimit = editMap.timeLimit;
-  moveLimit = editMap.moveLimit;
-  star1 = editMap.star1;
-  star2 = editMap.star2;
-  star3 = editMap.star3;
-  fenceDoorDir = editMap.fenceDir;
-  lvId = editMap.mapId;
+  Header(editMap);
   GetInfoFromTileCollection();
   RebuildLayerLists();
   if (updateText) {
@@ -272,7 +264,7 @@ bool LevelCreator::SaveDataToFile(const fs::path& path) {
     return false;
   }
   const FixedList<Tile*>& tiles = editTiles.GetTiles();
-  DataUtils::SaveTiles(path, LevelInfo(moveLimit, timeLimit, coinReward), tiles, tiles.Count());
+  DataUtils::SaveTiles(path, Header(), tiles, tiles.Count());
   return true;
 }
 
@@ -373,31 +365,35 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
 }
 
 void LevelCreator::SaveLevel(const MapData& map, const fs::path& out) {
-  ExtraMapInfo info;
-  info.mapId = map.mapId;
-  info.moveLimit = map.moveLimit;
-  info.timeLimit = map.timeLimit;
-  info.reward = map.reward;
-  info.star1 = map.star1;
-  info.star2 = map.star2;
-  info.star3 = map.star3;
-  info.playMode = map.playMode;
-  info.fenceDir = map.fenceDir;
-  DataUtils::WriteToFile(out, DataUtils::SaveTiles(info, map.tiles));
+  DataUtils::WriteToFile(out, DataUtils::SaveTiles(map, map.tiles));
 }
 
-ExtraMapInfo LevelCreator::LevelInfo(int moves, int time, int reward) const {
-  ExtraMapInfo info;
-  info.mapId = lvId;
-  info.moveLimit = moves;
-  info.timeLimit = time;
-  info.reward = reward;
-  info.star1 = star1;
-  info.star2 = star2;
-  info.star3 = star3;
-  info.playMode = playMode;
-  info.fenceDir = fenceDoorDir;
-  return info;
+namespace {
+
+// Each header field beside the creator's own name for it: the one mapping, walked both ways.
+template <typename Creator, typename Header, typename Visit>
+void HeaderPairs(Creator& c, Header& h, Visit visit) {
+  visit(c.moveLimit, h.moveLimit);
+  visit(c.timeLimit, h.timeLimit);
+  visit(c.coinReward, h.reward);
+  visit(c.lvId, h.mapId);
+  visit(c.star1, h.star1);
+  visit(c.star2, h.star2);
+  visit(c.star3, h.star3);
+  visit(c.fenceDoorDir, h.fenceDir);
+  visit(c.playMode, h.playMode);
+}
+
+}  // namespace
+
+LevelHeader LevelCreator::Header() const {
+  LevelHeader h;
+  HeaderPairs(*this, h, [](const auto& mine, auto& header) { header = mine; });
+  return h;
+}
+
+void LevelCreator::Header(const LevelHeader& h) {
+  HeaderPairs(*this, h, [](auto& mine, const auto& header) { mine = header; });
 }
 
 }  // namespace Mahjong

@@ -15,7 +15,15 @@ using testing::Plain;
 using testing::ReadAll;
 using testing::TileList;
 
-const ExtraMapInfo kInfo{12, 0, 90, 20, 1, 2, 3, PlayMode::Collect, Direction::Bottom};
+const ExtraMapInfo kInfo{.moveLimit = 0,
+                         .timeLimit = 90,
+                         .reward = 20,
+                         .mapId = 12,
+                         .star1 = 1,
+                         .star2 = 2,
+                         .star3 = 3,
+                         .fenceDir = Direction::Bottom,
+                         .playMode = PlayMode::Collect};
 
 // Written out of layer order: the plain tile on layer 1 first, then a rabbit with a blocker and a power-up.
 std::vector<TileData> GoldenTiles() {
