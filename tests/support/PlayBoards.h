@@ -5,6 +5,7 @@
 
 #include "BoardFixture.h"
 #include "data/MapData.h"
+#include "solver/ExactSolver.h"
 
 namespace Mahjong::testing {
 
@@ -14,6 +15,13 @@ MapData Pyramid();
 MapData Tower();
 // Whether the smart bot clears the level with the faces it holds.
 bool SolvableAsDealt(const MapData& map);
+
+// Plays a proof's line on the rules' own board built from tiles, as the automatic player plays a move: the
+// pair (or the thaw, or the lightning tile) and everything it sets off, with the chameleon's draws starting
+// from draws (the proof's seed when none). The caller's generator is kept. Fails the test on a move the board
+// refuses; true when the line wins.
+bool Replay(const std::vector<TileData>& tiles, const Proof& proof, PlayMode mode = PlayMode::Classic,
+            Direction fence = Direction::Left, const Random* draws = nullptr);
 
 // A board of play whose tiles get recording views.
 struct PlayBoard {
