@@ -103,14 +103,14 @@ void LevelBatch::GenerateMaps(int buildCount) {
   failedRows = 0;
   failedThumbnails = 0;
   totalBuildNb = buildCount * int(mapInfoList.size());
-  std::map<int, int> lines;  // level id → line
+  std::map<std::pair<std::string, int>, int> lines;  // folder and level id → line
   for (const MainMapInfo& row : mapInfoList) {
-    const auto [it, inserted] = lines.emplace(row.lvId, row.line);
+    const auto [it, inserted] = lines.emplace(std::pair(row.folder, row.lvId), row.line);
     if (!inserted) {
       isRunning = false;
       throw std::invalid_argument("lines " + std::to_string(it->second) + " and " + std::to_string(row.line) +
-                                  " both have level id " + std::to_string(row.lvId) +
-                                  ": their files would overwrite each other");
+                                  (row.folder.empty() ? "" : " of " + row.folder) + " both have level id " +
+                                  std::to_string(row.lvId) + ": their files would overwrite each other");
     }
   }
 
@@ -136,7 +136,6 @@ void LevelBatch::GenerateMaps(int buildCount) {
     creator.drawList = drawList;
     creator.stopFlag = &stop;
     creator.testWinRateTime = testWinRateTime;
-    creator.exportFolderPath = exportFolderPath;
     // Enough attempts laid out ahead to keep every thread playing while this one lays out the next.
     creator.lookahead = Lookahead * threads;
     int done = 0;
@@ -164,6 +163,7 @@ void LevelBatch::GenerateMaps(int buildCount) {
       creator.coinReward = 0;
       creator.moveLimit = 0;
       creator.fenceDoorDir = Direction::Bottom;
+      creator.exportFolderPath = row.folder.empty() ? exportFolderPath : exportFolderPath / row.folder;
       creator.lvId = row.lvId;
       creator.width = row.width;
       creator.height = row.height;
@@ -181,8 +181,8 @@ void LevelBatch::GenerateMaps(int buildCount) {
       creator.specialTileService.Init(row.objectiveData, row.blockerData, row.powerupData);
       done = 0;
       rowWritten = 0;
-      const std::string where =
-          "line " + std::to_string(row.line) + " (level " + std::to_string(row.lvId) + "): ";
+      const std::string where = (row.folder.empty() ? "" : row.folder + " ") + "line " +
+                                std::to_string(row.line) + " (level " + std::to_string(row.lvId) + "): ";
       try {
         creator.GenerateCurrentMap(buildCount);
         if (!stop && rowWritten == 0)
