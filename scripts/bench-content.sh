@@ -3,8 +3,10 @@
 # runs of content/build.sh (old, new, old, new, ...) at the same jobs, each in a folder of its own, then the
 # wall and CPU times of every run and the ratios of the medians. The levels both write are compared too.
 #   scripts/bench-content.sh OLD_GEN NEW_GEN [JOBS] [ROUNDS]
-# A program whose `stars` takes no --table (older than the table's "pace" notes) runs the script without it.
-# Environment: KEEP=DIR keeps each run's resources in DIR/{old,new}-N.
+# Both read this tree's tables. The new program runs this tree's content/build.sh, the old one the script of
+# OLD_REV (default: the tree before the flat board), so that each runs make content as it was made then; a
+# program whose `stars` takes no --table runs the script without it.
+# Environment: KEEP=DIR keeps each run's resources in DIR/{old,new}-N; OLD_REV=REV.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 old=$(realpath "$1")
@@ -14,18 +16,22 @@ rounds=${4:-3}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+old_rev=${OLD_REV:-8b9d550^}
+git -C "$root" show "$old_rev:content/build.sh" >"$work/old-build.sh"
+
 # A tree with the content tables and the script, whose resources the run writes.
-tree() {  # gen, folder
-  mkdir -p "$2/resources"
-  cp -r "$root/content" "$2/content"
-  if ! "$1" stars --help 2>/dev/null | grep -q -- --table; then
-    sed -i 's/ --table "\$table"//' "$2/content/build.sh"
+tree() {  # name, gen, folder
+  mkdir -p "$3/resources"
+  cp -r "$root/content" "$3/content"
+  [ "$1" = new ] || cp "$work/old-build.sh" "$3/content/build.sh"
+  if ! "$2" stars --help 2>/dev/null | grep -q -- --table; then
+    sed -i 's/ --table "\$table"//' "$3/content/build.sh"
   fi
 }
 
 run() {  # name, gen, round
   local dir="$work/$1-$3"
-  tree "$2" "$dir"
+  tree "$1" "$2" "$dir"
   /usr/bin/time -f "%e %U %S" -o "$work/$1-$3.time" bash "$dir/content/build.sh" "$2" "$jobs" \
     >"$work/$1-$3.log" 2>&1 || { echo "$1 round $3 failed:"; tail -5 "$work/$1-$3.log"; }
   read -r wall user sys <"$work/$1-$3.time"
@@ -35,6 +41,7 @@ run() {  # name, gen, round
   [ "$3" -eq 1 ] || rm -rf "$dir"
 }
 
+echo "old: $old with content/build.sh of $old_rev; new: $new"
 echo "jobs $jobs, $rounds rounds, $(nproc) cores, load at start $(cut -d' ' -f1-3 /proc/loadavg)"
 for r in $(seq 1 "$rounds"); do
   run old "$old" "$r"

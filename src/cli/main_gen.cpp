@@ -527,9 +527,10 @@ int main(int argc, char** argv) {
   CLI::Option* pregenOutOption = pregenCmd->add_option("out", pregenOut, "Output file or folder");
   pregenCmd->add_option("--seed", pregenSeed, "Seed of the deals");
   pregenCmd
-      ->add_option("--list", pregenList,
-                   "Many files at once, each seeded on its own: one line per file, IN, OUT and SEED separated "
-                   "by tabs; they are shared over --jobs threads and OUT is the same as for IN OUT --seed SEED")
+      ->add_option(
+          "--list", pregenList,
+          "Many files at once, each seeded on its own: one line per file, IN, OUT and SEED separated "
+          "by tabs; they are shared over --jobs threads and OUT is the same as for IN OUT --seed SEED")
       ->check(CLI::ExistingFile)
       ->excludes(pregenInOption)
       ->excludes(pregenOutOption);
@@ -599,7 +600,8 @@ int main(int argc, char** argv) {
         lines.push_back(LevelReport::ChooseStarLine(m, config));
       }
       const std::string text = LevelReport::StarTableText(lines);
-      DataUtils::WriteToFile(stars.out, std::vector<std::uint8_t>(text.begin(), text.end()));
+      DataUtils::WriteToFile(stars.out, std::vector<std::uint8_t>(text.begin(), text.end()),
+                             FileIO::WriteMode::Atomic);
       std::cout << stars.out.string() << "\n";
       return 0;
     }

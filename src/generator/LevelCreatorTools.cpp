@@ -361,7 +361,8 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
       throw std::runtime_error(in.string() + ": no deal in " + std::to_string(deals) +
                                " is cleared by the smart player; not written");
   }
-  SaveLevel(map, out);
+  // Made again from its seed: not flushed to the disk (content writes hundreds).
+  DataUtils::WriteToFile(out, DataUtils::SaveTiles(map, map.tiles), FileIO::WriteMode::Atomic);
 }
 
 void LevelCreator::SaveLevel(const MapData& map, const fs::path& out) {
