@@ -1,5 +1,6 @@
 // mahjong-gen: the headless level generator. Every command prints its results on stdout and its errors, as
 // one line naming what is wrong, on stderr with a non-zero exit code.
+#include <malloc.h>
 #include <spdlog/fmt/fmt.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -397,6 +398,10 @@ int Report(const ReportOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every worker thread gets a heap of its own, which malloc grows by remapping a little at a time; the
+  // threads of a batch start together, and each remap holds the process's memory map against the others'
+  // first page faults. Growing in large steps lets them start side by side (address space, not memory).
+  mallopt(M_TOP_PAD, 32 << 20);
   spdlog::set_default_logger(spdlog::stderr_color_mt("mahjong-gen"));
   spdlog::set_level(spdlog::level::warn);
 

@@ -122,6 +122,7 @@ struct LevelCreator::PendingTest {
   std::vector<GameOutcome> outcomes;
   GameTeam::Play play;
   GameTeam::Ticket ticket;
+  bool played = false;  // every game played and gathered by the team (TestEnded)
 };
 
 std::shared_ptr<LevelCreator::PendingTest> LevelCreator::BeginTest(const MapData& mapData, int length,
@@ -156,7 +157,7 @@ TestInfo LevelCreator::FinishTest(PendingTest& test) {
   lastTestSolvable = true;
   if (test.ticket)
     team->Finish(test.ticket, games);
-  else
+  else if (!test.played)
     for (int game = 0; game < int(test.outcomes.size()) && test.play(game, games); ++game) {
     }
   for (const GameOutcome& out : test.outcomes) {
@@ -171,6 +172,13 @@ TestInfo LevelCreator::FinishTest(PendingTest& test) {
     }
   }
   return info;
+}
+
+bool LevelCreator::TestEnded(PendingTest& test) {
+  if (test.played) return true;
+  if (!test.ticket) return test.outcomes.empty();
+  test.played = team->Help(test.ticket, games);
+  return test.played;
 }
 
 TestInfo LevelCreator::TestWinRate(const MapData& mapData, int length, int playCount) {
