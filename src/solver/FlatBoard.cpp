@@ -315,6 +315,10 @@ void FlatBoard::Reset(const TileData* tiles, const std::int16_t* indexes) {
   ResetWith([tiles, indexes](int s) { return tiles[indexes[s]].type; });
 }
 
+void FlatBoard::ResetFaces(const int* faces) {
+  ResetWith([faces](int s) { return faces[s]; });
+}
+
 void FlatBoard::Save(FlatState& to) const {
   std::memcpy(static_cast<void*>(&to), &state, offsetof(FlatState, slots));
   std::memcpy(static_cast<void*>(to.slots.data()), state.slots.data(),
@@ -333,12 +337,12 @@ void FlatBoard::Load(const FlatState& from) {
   Forget();
 }
 
-bool FlatBoard::PlaySmartPlain() {
+bool FlatBoard::PlaySmartScan() {
   const int words = (state.count + 63) >> 6;
   std::array<std::int16_t, 64> firstOfFace;
   while (state.tilesLeft > 0) {
-    // The quick choice as a scan: in slot order, the first choosable tile whose face was seen already is
-    // the lowest second choosable tile of a face; it goes with the first of its face.
+    // In slot order, the first choosable tile whose face was seen already is the lowest second choosable
+    // tile of a face; it goes with the first of its face.
     std::uint64_t seen = 0;
     int a = -1, b = -1;
     for (int w = 0; w < words && a < 0; ++w)
@@ -358,6 +362,84 @@ bool FlatBoard::PlaySmartPlain() {
     MarkPlainPair(a, b);
     LiftChecking<false>(a);
     LiftChecking<false>(b);
+  }
+  return true;
+}
+
+bool FlatBoard::PlaySmartPlain() {
+  const int words = (state.count + 63) >> 6;
+  // Per face its choosable slots in slot order, and the second of each face in the second bits: the
+  // lowest second slot is the smart move, with the first of its face. A face with more choosable tiles
+  // than a list holds leaves the rest of the play to the scan, which makes the same moves.
+  plainCount.fill(0);
+  for (int w = 0; w < words; ++w) second[size_t(w)] = 0;
+  for (int w = 0; w < words; ++w)
+    for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
+      const int s = w * 64 + std::countr_zero(bits);
+      const int f = faceBytes[size_t(s)];
+      const int n = plainCount[size_t(f)];
+      if (n == PlainList) return PlaySmartScan();
+      plainSlots[size_t(f)][size_t(n)] = std::int16_t(s);
+      plainCount[size_t(f)] = std::uint8_t(n + 1);
+      if (n == 1) SetBit(second, s, true);
+    }
+  bool overflow = false;
+  // A tile a removal freed joins its face's list.
+  auto join = [&](int s) {
+    const int f = faceBytes[size_t(s)];
+    const int n = plainCount[size_t(f)];
+    if (n == PlainList) {
+      overflow = true;
+      return;
+    }
+    std::int16_t* list = plainSlots[size_t(f)].data();
+    int i = n;
+    for (; i > 0 && list[i - 1] > s; --i) list[i] = list[i - 1];
+    list[i] = std::int16_t(s);
+    plainCount[size_t(f)] = std::uint8_t(n + 1);
+    if (i > 1 || n == 0) return;
+    // The face's second changed: the old one, if any, is third now.
+    if (n >= 2) SetBit(second, list[2], false);
+    SetBit(second, list[1], true);
+  };
+  // The plain tiles a removed tile's counters touch, checked again (as LiftChecking).
+  auto lift = [&](int s) {
+    constexpr std::uint8_t check = FlatSlot::Present | FlatSlot::Marked | FlatSlot::Blocked;
+    constexpr std::uint32_t left = 15u << FlatSlot::LeftShift, right = 15u << FlatSlot::RightShift;
+    for (const FlatLayout::Step& e : layout->CountingStepsOf(s)) {
+      FlatSlot& t = At(e.slot);
+      const std::uint32_t c = t.counters - e.delta;
+      t.counters = c;
+      const std::uint8_t f = t.flags;
+      if ((f & check) != (FlatSlot::Present | FlatSlot::Blocked)) continue;
+      if ((c & 15u) != 0 || ((c & left) != 0 && (c & right) != 0)) continue;
+      t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
+      if (!(f & FlatSlot::Up)) continue;
+      state.choosable[size_t(e.slot) >> 6] |= std::uint64_t(1) << (e.slot & 63);
+      join(e.slot);
+    }
+    FlatSlot& slot = At(s);
+    slot.flags = std::uint8_t(slot.flags & ~FlatSlot::Present);
+    --state.tilesLeft;
+  };
+  while (state.tilesLeft > 0) {
+    int w = 0;
+    while (w < words && second[size_t(w)] == 0) ++w;
+    if (w == words) return false;
+    const int a = w * 64 + std::countr_zero(second[size_t(w)]);
+    const int f = faceBytes[size_t(a)];
+    std::int16_t* list = plainSlots[size_t(f)].data();
+    const int b = list[0];
+    // The pair leaves its face's list; the face's third is its second now.
+    const int n = plainCount[size_t(f)] - 2;
+    plainCount[size_t(f)] = std::uint8_t(n);
+    std::memcpy(list, list + 2, PlainList * sizeof(std::int16_t));
+    SetBit(second, a, false);
+    if (n >= 2) SetBit(second, list[1], true);
+    MarkPlainPair(a, b);
+    lift(a);
+    lift(b);
+    if (overflow) return PlaySmartScan();
   }
   return true;
 }

@@ -157,8 +157,9 @@ class FlatBoard {
   // are tiles[0 …]), or faces set one by one after Reset.
   void Reset();
   void Reset(const TileData* tiles);
-  // With the faces of tiles[indexes[s]] (a dealer's group).
+  // With the faces of tiles[indexes[s]] (a dealer's group), or faces[s].
   void Reset(const TileData* tiles, const std::int16_t* indexes);
+  void ResetFaces(const int* faces);
   void SetFace(int s, int face) {
     state.slots[size_t(s)].face = face;
     state.smallFaces = state.smallFaces && static_cast<unsigned>(face) < 64u;
@@ -281,6 +282,8 @@ class FlatBoard {
   }
   // Marks a plain pair, two choosable tiles of one face.
   void MarkPlainPair(int a, int b);
+  // The plain play by a scan of the choosable bits, from where the board is.
+  bool PlaySmartScan();
   void FinishMove(int a, int b);
   void MoveSlow(int a, int b);
   // The block check of a plain tile a removal touched. Tiles only leave during a play, so a free tile
@@ -330,8 +333,13 @@ class FlatBoard {
   std::uint64_t facesInUse = 0;
   std::array<std::uint64_t, 64 * FlatState::Words> faceBits{};
   std::array<std::array<std::int16_t, 2>, 64> top{};
-  // A plain board's faces, one byte a slot: the plain play's scan reads nothing else.
+  // A plain board's faces, one byte a slot: the plain play reads nothing else of them.
   std::array<std::uint8_t, FlatState::MaxSlots> faceBytes{};
+  // The plain play's lists: per face its choosable slots in slot order (two places spare, so that the
+  // list moves down two in one copy), and how many.
+  static constexpr int PlainList = 8;
+  std::array<std::array<std::int16_t, PlainList + 2>, 64> plainSlots{};
+  std::array<std::uint8_t, 64> plainCount{};
   std::array<std::uint64_t, FlatState::Words> second{};
 };
 

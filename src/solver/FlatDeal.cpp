@@ -52,6 +52,9 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
   work.assign(size_t(Config::MaxTiles) + Chunk + 1, 0);
+  faces.assign(size_t(Config::MaxTiles), 0);
+  places.resize(size_t(Config::MaxTiles));
+  for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
   palette.reserve(size_t(std::max(int(TileUtils::MaxNormalTile), Config::MaxTileType)) + 1);
 }
 
@@ -61,7 +64,8 @@ std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
 
 void FlatDealer::Refill(int g) {
   const int first = groupAt[size_t(g)], size = groupAt[size_t(g) + 1] - first;
-  std::memcpy(work.data(), members.data() + first, size_t(size) * sizeof(std::int16_t));
+  std::memcpy(work.data(), places.data(), size_t(size) * sizeof(std::int16_t));
+  dealing = members.data() + first;
   head = 0;
   tail = size;
 }
@@ -121,7 +125,8 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
     const int first = w[h++];
     const int face = next(random);
-    tiles[first].type = face;
+    tiles[dealing[first]].type = face;
+    faces[size_t(first)] = face;
     left -= 2;
     const int rest = t - h;
     if (rest == 0) break;  // an odd group leaves its last tile without a partner; layouts never have one
@@ -135,7 +140,8 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
       ShiftDown(w + h + k, rest - 1 - k);
       --t;
     }
-    tiles[partner].type = face;
+    tiles[dealing[partner]].type = face;
+    faces[size_t(partner)] = face;
   }
   head = h;
   tail = t;
@@ -180,7 +186,7 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
     DealPairs<Own>(tiles, next, remaining);
     if (remaining <= 0) break;
     FlatBoard& board = boards[size_t(g)];
-    board.Reset(tiles, members.data() + groupAt[size_t(g)]);
+    board.ResetFaces(faces.data());
     const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
     if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
       g = nextGroup(g + 1);
