@@ -366,82 +366,124 @@ bool FlatBoard::PlaySmartScan() {
   return true;
 }
 
+namespace {
+
+// Eight list places at once (the compilers' vector types: plain instructions where the target has them).
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+
+}  // namespace
+
 bool FlatBoard::PlaySmartPlain() {
   const int words = (state.count + 63) >> 6;
   // Per face its choosable slots in slot order, and the second of each face in the second bits: the
   // lowest second slot is the smart move, with the first of its face. A face with more choosable tiles
-  // than a list holds leaves the rest of the play to the scan, which makes the same moves.
+  // than a list holds leaves the rest of the play to the scan, which makes the same moves. The lists are
+  // changed without branches: where a tile goes in its list is a coin toss. Everything is reached through
+  // locals: a byte written (the flags) could be anything to the compiler, which would read every member
+  // again after it.
+  FlatSlot* const slots = state.slots.data();
+  std::uint64_t* const choosable = state.choosable.data();
+  std::uint64_t* const seconds = second.data();
+  const std::uint8_t* const faceOf = faceBytes.data();
+  std::uint8_t* const counts = plainCount.data();
+  auto* const lists = plainSlots.data();
+  const FlatLayout::Step* const steps = layout->CountingSteps();
+  const int* const stepsAt = layout->CountingAt();
+  auto setBit = [seconds](int s, bool on) {
+    const std::uint64_t bit = std::uint64_t(1) << (s & 63);
+    std::uint64_t& word = seconds[size_t(s) >> 6];
+    word = on ? word | bit : word & ~bit;
+  };
   plainCount.fill(0);
-  for (int w = 0; w < words; ++w) second[size_t(w)] = 0;
+  for (auto& list : plainSlots) {
+    list.fill(PlainNone);
+    list[0] = -1;
+  }
+  for (int w = 0; w < words; ++w) seconds[w] = 0;
   for (int w = 0; w < words; ++w)
-    for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
+    for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1) {
       const int s = w * 64 + std::countr_zero(bits);
-      const int f = faceBytes[size_t(s)];
-      const int n = plainCount[size_t(f)];
+      const int f = faceOf[s];
+      const int n = counts[f];
       if (n == PlainList) return PlaySmartScan();
-      plainSlots[size_t(f)][size_t(n)] = std::int16_t(s);
-      plainCount[size_t(f)] = std::uint8_t(n + 1);
-      if (n == 1) SetBit(second, s, true);
+      lists[f][size_t(n) + 1] = std::int16_t(s);
+      counts[f] = std::uint8_t(n + 1);
+      if (n == 1) setBit(s, true);
     }
   bool overflow = false;
-  // A tile a removal freed joins its face's list.
+  int tilesLeft = state.tilesLeft;
+  // A tile a removal freed joins its face's list, in its place; the face's second is list[1] after.
   auto join = [&](int s) {
-    const int f = faceBytes[size_t(s)];
-    const int n = plainCount[size_t(f)];
-    if (n == PlainList) {
+    const int f = faceOf[s];
+    const int n = counts[f];
+    if (n == PlainList) [[unlikely]] {
       overflow = true;
       return;
     }
-    std::int16_t* list = plainSlots[size_t(f)].data();
-    int i = n;
-    for (; i > 0 && list[i - 1] > s; --i) list[i] = list[i - 1];
-    list[i] = std::int16_t(s);
-    plainCount[size_t(f)] = std::uint8_t(n + 1);
-    if (i > 1 || n == 0) return;
-    // The face's second changed: the old one, if any, is third now.
-    if (n >= 2) SetBit(second, list[2], false);
-    SetBit(second, list[1], true);
+    std::int16_t* list = lists[f].data() + 1;
+    const int before = list[1];
+    // Per place: the slot there if lower, else s where the one before is lower, else the one before.
+    Lanes here, back;
+    std::memcpy(&here, list, sizeof here);
+    std::memcpy(&back, list - 1, sizeof back);
+    const Lanes joining = Lanes{} + std::int16_t(s);
+    const Lanes lower = here < joining, backLower = back < joining;
+    const Lanes moved = (backLower & joining) | (~backLower & back);
+    const Lanes now = (lower & here) | (~lower & moved);
+    std::memcpy(list, &now, sizeof now);
+    counts[f] = std::uint8_t(n + 1);
+    setBit(before, false);
+    setBit(list[1], true);
   };
   // The plain tiles a removed tile's counters touch, checked again (as LiftChecking).
   auto lift = [&](int s) {
     constexpr std::uint8_t check = FlatSlot::Present | FlatSlot::Marked | FlatSlot::Blocked;
     constexpr std::uint32_t left = 15u << FlatSlot::LeftShift, right = 15u << FlatSlot::RightShift;
-    for (const FlatLayout::Step& e : layout->CountingStepsOf(s)) {
-      FlatSlot& t = At(e.slot);
-      const std::uint32_t c = t.counters - e.delta;
+    const FlatLayout::Step* const last = steps + stepsAt[s + 1];
+    for (const FlatLayout::Step* e = steps + stepsAt[s]; e != last; ++e) {
+      const int u = e->slot;
+      FlatSlot& t = slots[u];
+      const std::uint32_t c = t.counters - e->delta;
       t.counters = c;
       const std::uint8_t f = t.flags;
-      if ((f & check) != (FlatSlot::Present | FlatSlot::Blocked)) continue;
-      if ((c & 15u) != 0 || ((c & left) != 0 && (c & right) != 0)) continue;
-      t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
-      if (!(f & FlatSlot::Up)) continue;
-      state.choosable[size_t(e.slot) >> 6] |= std::uint64_t(1) << (e.slot & 63);
-      join(e.slot);
+      const bool freed = ((f & check) == (FlatSlot::Present | FlatSlot::Blocked)) & ((c & 15u) == 0) &
+                         (((c & left) == 0) | ((c & right) == 0));
+      static_assert(FlatSlot::Blocked == 2);
+      t.flags = std::uint8_t(f & ~(unsigned(freed) << 1));
+      if (freed & ((f & FlatSlot::Up) != 0)) {
+        choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
+        join(u);
+      }
     }
-    FlatSlot& slot = At(s);
-    slot.flags = std::uint8_t(slot.flags & ~FlatSlot::Present);
-    --state.tilesLeft;
+    slots[s].flags = std::uint8_t(slots[s].flags & ~FlatSlot::Present);
   };
-  while (state.tilesLeft > 0) {
+  while (tilesLeft > 0) {
     int w = 0;
-    while (w < words && second[size_t(w)] == 0) ++w;
-    if (w == words) return false;
-    const int a = w * 64 + std::countr_zero(second[size_t(w)]);
-    const int f = faceBytes[size_t(a)];
-    std::int16_t* list = plainSlots[size_t(f)].data();
+    while (w < words && seconds[w] == 0) ++w;
+    if (w == words) break;
+    const int a = w * 64 + std::countr_zero(seconds[w]);
+    const int f = faceOf[a];
+    std::int16_t* list = lists[f].data() + 1;
     const int b = list[0];
     // The pair leaves its face's list; the face's third is its second now.
-    const int n = plainCount[size_t(f)] - 2;
-    plainCount[size_t(f)] = std::uint8_t(n);
+    counts[f] = std::uint8_t(counts[f] - 2);
     std::memcpy(list, list + 2, PlainList * sizeof(std::int16_t));
-    SetBit(second, a, false);
-    if (n >= 2) SetBit(second, list[1], true);
-    MarkPlainPair(a, b);
+    setBit(a, false);
+    setBit(list[1], true);
+    slots[a].flags |= FlatSlot::Marked;
+    slots[b].flags |= FlatSlot::Marked;
+    choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
+    choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
     lift(a);
     lift(b);
-    if (overflow) return PlaySmartScan();
+    tilesLeft -= 2;
+    if (overflow) {
+      state.tilesLeft = tilesLeft;
+      return PlaySmartScan();
+    }
   }
-  return true;
+  state.tilesLeft = tilesLeft;
+  return tilesLeft == 0;
 }
 
 void FlatBoard::Retop(int f) {

@@ -103,6 +103,9 @@ class FlatLayout {
   Steps CountingStepsOf(int s) const {
     return {counting.data() + countingAt[size_t(s)], counting.data() + countingAt[size_t(s) + 1]};
   }
+  // The same as arrays: slot s's counting steps are CountingSteps()[CountingAt()[s] … CountingAt()[s + 1]).
+  const Step* CountingSteps() const { return counting.data(); }
+  const int* CountingAt() const { return countingAt.data(); }
   // Flip tiles in slot order.
   const std::vector<std::int16_t>& FlipSlots() const { return flips; }
   int Fence() const { return fence; }  // the board's fence (the last fence of the list), -1 without
@@ -224,7 +227,8 @@ class FlatBoard {
 
  private:
   FlatSlot& At(int s) { return state.slots[size_t(s)]; }
-  static void SetBit(std::array<std::uint64_t, FlatState::Words>& bits, int s, bool on) {
+  template <size_t N>
+  static void SetBit(std::array<std::uint64_t, N>& bits, int s, bool on) {
     const std::uint64_t bit = std::uint64_t(1) << (s & 63);
     std::uint64_t& word = bits[size_t(s) >> 6];
     word = on ? word | bit : word & ~bit;
@@ -335,12 +339,16 @@ class FlatBoard {
   std::array<std::array<std::int16_t, 2>, 64> top{};
   // A plain board's faces, one byte a slot: the plain play reads nothing else of them.
   std::array<std::uint8_t, FlatState::MaxSlots> faceBytes{};
-  // The plain play's lists: per face its choosable slots in slot order (two places spare, so that the
-  // list moves down two in one copy), and how many.
+  // The plain play's lists: per face its choosable slots in slot order from place 1, the places after
+  // them PlainNone (above every slot, so that a list is sorted whole; two places spare, so that it moves
+  // down two in one copy), place 0 below every slot (so that the list read one place back is its
+  // predecessors), and how many.
   static constexpr int PlainList = 8;
-  std::array<std::array<std::int16_t, PlainList + 2>, 64> plainSlots{};
+  static constexpr std::int16_t PlainNone = FlatState::Words * 64;
+  std::array<std::array<std::int16_t, PlainList + 3>, 64> plainSlots{};
   std::array<std::uint8_t, 64> plainCount{};
-  std::array<std::uint64_t, FlatState::Words> second{};
+  // One word more than a layout's: where the plain play's lists put the bit of a face without a second.
+  std::array<std::uint64_t, FlatState::Words + 1> second{};
 };
 
 inline void FlatBoard::SetChoosable(int s, bool on) {

@@ -72,44 +72,15 @@ void FlatDealer::Refill(int g) {
 
 namespace {
 
-// The work list's shifts, eight places a step: the lists are short, and a library call costs more than the
-// move. A shorter rest is written place by place from a copy (the list has room for a chunk past its end);
-// a plain loop would be turned back into the call.
-void WriteFew(std::int16_t* to, const std::int16_t* from, int n) {
-  switch (n) {
-    case 7: to[6] = from[6]; [[fallthrough]];
-    case 6: to[5] = from[5]; [[fallthrough]];
-    case 5: to[4] = from[4]; [[fallthrough]];
-    case 4: to[3] = from[3]; [[fallthrough]];
-    case 3: to[2] = from[2]; [[fallthrough]];
-    case 2: to[1] = from[1]; [[fallthrough]];
-    case 1: to[0] = from[0]; [[fallthrough]];
-    default: break;
-  }
-}
-
-// Up: w[1 .. n] = w[0 .. n); each chunk is read before the one below it is written over it.
-void ShiftUp(std::int16_t* w, int n) {
-  std::int16_t chunk[Chunk];
-  int i = n;
-  for (; i >= Chunk; i -= Chunk) {
-    std::memcpy(chunk, w + i - Chunk, sizeof chunk);
-    std::memcpy(w + i - Chunk + 1, chunk, sizeof chunk);
-  }
-  std::memcpy(chunk, w, sizeof chunk);
-  WriteFew(w + 1, chunk, i);
-}
-
-// Down: w[0 .. n) = w[1 .. n].
+// The work list moves down one place after the partner, eight places a step: the lists are short, and a
+// library call costs more than the move. The last step runs past the list's end, where nothing is kept (the
+// list has room for it), so that its length needs no case of its own.
 void ShiftDown(std::int16_t* w, int n) {
-  std::int16_t chunk[Chunk];
-  int i = 0;
-  for (; i + Chunk <= n; i += Chunk) {
+  for (int i = 0; i < n; i += Chunk) {
+    std::int16_t chunk[Chunk];
     std::memcpy(chunk, w + i + 1, sizeof chunk);
     std::memcpy(w + i, chunk, sizeof chunk);
   }
-  std::memcpy(chunk, w + i + 1, sizeof chunk);
-  WriteFew(w + i, chunk, n - i);
 }
 
 }  // namespace
@@ -132,14 +103,9 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
     if (rest == 0) break;  // an odd group leaves its last tile without a partner; layouts never have one
     const int k = random.Next(rest);
     const int partner = w[h + k];
-    // The shorter side moves up one place.
-    if (k < rest - 1 - k) {
-      ShiftUp(w + h, k);
-      ++h;
-    } else {
-      ShiftDown(w + h + k, rest - 1 - k);
-      --t;
-    }
+    // The rest after the partner closes up behind it.
+    ShiftDown(w + h + k, rest - 1 - k);
+    --t;
     tiles[dealing[partner]].type = face;
     faces[size_t(partner)] = face;
   }
