@@ -209,6 +209,23 @@ void FlatLayout::Build(const TileData* source, const std::int16_t* indexes, int 
       if (e.delta != 0) counting.push_back(e);
     countingAt[size_t(s) + 1] = int(counting.size());
   }
+  // The plain play's steps, as many for every slot, the missing ones taking nothing from the slot past the
+  // last (which a play never frees): a loop run as often for every tile is one the processor foresees.
+  // Only where that adds at most a quarter to the steps.
+  paddedWidth = 0;
+  padded.clear();
+  if (!anyKinds && merged && length < FlatState::MaxSlots) {
+    int most = 0;
+    for (int s = 0; s < length; ++s) most = std::max(most, countingAt[size_t(s) + 1] - countingAt[size_t(s)]);
+    const int total = int(counting.size());
+    if (most > 0 && most * length <= total + total / 4) {
+      paddedWidth = most;
+      padded.assign(size_t(most) * size_t(length), Step{std::int16_t(length), Step::No, 0});
+      for (int s = 0; s < length; ++s)
+        std::copy(counting.begin() + countingAt[size_t(s)], counting.begin() + countingAt[size_t(s) + 1],
+                  padded.begin() + std::ptrdiff_t(s) * most);
+    }
+  }
 
   // As a build: every tile checked (the wraps by their own rule, nothing unwrapped), then every free Flip
   // tile turned over.
@@ -232,7 +249,8 @@ void FlatLayout::Build(const TileData* source, const std::int16_t* indexes, int 
 
 size_t FlatLayout::GeometryBytes() const {
   return tiles.capacity() * sizeof(TileData) + (stepsAt.capacity() + countingAt.capacity()) * sizeof(int) +
-         (steps.capacity() + counting.capacity()) * sizeof(Step) + flips.capacity() * sizeof(std::int16_t);
+         (steps.capacity() + counting.capacity() + padded.capacity()) * sizeof(Step) +
+         flips.capacity() * sizeof(std::int16_t);
 }
 
 // Board
@@ -371,6 +389,19 @@ namespace {
 // Eight list places at once (the compilers' vector types: plain instructions where the target has them).
 using Lanes = std::int16_t __attribute__((vector_size(16)));
 
+// Whether a plain tile with these counters (above, left and right: a plain layout keeps no others) is
+// free: nothing on it, and one side clear. One load instead of three tests.
+constexpr int PlainCounters = 1 << FlatSlot::TopShift;
+struct FreeTable {
+  std::array<bool, PlainCounters> free{};
+  constexpr FreeTable() {
+    for (int c = 0; c < PlainCounters; ++c)
+      free[size_t(c)] =
+          (c & 15) == 0 && ((c >> FlatSlot::LeftShift & 15) == 0 || (c >> FlatSlot::RightShift & 15) == 0);
+  }
+};
+constexpr FreeTable Frees;
+
 }  // namespace
 
 bool FlatBoard::PlaySmartPlain() {
@@ -389,6 +420,9 @@ bool FlatBoard::PlaySmartPlain() {
   auto* const lists = plainSlots.data();
   const FlatLayout::Step* const steps = layout->CountingSteps();
   const int* const stepsAt = layout->CountingAt();
+  const FlatLayout::Step* const padded = layout->PaddedSteps();
+  const int width = layout->PaddedWidth();
+  slots[state.count].flags = 0;  // the padding's slot: never present, never freed
   auto setBit = [seconds](int s, bool on) {
     const std::uint64_t bit = std::uint64_t(1) << (s & 63);
     std::uint64_t& word = seconds[size_t(s) >> 6];
@@ -438,16 +472,16 @@ bool FlatBoard::PlaySmartPlain() {
   // The plain tiles a removed tile's counters touch, checked again (as LiftChecking).
   auto lift = [&](int s) {
     constexpr std::uint8_t check = FlatSlot::Present | FlatSlot::Marked | FlatSlot::Blocked;
-    constexpr std::uint32_t left = 15u << FlatSlot::LeftShift, right = 15u << FlatSlot::RightShift;
-    const FlatLayout::Step* const last = steps + stepsAt[s + 1];
-    for (const FlatLayout::Step* e = steps + stepsAt[s]; e != last; ++e) {
+    const FlatLayout::Step* const first = width ? padded + s * width : steps + stepsAt[s];
+    const FlatLayout::Step* const last = width ? first + width : steps + stepsAt[s + 1];
+    for (const FlatLayout::Step* e = first; e != last; ++e) {
       const int u = e->slot;
       FlatSlot& t = slots[u];
       const std::uint32_t c = t.counters - e->delta;
       t.counters = c;
       const std::uint8_t f = t.flags;
-      const bool freed = ((f & check) == (FlatSlot::Present | FlatSlot::Blocked)) & ((c & 15u) == 0) &
-                         (((c & left) == 0) | ((c & right) == 0));
+      const bool freed =
+          ((f & check) == (FlatSlot::Present | FlatSlot::Blocked)) & Frees.free[c & (PlainCounters - 1)];
       static_assert(FlatSlot::Blocked == 2);
       t.flags = std::uint8_t(f & ~(unsigned(freed) << 1));
       if (freed & ((f & FlatSlot::Up) != 0)) {

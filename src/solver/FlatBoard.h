@@ -106,6 +106,10 @@ class FlatLayout {
   // The same as arrays: slot s's counting steps are CountingSteps()[CountingAt()[s] … CountingAt()[s + 1]).
   const Step* CountingSteps() const { return counting.data(); }
   const int* CountingAt() const { return countingAt.data(); }
+  // On a plain layout, the counting steps PaddedWidth() to a slot (slot s's from PaddedSteps()[s * width]),
+  // those past a slot's own taking nothing from slot Count(); width 0 without.
+  const Step* PaddedSteps() const { return padded.data(); }
+  int PaddedWidth() const { return paddedWidth; }
   // Flip tiles in slot order.
   const std::vector<std::int16_t>& FlipSlots() const { return flips; }
   int Fence() const { return fence; }  // the board's fence (the last fence of the list), -1 without
@@ -123,7 +127,8 @@ class FlatLayout {
  private:
   std::vector<TileData> tiles;
   std::vector<int> stepsAt, countingAt;
-  std::vector<Step> steps, counting;
+  std::vector<Step> steps, counting, padded;
+  int paddedWidth = 0;
   std::vector<std::int16_t> flips;
   int fence = -1;
   bool merged = true;
@@ -181,8 +186,7 @@ class FlatBoard {
   // A plain layout (no kinds, every removal collecting what it touches) in Classic play with every face
   // in [0, 64): the smart player's moves need nothing but the choosable bits and the faces.
   bool Plain() const {
-    return !layout->AnyKinds() && layout->Merged() && layout->Mode() == PlayMode::Classic &&
-           state.smallFaces;
+    return !layout->AnyKinds() && layout->Merged() && layout->Mode() == PlayMode::Classic && state.smallFaces;
   }
   // The smart player's whole play on a plain board (its moves, as FlatBot::PlaySmart makes them), once
   // derived: true when it clears the board.

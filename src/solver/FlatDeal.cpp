@@ -51,7 +51,7 @@ void FlatDealer::Build(const TileData* tiles, int count) {
                              PlayMode::Classic, Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
-  work.assign(size_t(Config::MaxTiles) + Chunk + 1, 0);
+  work.assign(2 * size_t(Config::MaxTiles) + Chunk + 1, 0);
   faces.assign(size_t(Config::MaxTiles), 0);
   places.resize(size_t(Config::MaxTiles));
   for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
@@ -72,9 +72,10 @@ void FlatDealer::Refill(int g) {
 
 namespace {
 
-// The work list moves down one place after the partner, eight places a step: the lists are short, and a
-// library call costs more than the move. The last step runs past the list's end, where nothing is kept (the
-// list has room for it), so that its length needs no case of its own.
+// The work list closes up after the partner, eight places a step: the lists are short, and a library call
+// costs more than the move. Steps run on past the list's end, where nothing is kept (the list has room for
+// it), as many as the whole list would take: so many steps for so long a list, the same from one pair to
+// the next, is a loop the processor foresees, where the partner's place would be a coin toss.
 void ShiftDown(std::int16_t* w, int n) {
   for (int i = 0; i < n; i += Chunk) {
     std::int16_t chunk[Chunk];
@@ -90,24 +91,26 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
   // A copy of the generator does not have to be written back after every draw.
   Random local = *rand;
   Random& random = Own ? local : *rand;
-  std::int16_t* w = work.data();
+  std::int16_t* const w = work.data();
+  const std::int16_t* const tileOf = dealing;
+  int* const faceOf = faces.data();
   int h = head, t = tail, left = remaining;
   while (left > 0 && h != t) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
     const int first = w[h++];
     const int face = next(random);
-    tiles[dealing[first]].type = face;
-    faces[size_t(first)] = face;
+    tiles[tileOf[first]].type = face;
+    faceOf[first] = face;
     left -= 2;
     const int rest = t - h;
     if (rest == 0) break;  // an odd group leaves its last tile without a partner; layouts never have one
     const int k = random.Next(rest);
     const int partner = w[h + k];
     // The rest after the partner closes up behind it.
-    ShiftDown(w + h + k, rest - 1 - k);
+    ShiftDown(w + h + k, rest);
     --t;
-    tiles[dealing[partner]].type = face;
-    faces[size_t(partner)] = face;
+    tiles[tileOf[partner]].type = face;
+    faceOf[partner] = face;
   }
   head = h;
   tail = t;
