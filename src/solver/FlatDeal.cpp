@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/Config.h"
-#include "board/TileUtils.h"
 #include "board/Utils.h"
 #include "solver/FlatBot.h"
 #include "solver/ShuffleUtils.h"
@@ -52,10 +51,11 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
   work.assign(2 * size_t(Config::MaxTiles) + Chunk + 1, 0);
-  faces.assign(size_t(Config::MaxTiles), 0);
+  placeFaces.assign(size_t(Config::MaxTiles), 0);
   places.resize(size_t(Config::MaxTiles));
   for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
-  palette.reserve(size_t(std::max(int(TileUtils::MaxNormalTile), Config::MaxTileType)) + 1);
+  // Deals without a skin draw from this many faces: their palette never reallocates.
+  palette.reserve(size_t(Config::MaxTileType) + 1);
 }
 
 std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
@@ -93,7 +93,7 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
   Random& random = Own ? local : *rand;
   std::int16_t* const w = work.data();
   const std::int16_t* const tileOf = dealing;
-  int* const faceOf = faces.data();
+  int* const faceOf = placeFaces.data();
   int h = head, t = tail, left = remaining;
   while (left > 0 && h != t) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
@@ -128,8 +128,7 @@ void FlatDealer::Quick(TileData* tiles, Next next) {
   }
 }
 
-void FlatDealer::QuickDeal(TileData* tiles) {
-  const int faces = TileUtils::MaxNormalTile;
+void FlatDealer::QuickDeal(TileData* tiles, int faces) {
   Quick<true>(tiles, [faces](Random& random) { return random.Next(faces); });
 }
 
@@ -155,7 +154,7 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
     DealPairs<Own>(tiles, next, remaining);
     if (remaining <= 0) break;
     FlatBoard& board = boards[size_t(g)];
-    board.ResetFaces(faces.data());
+    board.ResetFaces(placeFaces.data());
     const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
     if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
       g = nextGroup(g + 1);
@@ -170,16 +169,17 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
   }
 }
 
-void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles) {
+void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, int faces) {
   // A new palette on every call, drawn as ShuffleUtils draws it.
   palette.clear();
-  for (int t = 0; t < TileUtils::MaxNormalTile; ++t) palette.push_back(t);
+  palette.reserve(size_t(std::max(faces, 0)));
+  for (int t = 0; t < faces; ++t) palette.push_back(t);
   while (int(palette.size()) > Config::MaxTileType)
     palette.erase(palette.begin() + Utils::Rand().Next(int(palette.size())));
-  const int* faces = palette.data();
+  const int* drawn = palette.data();
   const int count = int(palette.size());
   Tested<true>(
-      bot, tiles, [faces, count](Random& random) { return faces[random.Next(count)]; }, [](int) {});
+      bot, tiles, [drawn, count](Random& random) { return drawn[random.Next(count)]; }, [](int) {});
 }
 
 void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType,

@@ -27,11 +27,11 @@ class FlatDealer {
   void Build(const TileData* tiles, int total);
   int Total() const { return total; }
 
-  // ShuffleUtils::ShuffleTileType(tiles, total): each pair's type uniform over TileUtils::MaxNormalTile.
-  void QuickDeal(TileData* tiles);
+  // ShuffleUtils::ShuffleTileType(tiles, total, faces): each pair's type uniform over faces 0 ... faces - 1.
+  void QuickDeal(TileData* tiles, int faces);
   void QuickDeal(TileData* tiles, const GetType& getType);
-  // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total): tested, with a random palette.
-  void TestedDeal(FlatBot& bot, TileData* tiles);
+  // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, faces): tested, with a random palette.
+  void TestedDeal(FlatBot& bot, TileData* tiles, int faces);
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, getType, resetGetType).
   void TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType, const ResetGetType& resetGetType);
 
@@ -61,7 +61,7 @@ class FlatDealer {
   // faces dealt to them, by place; the group's tiles by place.
   std::vector<std::int16_t> work;
   int head = 0, tail = 0;
-  std::vector<int> faces;
+  std::vector<int> placeFaces;
   std::vector<std::int16_t> places;  // 0, 1, 2, …: what a work list starts as
   const std::int16_t* dealing = nullptr;
   std::vector<int> palette;
