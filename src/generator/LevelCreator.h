@@ -172,6 +172,8 @@ class LevelCreator {
   int timeLimit = 0;
   int star1 = 0, star2 = 0, star3 = 0;
   int testWinRateTime = 1000;
+  // The faces its deals draw from: the tool's skin's plain faces, the dealer's full range without a skin.
+  int faces = Config::MaxTileType;
   std::filesystem::path exportFolderPath;
   SpecialTileService specialTileService;
   Direction fenceDoorDir = Direction::Bottom;

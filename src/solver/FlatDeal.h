@@ -27,11 +27,11 @@ class FlatDealer {
   void Build(const TileData* tiles, int total);
   int Total() const { return total; }
 
-  // ShuffleUtils::ShuffleTileType(tiles, total): each pair's type uniform over TileUtils::MaxNormalTile.
-  void QuickDeal(TileData* tiles);
+  // ShuffleUtils::ShuffleTileType(tiles, total, faces): each pair's type uniform over faces 0 ... faces - 1.
+  void QuickDeal(TileData* tiles, int faces);
   void QuickDeal(TileData* tiles, const GetType& getType);
-  // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total): tested, with a random palette.
-  void TestedDeal(FlatBot& bot, TileData* tiles);
+  // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, faces): tested, with a random palette.
+  void TestedDeal(FlatBot& bot, TileData* tiles, int faces);
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, getType, resetGetType).
   void TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType, const ResetGetType& resetGetType);
 
@@ -39,13 +39,16 @@ class FlatDealer {
   std::vector<std::int16_t> GroupOf(int g) const;
 
  private:
-  template <typename Next>
+  // Next(Random&) gives the next pair's face. Own: Next draws from nothing but the generator it is given,
+  // so the deal may draw from a copy of this thread's generator held in registers, put back after.
+  template <bool Own, typename Next>
   void Quick(TileData* tiles, Next next);
-  template <typename Next, typename Reset>
+  template <bool Own, typename Next, typename Reset>
   void Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset);
-  // Deals one pair of the group being dealt (work[head, tail)).
-  template <typename Next>
-  void DealPair(TileData* tiles, Next& next);
+  // Deals pairs of the group being dealt (work[head, tail)) until it is dealt or remaining is spent
+  // (two a pair, as ShuffleUtils counts).
+  template <bool Own, typename Next>
+  void DealPairs(TileData* tiles, Next& next, int& remaining);
   void Refill(int g);
 
   int total = 0;

@@ -80,6 +80,8 @@ LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolL
   boardRoot = &scene.Create("Board", &root);
   GameObject& effects = scene.Create("Effects", &root);
   if (TileSkin::Current() != 0) TileSkin::RefreshData(0);
+  // The tool's deals draw from the faces it shows.
+  creator.faces = TileSkin::DealFaces();
   factory = std::make_unique<Factory>(scene, *boardRoot);
   creator.editPool.withView = true;
   factory->Attach(creator.editPool);
@@ -489,6 +491,7 @@ void LevelTool::Generate() {
   batch.mapInfoList = mapInfoList;
   batch.exportFolderPath = creator.exportFolderPath;
   batch.testWinRateTime = BatchTestGames;
+  batch.faces = creator.faces;
   batch.jobs = 4;
   if (!batch.GenerateInThread(LevelBatch::BuildPerFile)) {
     spdlog::error("a batch is running");

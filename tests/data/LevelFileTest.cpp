@@ -181,6 +181,19 @@ TEST(LevelFile, BoardCheckRefusesTilesThatDoNotFit) {
   EXPECT_THROW(DataUtils::LoadMap(DataUtils::SaveTiles(badSide, edges)), std::runtime_error);
 }
 
+TEST(DailyLevels, OneLevelForEachDayOfTheYearInTurn) {
+  struct Case {
+    int dayOfYear, level;
+  };
+  // Numbered 1 ... 90, the same level again 90 days later; a leap year's last day goes on counting.
+  for (const Case c : {Case{1, 2}, Case{88, 89}, Case{89, 90}, Case{90, 1}, Case{91, 2}, Case{179, 90},
+                       Case{180, 1}, Case{365, 6}, Case{366, 7}}) {
+    SCOPED_TRACE(c.dayOfYear);
+    EXPECT_EQ(DataUtils::DailyMapId(c.dayOfYear), c.level);
+  }
+  static_assert(DataUtils::DailyMapId(DataUtils::DailyLevelCount - 1) == DataUtils::DailyLevelCount);
+}
+
 class LevelFileOnDisk : public DataFolderTest {};
 
 TEST_F(LevelFileOnDisk, ResourcesDailyAndBatchFiles) {
