@@ -259,6 +259,12 @@ Module['dataStore'] = (function () {
   var storage = null;
   try { storage = typeof localStorage !== 'undefined' ? localStorage : null; } catch (e) { storage = null; }
 
+  // A file's bytes as unsigned bytes: a file the program wrote in one call holds a copy of its heap's
+  // signed view, whose bytes above 127 would read as negative numbers.
+  var fileBytes = function (node) {
+    var data = MEMFS.getFileDataAsTypedArray(node);
+    return data instanceof Uint8Array ? data : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  };
   var toBase64 = function (bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -321,7 +327,7 @@ Module['dataStore'] = (function () {
     puts.forEach(function (p) {
       var e = entries[p];
       if (e.dir) return;  // folders are made again from the files' paths
-      var bytes = MEMFS.getFileDataAsTypedArray(e.node);
+      var bytes = fileBytes(e.node);
       if (bytes.length <= journalLimit) {
         journal[p] = {g: generation, t: e.node.timestamp, m: e.node.mode, d: toBase64(bytes)};
         dirty = true;
@@ -364,7 +370,7 @@ Module['dataStore'] = (function () {
         var node = entries[p].node;
         versions[p] = version(entries[p]);
         var value = {timestamp: new Date(node.timestamp), mode: node.mode};
-        if (!entries[p].dir) value.contents = MEMFS.getFileDataAsTypedArray(node).slice();
+        if (!entries[p].dir) value.contents = fileBytes(node).slice();
         store.put(value, p);
       });
       removes.sort().reverse().forEach(function (p) { store.delete(p); });

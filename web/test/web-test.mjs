@@ -521,12 +521,16 @@ async function main() {
     check(afterMouse.mousedown === 1, 'a mouse click reaches the game once', JSON.stringify({counts, afterMouse}));
 
     // The data folder survives a reload: a file flushed by a write, and one saved when the page hides.
+    // A binary file too, handed over as the program's writes hand theirs (a copy of the heap's signed
+    // view), with bytes above 127.
     const token = String(Date.now());
-    await page.evaluate((t) => {
+    const binary = [0, 127, 128, 195, 169, 255];
+    await page.evaluate(([t, binary]) => {
       FS.mkdirTree('/persistent/dat');
       FS.writeFile('/persistent/dat/web-check-written', t);
+      FS.writeFile('/persistent/dat/web-check-binary', new Int8Array(binary));
       Module.syncDataFolder();
-    }, token);
+    }, [token, binary]);
     await dataSaved(page);
     await page.evaluate((t) => {
       FS.writeFile('/persistent/dat/web-check-hidden', t);
@@ -538,9 +542,13 @@ async function main() {
     await load(page, base + '?no-sw');
     const kept = await page.evaluate(() => {
       const read = (f) => { try { return FS.readFile(f, {encoding: 'utf8'}); } catch (e) { return null; } };
-      return [read('/persistent/dat/web-check-written'), read('/persistent/dat/web-check-hidden')];
+      let bytes = null;
+      try { bytes = Array.from(new Uint8Array(FS.readFile('/persistent/dat/web-check-binary'))); } catch (e) { bytes = null; }
+      return [read('/persistent/dat/web-check-written'), read('/persistent/dat/web-check-hidden'), bytes];
     });
     check(kept[0] === token, 'a flushed write survives a reload', String(kept[0]));
+    check(JSON.stringify(kept[2]) === JSON.stringify(binary), 'a binary file survives a reload byte for byte',
+          JSON.stringify(kept[2]));
     check(kept[1] === token, 'a write saved when the page hides survives a reload', String(kept[1]));
     check(page.log.some((l) => /data folder: loaded/.test(l.text)), 'the data folder loads from the browser storage');
 
