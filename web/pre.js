@@ -85,14 +85,28 @@ Module['resourcePackages'] = (function () {
     });
     return pending[name];
   };
-  // Lays a package's files into the file system (their bytes are views of the package's).
+  // Lays a package's files into the file system: each a node of the in-memory file system whose bytes
+  // are a view of the package's (what a write that may own its data makes, without the file streams:
+  // a slow phone spends a tenth of a second on those for the core package alone).
+  var made = {};  // folders made
   var install = function (name, buffer) {
     if (state[name] === 'loaded') return;
     var bytes = new Uint8Array(buffer);
     index.packages[name].files.forEach(function (f) {
-      var path = root + f[0];
-      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
-      FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]), {canOwn: true});
+      var path = root + f[0], folder = path.substring(0, path.lastIndexOf('/'));
+      if (!made[folder]) {
+        FS.mkdirTree(folder);
+        made[folder] = true;
+      }
+      var node;
+      try {
+        node = FS.create(path, 420 /* 0644 */);
+      } catch (e) {
+        FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]), {canOwn: true});  // there already
+        return;
+      }
+      node.contents = bytes.subarray(f[1], f[1] + f[2]);
+      node.usedBytes = f[2];
     });
     state[name] = 'loaded';
   };

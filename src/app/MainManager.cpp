@@ -160,10 +160,12 @@ void MainManager::Start() {
     const bool wanted = ui->HasPopupShowed();
     if (wanted == blurOn) return;
     blurOn = wanted;
-    if (wanted)
+    if (wanted) {
       app.SetPostProcess([this](SDL_Texture* world) { blur->Apply(world); });
-    else
+    } else {
       app.SetPostProcess(nullptr);
+      blur->Release();
+    }
   });
 
   // Remote configuration is fetched on the first run only, and only when analytics came up.

@@ -66,6 +66,16 @@ bool EffectPool::HasPool(std::string_view name) const {
   return pools.find(name) != pools.end();
 }
 
+void EffectPool::Preload() {
+  for (const EffectKind& k : Kinds) {
+    try {
+      Assets::Current().LoadAtlas(k.atlas);
+    } catch (const std::exception&) {
+      // Art that cannot be read says so where it is used, at the match.
+    }
+  }
+}
+
 GameObject& EffectPool::Make(const std::string& pool) {
   GameObject& o = scene.Create(pool, &parent);
   if (pool == "AddedPointText") {

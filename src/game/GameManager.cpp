@@ -248,7 +248,12 @@ Routine GameManager::SetupSequence(bool resume) {
   gameController->Setup(*tileController, layer);
   std::vector<Tile*> tiles(tileController->GetTiles().begin(), tileController->GetTiles().end());
   for (Tile* t : tiles) t->Show();
-  if (!resume) co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
+  if (!resume) {
+    // The board's and the effects' art is read while the tiles fall, not at the first match or at a
+    // later level's set-up (so the graphics memory holds level after level).
+    PreloadArt();
+    co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
+  }
   co_await NextFrame();
   settingUp = false;
   Play();
@@ -265,6 +270,16 @@ Routine GameManager::SetupSequence(bool resume) {
   spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
+  // A resumed board has no fall to read the effects' art under: a frame after it takes taps.
+  if (resume) {
+    co_await NextFrame();
+    PreloadArt();
+  }
+}
+
+void GameManager::PreloadArt() {
+  effectPool->Preload();
+  TileSkin::PreloadOverlays();
 }
 
 void GameManager::Play() {

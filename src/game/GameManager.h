@@ -152,6 +152,8 @@ class GameManager {
 
  private:
   Routine SetupSequence(bool isResume);
+  // The art a level may need later (effects, blocker overlays), read once at a level's set-up.
+  void PreloadArt();
   Routine Redeal();
   void Charge(float cost);
   bool ShowHint();
