@@ -29,7 +29,7 @@ std::vector<TileData> Board144(unsigned seed, bool rabbits) {
 
 int SolverBoard::DealSolvable() {
   for (int deals = 1;; ++deals) {
-    ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()));
+    ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()), Config::MaxTileType);
     controller.Init(tiles.data(), int(tiles.size()));
     const bool cleared = bot.PlaySmart(controller);
     controller.Clear(true);
@@ -45,7 +45,7 @@ FlatSolverBoard::FlatSolverBoard() : tiles(Board144(7)) {
 
 int FlatSolverBoard::DealSolvable() {
   for (int deals = 1;; ++deals) {
-    dealer.TestedDeal(bot, tiles.data());
+    dealer.TestedDeal(bot, tiles.data(), Config::MaxTileType);
     board.Reset(tiles.data());
     if (bot.PlaySmart(board)) return deals;
   }

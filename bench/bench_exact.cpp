@@ -30,7 +30,7 @@ enum class Deal { Quick, FourEach };
 void DealFaces(std::vector<TileData>& tiles, Deal deal, std::uint64_t seed) {
   if (deal == Deal::Quick) {
     Utils::Rand().Seed(seed);
-    ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()));
+    ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()), Config::MaxTileType);
     return;
   }
   Random random(seed);

@@ -19,8 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   } catch (const std::exception&) {
     return 0;
   }
-  const ExtraMapInfo info{map.mapId, map.moveLimit, map.timeLimit, map.reward,  map.star1,
-                          map.star2, map.star3,     map.playMode,  map.fenceDir};
+  const ExtraMapInfo& info = map.Header();
   const std::vector<std::uint8_t> written = DataUtils::SaveTiles(info, map.tiles);
   FUZZ_CHECK(DataUtils::LoadMap(written, "rewritten", BoardCheck::None) == map);
   FUZZ_CHECK(DataUtils::SaveTiles(info, map.tiles) == written);

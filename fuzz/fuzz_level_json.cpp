@@ -20,8 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   FUZZ_CHECK(MapData::FromJson(json, "json", BoardCheck::None) == map);
 
   // The level file keeps everything but the face-up state and unwrap flags, which loading resets.
-  const ExtraMapInfo info{map.mapId, map.moveLimit, map.timeLimit, map.reward,  map.star1,
-                          map.star2, map.star3,     map.playMode,  map.fenceDir};
+  const ExtraMapInfo& info = map.Header();
   const MapData loaded = DataUtils::LoadMap(DataUtils::SaveTiles(info, map.tiles), "bytes", BoardCheck::None);
   FUZZ_CHECK(loaded.tiles.size() == map.tiles.size());
   try {

@@ -326,7 +326,7 @@ bool MainManager::Open(const std::string& name) {
 }
 
 int MainManager::DailyMapId(std::int64_t ticks) {
-  return Calendar::DayOfYear(Calendar::DateOf(ticks)) % 90 + 1;
+  return DataUtils::DailyMapId(Calendar::DayOfYear(Calendar::DateOf(ticks)));
 }
 
 void MainManager::PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame,
@@ -566,10 +566,10 @@ void MainManager::OnHomeDailyWin() {
       [this](int day, const CalendarDate& date) { PlayDaily(day, date); }, [this] { ResumeGame(); }, true));
 }
 
-void MainManager::PlayDaily(int, const CalendarDate& date) {
+void MainManager::PlayDaily(int dayOfYear, const CalendarDate& date) {
   const std::int64_t ticks = Calendar::TicksOf(date);
   // A day whose level is missing or damaged stays on the calendar, the game in progress untouched.
-  const int level = DailyMapId(ticks);
+  const int level = DataUtils::DailyMapId(dayOfYear);
   try {
     const MapData map = DataUtils::LoadDaily(level);
     DataUtils::LoadStarDailyFromCSV(level, int(map.tiles.size()));

@@ -118,7 +118,7 @@ class MainManager {
   UserData& User() { return userData; }
   bool IsFirstOpen() const { return isFirstOpen; }
 
-  // The daily level of a day: its day of the year modulo 90, plus 1.
+  // The daily level of the day of a tick count (DataUtils::DailyMapId of its day of the year).
   static int DailyMapId(std::int64_t ticks);
   // The level after (pack, map): the next in the pack, else level 1 of the next pack; after the last
   // level of the last pack, that level again.

@@ -1,7 +1,5 @@
 #pragma once
 // Groups of objective kinds used by the rules, the tile controller and the level generator.
-#include <atomic>
-
 #include "board/Config.h"
 #include "board/TileTypes.h"
 
@@ -26,10 +24,6 @@ struct TileUtils {
   }
   static constexpr bool IsBuildingFromTopType(ObjectiveType t) { return t == ObjectiveType::CharmeleonTile; }
   static constexpr bool IsBuildingFromMidType(ObjectiveType t) { return t == ObjectiveType::OstrichTile; }
-
-  // Faces of the current skin; loading a skin sets it. Boards dealt before any skin exists (headless
-  // tools, tests) deal from the dealer's full range of faces.
-  static inline std::atomic<int> MaxNormalTile{Config::MaxTileType};
 };
 
 }  // namespace Mahjong

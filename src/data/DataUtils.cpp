@@ -17,6 +17,33 @@ namespace Mahjong {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The level header and the board table of the level file, both ways; the file's names differ in one
+// place (modeId), and the writer's field order gives the bytes the schema's own code would.
+LevelHeader HeaderOf(const Data::DBoard& board) {
+  LevelHeader h;
+  h.fenceDir = Direction(board.fenceDir());
+  h.playMode = PlayMode(board.modeId());
+  h.mapId = board.mapId();
+  h.reward = board.reward();
+  h.timeLimit = board.timeLimit();
+  h.moveLimit = board.moveLimit();
+  h.star1 = board.star1();
+  h.star2 = board.star2();
+  h.star3 = board.star3();
+  return h;
+}
+
+flatbuffers::Offset<Data::DBoard> CreateBoard(
+    flatbuffers::FlatBufferBuilder& builder, const LevelHeader& h,
+    flatbuffers::Offset<flatbuffers::Vector<flatbuffers::Offset<Data::DTile>>> tiles) {
+  return Data::CreateDBoard(builder, tiles, std::int8_t(h.fenceDir), h.mapId, int(h.playMode), h.reward,
+                            h.moveLimit, h.timeLimit, h.star1, h.star2, h.star3);
+}
+
+}  // namespace
+
 MapData DataUtils::LoadMap(std::span<const std::uint8_t> bytes, std::string_view source, BoardCheck check) {
   flatbuffers::Verifier verifier(bytes.data(), bytes.size());
   if (!Data::VerifyDBoardBuffer(verifier))
@@ -33,15 +60,7 @@ MapData DataUtils::LoadMap(std::span<const std::uint8_t> bytes, std::string_view
   }
   std::stable_sort(map.tiles.begin(), map.tiles.end(),
                    [](const TileData& a, const TileData& b) { return a.gridL < b.gridL; });
-  map.fenceDir = Direction(board->fenceDir());
-  map.playMode = PlayMode(board->modeId());
-  map.mapId = board->mapId();
-  map.reward = board->reward();
-  map.timeLimit = board->timeLimit();
-  map.moveLimit = board->moveLimit();
-  map.star1 = board->star1();
-  map.star2 = board->star2();
-  map.star3 = board->star3();
+  map.Header() = HeaderOf(*board);
   if (check == BoardCheck::Play) map.CheckBoard("level file " + std::string(source));
   return map;
 }
@@ -76,9 +95,7 @@ std::vector<std::uint8_t> DataUtils::SaveTiles(const ExtraMapInfo& info, std::sp
                                         std::int8_t(t->powerupType)));
   // An empty level has no tiles field at all.
   const auto vector = offsets.empty() ? 0 : builder.CreateVector(offsets);
-  builder.Finish(Data::CreateDBoard(builder, vector, std::int8_t(info.fenceDir), info.mapId,
-                                    int(info.playMode), info.reward, info.moveLimit, info.timeLimit,
-                                    info.star1, info.star2, info.star3));
+  builder.Finish(CreateBoard(builder, info, vector));
   return FinishedBytes(builder);
 }
 

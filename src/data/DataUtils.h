@@ -29,6 +29,10 @@ struct DataUtils {
   static MapData LoadMap(int packId, int lvId);
   // The resource "DailyData/{day}".
   static MapData LoadDaily(int day);
+  // The daily levels are numbered 1 ... DailyLevelCount; the same level comes back every 90 days.
+  static constexpr int DailyLevelCount = 90;
+  // The daily level of a day of the year (1 on 1 January).
+  static constexpr int DailyMapId(int dayOfYear) { return dayOfYear % DailyLevelCount + 1; }
   static MapData LoadMap(const std::filesystem::path& path, BoardCheck check = BoardCheck::Play);
 
   // The bytes of a level file of the first count tiles (stable-sorted by layer).

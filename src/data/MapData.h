@@ -14,7 +14,9 @@ namespace Mahjong {
 // with None; everything that plays a level uses Play.
 enum class BoardCheck { Play, None };
 
-struct MapData {
+// The nine fields of a level beside its tiles, as the level file, its JSON form, the writer, the level
+// creator and the tool all carry them: one record, so a field is added or renamed in one place.
+struct LevelHeader {
   int moveLimit = 0;
   int timeLimit = 0;
   int reward = 0;
@@ -24,7 +26,18 @@ struct MapData {
   int star3 = 0;
   Direction fenceDir = Direction::Left;
   PlayMode playMode = PlayMode::Classic;
+
+  friend bool operator==(const LevelHeader&, const LevelHeader&) = default;
+};
+
+// The level fields handed to the level-file writer beside the tiles.
+using ExtraMapInfo = LevelHeader;
+
+struct MapData : LevelHeader {
   std::vector<TileData> tiles;  // ordered by layer ascending once loaded
+
+  LevelHeader& Header() { return *this; }
+  const LevelHeader& Header() const { return *this; }
 
   // The one-line JSON form (saved game, level export): keys in field order, enumerations as numbers.
   std::string ToJson() const;
@@ -41,19 +54,6 @@ struct MapData {
   void CheckBoard(std::string_view source) const;
 
   friend bool operator==(const MapData&, const MapData&) = default;
-};
-
-// The level fields handed to the level-file writer beside the tiles.
-struct ExtraMapInfo {
-  int mapId = 0;
-  int moveLimit = 0;
-  int timeLimit = 0;
-  int reward = 0;
-  int star1 = 0;
-  int star2 = 0;
-  int star3 = 0;
-  PlayMode playMode = PlayMode::Classic;
-  Direction fenceDir = Direction::Left;
 };
 
 class TileController;

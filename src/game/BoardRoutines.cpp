@@ -9,18 +9,18 @@
 namespace Mahjong {
 
 Routine BoardRoutines::GenMapAsync(MapData& mapData, TileController& tileController, BoardController*,
-                                   PoolController* poolController, bool shuffling) {
+                                   PoolController* poolController, bool shuffling, int faces) {
   // Cleared with release order after the worker's last write, read with acquire order once per frame: when
   // it drops, everything the worker wrote is visible here.
   std::atomic<bool> running{true};
   std::exception_ptr error;
   if constexpr (!HasThreads) {
     // No worker without threads: the build runs here, in the frame that starts the routine.
-    GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
+    GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling, faces);
   } else {
     JThread worker([&] {
       try {
-        GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling);
+        GameUtils::GenMapCore(mapData, tileController, nullptr, poolController, shuffling, faces);
       } catch (...) {
         error = std::current_exception();
       }

@@ -231,7 +231,7 @@ Routine GameManager::SetupSequence(bool resume) {
   co_await NextFrame();
   const bool deal = !resume && NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
-                                      deal);
+                                      deal, TileSkin::DealFaces());
   if (resume) {
     // The saved entries go onto the fresh stack with the most recent on top.
     std::optional<SavedState> state = std::move(resumeState);

@@ -82,7 +82,6 @@ void TileSkin::RefreshData(int id) {
   // Only the plain faces count: the objective faces follow them, found at MaxNormalTile + objective.
   maxNormalTile = art.plainFaces;
   for (int k = 0; k < int(art.normalTileSprites.size()); ++k) tileDict[k] = art.normalTileSprites[size_t(k)];
-  TileUtils::MaxNormalTile = maxNormalTile;
   current = id;
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "board/Config.h"
 #include "board/Direction.h"
 #include "board/TileTypes.h"
 #include "engine/Graphics.h"
@@ -38,7 +39,7 @@ struct ArtConfig {
 
 // The current skin's tables.
 struct TileSkin {
-  // Makes skin id current (loading it once); also tells the dealer how many plain faces there are.
+  // Makes skin id current (loading it once).
   static void RefreshData(int id);
   // The face of a tile: an animal shows its objective face, the fence its door side, everything
   // else (the chameleon too) the face of its type. Null when the skin has no such face.
@@ -52,6 +53,9 @@ struct TileSkin {
   static void Unload();
 
   static int MaxNormalTile() { return maxNormalTile; }
+  // The faces a deal draws from: the plain faces of the skin loaded last, the dealer's full range before
+  // any skin was loaded.
+  static int DealFaces() { return maxNormalTile > 0 ? maxNormalTile : Config::MaxTileType; }
   static int Current() { return current; }
 
   static inline std::map<int, std::shared_ptr<Sprite>> tileDict;

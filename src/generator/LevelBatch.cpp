@@ -136,6 +136,7 @@ void LevelBatch::GenerateMaps(int buildCount) {
     creator.drawList = drawList;
     creator.stopFlag = &stop;
     creator.testWinRateTime = testWinRateTime;
+    creator.faces = faces;
     creator.exportFolderPath = exportFolderPath;
     // Enough attempts laid out ahead to keep every thread playing while this one lays out the next.
     creator.lookahead = Lookahead * threads;

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "board/Config.h"
 #include "engine/core/StdCompat.h"
 #include "generator/ConcurrentQueue.h"
 #include "generator/MainMapInfo.h"
@@ -68,6 +69,8 @@ class LevelBatch {
   int jobs = 1;
   std::uint64_t seed = 0;
   int testWinRateTime = 1000;
+  // The faces the workers' deals draw from (LevelCreator::faces).
+  int faces = Config::MaxTileType;
   // Each level's thumbnail is drawn right after its file, by the thread that wrote it, so that a batch
   // killed at any moment leaves at most the levels being drawn without their pictures (the thumbnails
   // command draws them later).

@@ -634,7 +634,8 @@ class LevelCreator::Attempt {
     laid.test = c.BeginTest(c.cachedData, count, c.testWinRateTime);
     laid.tiles.reserve(size_t(count));
     for (int i = 0; i < count; ++i) laid.tiles.emplace_back(*list[i]);
-    laid.info = c.LevelInfo(0, 0, c.coinReward);
+    laid.info = c.Header();
+    laid.info.moveLimit = laid.info.timeLimit = 0;  // a generated level carries no limits
   }
 
   LevelCreator& c;

@@ -172,9 +172,15 @@ class LevelCreator {
   int timeLimit = 0;
   int star1 = 0, star2 = 0, star3 = 0;
   int testWinRateTime = 1000;
+  // The faces its deals draw from: the tool's skin's plain faces, the dealer's full range without a skin.
+  int faces = Config::MaxTileType;
   std::filesystem::path exportFolderPath;
   SpecialTileService specialTileService;
   Direction fenceDoorDir = Direction::Bottom;
+  // The settings above that a level file carries, under the file's names (mapId is lvId, reward is
+  // coinReward, fenceDir is fenceDoorDir): the one mapping between the two.
+  LevelHeader Header() const;
+  void Header(const LevelHeader& header);
 
   // Written level files, for the thumbnails; a batch shares one queue between its workers.
   std::shared_ptr<ConcurrentQueue<std::filesystem::path>> drawList;
@@ -224,8 +230,6 @@ class LevelCreator {
   void FinishWrites(std::vector<Write>& writes);
   void RebuildShifted(int dx, int dy);
   bool StopRequested() const { return stopFlag && stopFlag->load(std::memory_order_relaxed); }
-  // The description written with a level: its id, stars, mode and fence door, with these limits and reward.
-  ExtraMapInfo LevelInfo(int moves, int time, int reward) const;
 
   PoolController generatorPool{false, false};
   // This thread's board for the games of win-rate tests, and its share of a batch's games.

@@ -140,15 +140,7 @@ MapData LevelCreator::EditedLevel() const {
   MapData map = editMap;
   map.tiles.clear();
   for (const Tile* t : editTiles.GetTiles()) map.tiles.emplace_back(*t);
-  map.mapId = lvId;
-  map.moveLimit = moveLimit;
-  map.timeLimit = timeLimit;
-  map.reward = coinReward;
-  map.star1 = star1;
-  map.star2 = star2;
-  map.star3 = star3;
-  map.playMode = playMode;
-  map.fenceDir = fenceDoorDir;
+  map.Header() = Header();
   return map;
 }
 

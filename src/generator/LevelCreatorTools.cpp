@@ -70,8 +70,8 @@ class GameSeeds {
 // test's layout when the thread plays its first game of the test: the same deals and moves as on a tile
 // controller.
 template <typename Stop>
-GameOutcome PlayGame(GameBoard& b, const MapData& mapData, int length, std::uint64_t test, std::uint64_t seed,
-                     Stop stop) {
+GameOutcome PlayGame(GameBoard& b, const MapData& mapData, int length, int faces, std::uint64_t test,
+                     std::uint64_t seed, Stop stop) {
   GameOutcome out;
   const GameSeeds seeds(seed);
   b.map.tiles.assign(mapData.tiles.begin(), mapData.tiles.end());
@@ -86,7 +86,7 @@ GameOutcome PlayGame(GameBoard& b, const MapData& mapData, int length, std::uint
   for (int group = 0; group < LevelCreator::MaxDealGroups && !solved; ++group) {
     for (int deal = 1; deal <= LevelCreator::DealGroup && !solved; ++deal) {
       if (stop()) return out;
-      flat.dealer.QuickDeal(tiles);
+      flat.dealer.QuickDeal(tiles, faces);
       flat.board.Reset(tiles);
       solved = deal < LevelCreator::DealGroup ? flat.bot.PlaySmart(flat.board) : flat.board.IsWin();
     }
@@ -116,6 +116,7 @@ void LevelCreator::Jobs(int jobs) {
 struct LevelCreator::PendingTest {
   MapData map;
   int length = 0;
+  int faces = Config::MaxTileType;
   std::uint64_t seed = 0;
   std::uint64_t number = 0;  // tells the threads' flat boards which layout they hold
   std::vector<GameOutcome> outcomes;
@@ -133,13 +134,14 @@ std::shared_ptr<LevelCreator::PendingTest> LevelCreator::BeginTest(const MapData
   if (playCount <= 0) return test;
   test->map = mapData;
   test->length = length;
+  test->faces = faces;
   test->seed = Utils::Rand().NextUInt64();
   test->number = ++testNumber;
   test->outcomes.resize(size_t(playCount));
   PendingTest* t = test.get();
   test->play = [this, t](int game, GameBoard& b) {
     GameOutcome& out = t->outcomes[size_t(game)];
-    out = PlayGame(b, t->map, t->length, t->number, t->seed + std::uint64_t(game),
+    out = PlayGame(b, t->map, t->length, t->faces, t->number, t->seed + std::uint64_t(game),
                    [this] { return StopRequested(); });
     // A game without a solvable deal decides the test: the games after it need not be played.
     return out.played && out.solvable;
@@ -219,7 +221,7 @@ void LevelCreator::LoadLevel(MapData map, bool updateText, bool hasShuffle, bool
   RebuildLayerLists();
   editMap = std::move(map);
   editTiles.playMode = editMap.playMode;
-  GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, showFree);
+  GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, hasShuffle, showFree, faces);
   int maxX = 0, maxY = 0, maxL = 0;
   for (const Tile* t : editTiles.GetTiles()) {
     maxX = std::max(maxX, t->gridX);
@@ -230,15 +232,7 @@ void LevelCreator::LoadLevel(MapData map, bool updateText, bool hasShuffle, bool
   totalLayer = maxL;
   width = (maxX + 1) / 2;
   height = (maxY + 1) / 2;
-  playMode = editMap.playMode;
-  coinReward = editMap.reward;
-  timeLimit = editMap.timeLimit;
-  moveLimit = editMap.moveLimit;
-  star1 = editMap.star1;
-  star2 = editMap.star2;
-  star3 = editMap.star3;
-  fenceDoorDir = editMap.fenceDir;
-  lvId = editMap.mapId;
+  Header(editMap);
   GetInfoFromTileCollection();
   RebuildLayerLists();
   if (updateText) {
@@ -270,7 +264,7 @@ bool LevelCreator::SaveDataToFile(const fs::path& path) {
     return false;
   }
   const FixedList<Tile*>& tiles = editTiles.GetTiles();
-  DataUtils::SaveTiles(path, LevelInfo(moveLimit, timeLimit, coinReward), tiles, tiles.Count());
+  DataUtils::SaveTiles(path, Header(), tiles, tiles.Count());
   return true;
 }
 
@@ -331,7 +325,7 @@ std::vector<std::pair<fs::path, fs::path>> LevelCreator::RetestCollect(const fs:
       throw std::runtime_error(path.string() + ": an odd number of tiles to pair; not re-tested");
     editTiles.Clear(true);
     editMap = DataUtils::LoadMap(path);
-    GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, true, true);
+    GameUtils::GenMapSync(editMap, editTiles, &editBoard, &editPool, true, true, faces);
     CreateData(editTiles.GetTiles(), editTiles.GetTiles().Count());
     editTiles.playMode = PlayMode::Collect;
     const TestInfo info = TestWinRate(cachedData, editTiles.GetTiles().Count(), 1000);
@@ -357,7 +351,7 @@ std::vector<std::pair<fs::path, fs::path>> LevelCreator::RetestCollect(const fs:
 void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
   MapData map = DataUtils::LoadMap(in);
   const int n = int(map.tiles.size());
-  const int deals = GameUtils::GenMapCore(map, editTiles, &editBoard, &editPool, true);
+  const int deals = GameUtils::GenMapCore(map, editTiles, &editBoard, &editPool, true, faces);
   if (deals > GameUtils::MaxSafeCheck) {
     // The build's last deal is kept unplayed: play it before it ships.
     InitTiles(editTiles, map, n, false, false);
@@ -371,31 +365,35 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
 }
 
 void LevelCreator::SaveLevel(const MapData& map, const fs::path& out) {
-  ExtraMapInfo info;
-  info.mapId = map.mapId;
-  info.moveLimit = map.moveLimit;
-  info.timeLimit = map.timeLimit;
-  info.reward = map.reward;
-  info.star1 = map.star1;
-  info.star2 = map.star2;
-  info.star3 = map.star3;
-  info.playMode = map.playMode;
-  info.fenceDir = map.fenceDir;
-  DataUtils::WriteToFile(out, DataUtils::SaveTiles(info, map.tiles));
+  DataUtils::WriteToFile(out, DataUtils::SaveTiles(map, map.tiles));
 }
 
-ExtraMapInfo LevelCreator::LevelInfo(int moves, int time, int reward) const {
-  ExtraMapInfo info;
-  info.mapId = lvId;
-  info.moveLimit = moves;
-  info.timeLimit = time;
-  info.reward = reward;
-  info.star1 = star1;
-  info.star2 = star2;
-  info.star3 = star3;
-  info.playMode = playMode;
-  info.fenceDir = fenceDoorDir;
-  return info;
+namespace {
+
+// Each header field beside the creator's own name for it: the one mapping, walked both ways.
+template <typename Creator, typename Header, typename Visit>
+void HeaderPairs(Creator& c, Header& h, Visit visit) {
+  visit(c.moveLimit, h.moveLimit);
+  visit(c.timeLimit, h.timeLimit);
+  visit(c.coinReward, h.reward);
+  visit(c.lvId, h.mapId);
+  visit(c.star1, h.star1);
+  visit(c.star2, h.star2);
+  visit(c.star3, h.star3);
+  visit(c.fenceDoorDir, h.fenceDir);
+  visit(c.playMode, h.playMode);
+}
+
+}  // namespace
+
+LevelHeader LevelCreator::Header() const {
+  LevelHeader h;
+  HeaderPairs(*this, h, [](const auto& mine, auto& header) { header = mine; });
+  return h;
+}
+
+void LevelCreator::Header(const LevelHeader& h) {
+  HeaderPairs(*this, h, [](auto& mine, const auto& header) { mine = header; });
 }
 
 }  // namespace Mahjong

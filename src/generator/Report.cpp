@@ -113,7 +113,7 @@ void PlaySmartDeals(const MapData& map, int deals, int builds, LevelMeasure& m) 
   auto flat = std::make_unique<FlatSolver>();
   if (deals > 0) flat->Build(copy.tiles.data(), n, copy.fenceDir, copy.playMode);
   for (int i = 0; i < deals; ++i) {
-    flat->dealer.TestedDeal(flat->bot, copy.tiles.data());
+    flat->dealer.TestedDeal(flat->bot, copy.tiles.data(), Config::MaxTileType);
     if (flat->Solvable(copy.tiles.data())) ++cleared;
   }
   m.smartSuccess = deals > 0 ? float(cleared) / float(deals) : 0;

@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "board/Config.h"
-#include "board/TileUtils.h"
 #include "board/Utils.h"
 #include "solver/FlatBot.h"
 #include "solver/ShuffleUtils.h"
@@ -45,7 +44,8 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
   work.assign(size_t(Config::MaxTiles), 0);
-  palette.reserve(size_t(std::max(int(TileUtils::MaxNormalTile), Config::MaxTileType)) + 1);
+  // Deals without a skin draw from this many faces: their palette never reallocates.
+  palette.reserve(size_t(Config::MaxTileType) + 1);
 }
 
 std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
@@ -90,8 +90,7 @@ void FlatDealer::Quick(TileData* tiles, Next next) {
   }
 }
 
-void FlatDealer::QuickDeal(TileData* tiles) {
-  const int faces = TileUtils::MaxNormalTile;
+void FlatDealer::QuickDeal(TileData* tiles, int faces) {
   Random& random = Utils::Rand();
   Quick(tiles, [faces, &random] { return random.Next(faces); });
 }
@@ -134,10 +133,11 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
   }
 }
 
-void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles) {
+void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, int faces) {
   // A new palette on every call, drawn as ShuffleUtils draws it.
   palette.clear();
-  for (int t = 0; t < TileUtils::MaxNormalTile; ++t) palette.push_back(t);
+  palette.reserve(size_t(std::max(faces, 0)));
+  for (int t = 0; t < faces; ++t) palette.push_back(t);
   while (int(palette.size()) > Config::MaxTileType)
     palette.erase(palette.begin() + Utils::Rand().Next(int(palette.size())));
   Random& random = Utils::Rand();

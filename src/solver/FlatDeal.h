@@ -27,11 +27,11 @@ class FlatDealer {
   void Build(const TileData* tiles, int total);
   int Total() const { return total; }
 
-  // ShuffleUtils::ShuffleTileType(tiles, total): each pair's type uniform over TileUtils::MaxNormalTile.
-  void QuickDeal(TileData* tiles);
+  // ShuffleUtils::ShuffleTileType(tiles, total, faces): each pair's type uniform over faces 0 ... faces - 1.
+  void QuickDeal(TileData* tiles, int faces);
   void QuickDeal(TileData* tiles, const GetType& getType);
-  // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total): tested, with a random palette.
-  void TestedDeal(FlatBot& bot, TileData* tiles);
+  // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, faces): tested, with a random palette.
+  void TestedDeal(FlatBot& bot, TileData* tiles, int faces);
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, getType, resetGetType).
   void TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType, const ResetGetType& resetGetType);
 

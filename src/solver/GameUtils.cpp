@@ -19,7 +19,7 @@
 namespace Mahjong {
 
 int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, BoardController*,
-                          PoolController* poolController, bool shuffling) {
+                          PoolController* poolController, bool shuffling, int faces) {
   int deals = 0;
   // The pool of play makes views; test boards are built without them. Its former setting comes back after.
   const bool hadViews = poolController && poolController->withView;
@@ -31,7 +31,7 @@ int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, Boar
     auto flat = std::make_unique<FlatSolver>();
     flat->Build(mapData.tiles.data(), n, mapData.fenceDir, mapData.playMode);
     for (int i = 0;; ++i) {
-      flat->dealer.TestedDeal(flat->bot, mapData.tiles.data());
+      flat->dealer.TestedDeal(flat->bot, mapData.tiles.data(), faces);
       ++deals;
       if (i >= MaxSafeCheck) break;
       if (flat->Solvable(mapData.tiles.data())) break;
@@ -46,8 +46,8 @@ int GameUtils::GenMapCore(MapData& mapData, TileController& tileController, Boar
 }
 
 void GameUtils::GenMapSync(MapData& mapData, TileController& tileController, BoardController* boardController,
-                           PoolController* poolController, bool shuffling, bool isShowFreeTile) {
-  GenMapCore(mapData, tileController, boardController, poolController, shuffling);
+                           PoolController* poolController, bool shuffling, bool isShowFreeTile, int faces) {
+  GenMapCore(mapData, tileController, boardController, poolController, shuffling, faces);
   InitTiles(tileController, mapData, int(mapData.tiles.size()), true, true);
   tileController.SetupData(true, tileController.RemoveTilesShared());
   if (isShowFreeTile) tileController.ShowFreeTile();

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "board/Config.h"
 #include "board/TileController.h"
 #include "data/MapData.h"
 #include "solver/ExactSolver.h"
@@ -16,12 +17,14 @@ struct GameUtils {
 
   // Prepares a build: with shuffling, deals until the smart bot clears the board (at most 501 deals, the
   // last one kept unplayed), leaving the faces of the last deal in mapData. Leaves the controller empty.
-  // boardController is not used. Returns the number of deals made (0 without shuffling).
+  // boardController is not used. Returns the number of deals made (0 without shuffling). The deals draw
+  // from faces 0 ... faces - 1 (the skin's plain faces in play).
   static int GenMapCore(MapData& mapData, TileController& tileController, BoardController* boardController,
-                        PoolController* poolController, bool shuffling);
+                        PoolController* poolController, bool shuffling, int faces = Config::MaxTileType);
   // Builds in one go on this thread (the level tools): views and undo on, free-tile display on.
   static void GenMapSync(MapData& mapData, TileController& tileController, BoardController* boardController,
-                         PoolController* poolController, bool shuffling, bool isShowFreeTile);
+                         PoolController* poolController, bool shuffling, bool isShowFreeTile,
+                         int faces = Config::MaxTileType);
   // What a re-deal came to: the deals made, and whether the board in play can now be won. When it cannot
   // (no arrangement of the tiles left wins, as the exact solver proves, or none was found), the board is
   // left as it was.

@@ -4,7 +4,6 @@
 
 #include "board/Config.h"
 #include "board/TileController.h"
-#include "board/TileUtils.h"
 #include "board/Utils.h"
 #include "solver/BotController.h"
 
@@ -124,8 +123,7 @@ void ShuffleUtils::Clear() {
   s.backupList.Clear();
 }
 
-void ShuffleUtils::ShuffleTileType(TileData* tiles, int total) {
-  const int faces = TileUtils::MaxNormalTile;
+void ShuffleUtils::ShuffleTileType(TileData* tiles, int total, int faces) {
   QuickDeal(tiles, total, [faces] { return Utils::Rand().Next(faces); });
 }
 
@@ -134,16 +132,16 @@ void ShuffleUtils::ShuffleTileType(TileData* tiles, int total, const GetType& ge
 }
 
 void ShuffleUtils::ShuffleTileType(BotController& bot, TileController& tileController, TileData* tileData,
-                                   int total) {
-  ShuffleTileType1(bot, tileController, tileData, total, nullptr);
+                                   int total, int faces) {
+  ShuffleTileType1(bot, tileController, tileData, total, nullptr, faces);
 }
 
 void ShuffleUtils::ShuffleTileType1(BotController& bot, TileController& tileController, TileData* tileData,
-                                    int total, const ResetGetType& resetGetType) {
+                                    int total, const ResetGetType& resetGetType, int faces) {
   // A new palette on every call: repeated deals of one board use different subsets of the faces.
   std::vector<int>& palette = Storage().palette;
   palette.clear();
-  for (int t = 0; t < TileUtils::MaxNormalTile; ++t) palette.push_back(t);
+  for (int t = 0; t < faces; ++t) palette.push_back(t);
   while (int(palette.size()) > Config::MaxTileType)
     palette.erase(palette.begin() + Utils::Rand().Next(int(palette.size())));
   TestedDeal(

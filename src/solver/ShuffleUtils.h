@@ -33,15 +33,17 @@ struct ShuffleUtils {
   // Empties every group and the backup list.
   static void Clear();
 
-  // Quick deal: each pair's type uniform over the current skin's faces. No test.
-  static void ShuffleTileType(TileData* tiles, int total);
+  // The deals draw from faces 0 ... faces - 1: the skin's plain faces in play, Config::MaxTileType
+  // where no skin exists (headless tools, tests).
+  // Quick deal: each pair's type uniform over the faces. No test.
+  static void ShuffleTileType(TileData* tiles, int total, int faces);
   // Quick deal with the caller's type source (called once per pair).
   static void ShuffleTileType(TileData* tiles, int total, const GetType& getType);
   // Tested deal with a random palette of at most Config::MaxTileType faces.
   static void ShuffleTileType(BotController& botController, TileController& tileController,
-                              TileData* tileData, int total);
+                              TileData* tileData, int total, int faces);
   static void ShuffleTileType1(BotController& botController, TileController& tileController,
-                               TileData* tileData, int total, const ResetGetType& resetGetType);
+                               TileData* tileData, int total, const ResetGetType& resetGetType, int faces);
   // Tested deal with the caller's type source and reset callback.
   static void ShuffleTileType(BotController& botController, TileController& tileController,
                               TileData* tileData, int total, const GetType& getType,

@@ -80,6 +80,8 @@ LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolL
   boardRoot = &scene.Create("Board", &root);
   GameObject& effects = scene.Create("Effects", &root);
   if (TileSkin::Current() != 0) TileSkin::RefreshData(0);
+  // The tool's deals draw from the faces it shows.
+  creator.faces = TileSkin::DealFaces();
   factory = std::make_unique<Factory>(scene, *boardRoot);
   creator.editPool.withView = true;
   factory->Attach(creator.editPool);
@@ -375,24 +377,17 @@ void LevelTool::ShowTestLayer(int layerNb) {
 }
 
 void LevelTool::EditConfirm() {
-  creator.playMode = fields.playMode == 1 ? PlayMode::Collect : PlayMode::Classic;
-  creator.moveLimit = fields.moveLimit;
-  creator.timeLimit = fields.timeLimit;
-  creator.coinReward = fields.coinReward;
-  creator.star1 = fields.star1;
-  creator.star2 = fields.star2;
-  creator.star3 = fields.star3;
+  LevelHeader entered = fields.description;
+  entered.mapId = creator.lvId;
+  entered.fenceDir = creator.fenceDoorDir;
+  entered.playMode = fields.playMode == 1 ? PlayMode::Collect : PlayMode::Classic;
+  creator.Header(entered);
   creator.UpdateLevelDetail();
 }
 
 void LevelTool::EditShow() {
+  fields.description = creator.Header();
   fields.playMode = int(creator.playMode);
-  fields.moveLimit = creator.moveLimit;
-  fields.timeLimit = creator.timeLimit;
-  fields.coinReward = creator.coinReward;
-  fields.star1 = creator.star1;
-  fields.star2 = creator.star2;
-  fields.star3 = creator.star3;
 }
 
 void LevelTool::ApplyLayerLook() {
@@ -496,6 +491,7 @@ void LevelTool::Generate() {
   batch.mapInfoList = mapInfoList;
   batch.exportFolderPath = creator.exportFolderPath;
   batch.testWinRateTime = BatchTestGames;
+  batch.faces = creator.faces;
   batch.jobs = 4;
   if (!batch.GenerateInThread(LevelBatch::BuildPerFile)) {
     spdlog::error("a batch is running");
@@ -536,15 +532,12 @@ void LevelTool::GenerateOne() {
   // Generation leaves the board alone but takes over the description's fields: they come back after it,
   // so that the board's level is saved as it was opened.
   struct Description {
-    int amount, lvId, width, height, totalLayer, coinReward, moveLimit, timeLimit, star1, star2, star3;
+    LevelHeader header;
+    int amount, width, height, totalLayer;
     float baseFill;
     Symmetry symmetry;
-    PlayMode playMode;
-    Direction fenceDoorDir;
   };
-  const Description kept{c.amount,     c.lvId,      c.width,     c.height,   c.totalLayer,
-                         c.coinReward, c.moveLimit, c.timeLimit, c.star1,    c.star2,
-                         c.star3,      c.baseFill,  c.symmetry,  c.playMode, c.fenceDoorDir};
+  const Description kept{c.Header(), c.amount, c.width, c.height, c.totalLayer, c.baseFill, c.symmetry};
   c.amount = c.lvId = c.width = c.height = c.totalLayer = 0;
   c.baseFill = 0;
   c.symmetry = Symmetry(std::clamp(fields.symmetry, 0, 3));
@@ -564,11 +557,9 @@ void LevelTool::GenerateOne() {
   });
   c.onWritten = nullptr;
   const int level = c.lvId;
-  c.amount = kept.amount, c.lvId = kept.lvId, c.width = kept.width, c.height = kept.height;
-  c.totalLayer = kept.totalLayer, c.coinReward = kept.coinReward, c.moveLimit = kept.moveLimit;
-  c.timeLimit = kept.timeLimit, c.star1 = kept.star1, c.star2 = kept.star2, c.star3 = kept.star3;
-  c.baseFill = kept.baseFill, c.symmetry = kept.symmetry, c.playMode = kept.playMode;
-  c.fenceDoorDir = kept.fenceDoorDir;
+  c.Header(kept.header);
+  c.amount = kept.amount, c.width = kept.width, c.height = kept.height, c.totalLayer = kept.totalLayer;
+  c.baseFill = kept.baseFill, c.symmetry = kept.symmetry;
   for (const fs::path& p : c.drawList->Drain()) QueueThumbnail(p);
   if (!ran) return;
   if (written == 0)

@@ -152,7 +152,10 @@ class LevelTool {
 
   // ---- Fields of the panels
   struct Fields {
-    int playMode = 0, moveLimit = 0, timeLimit = 0, coinReward = 0, star1 = 0, star2 = 0, star3 = 0;
+    // The description as entered; its level id and fence side are not entered here, and the mode is a
+    // number (1 Collect, anything else Classic).
+    LevelHeader description;
+    int playMode = 0;
     int layerField = -1;
     // generation from the input fields
     int symmetry = 0, genPlayMode = 0, attempts = 1, lvId = 1, width = 8, height = 8, layers = 3, amount = 0;

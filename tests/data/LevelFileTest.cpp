@@ -15,7 +15,15 @@ using testing::Plain;
 using testing::ReadAll;
 using testing::TileList;
 
-const ExtraMapInfo kInfo{12, 0, 90, 20, 1, 2, 3, PlayMode::Collect, Direction::Bottom};
+const ExtraMapInfo kInfo{.moveLimit = 0,
+                         .timeLimit = 90,
+                         .reward = 20,
+                         .mapId = 12,
+                         .star1 = 1,
+                         .star2 = 2,
+                         .star3 = 3,
+                         .fenceDir = Direction::Bottom,
+                         .playMode = PlayMode::Collect};
 
 // Written out of layer order: the plain tile on layer 1 first, then a rabbit with a blocker and a power-up.
 std::vector<TileData> GoldenTiles() {
@@ -171,6 +179,19 @@ TEST(LevelFile, BoardCheckRefusesTilesThatDoNotFit) {
   ExtraMapInfo badSide = kInfo;
   badSide.fenceDir = Direction(4);
   EXPECT_THROW(DataUtils::LoadMap(DataUtils::SaveTiles(badSide, edges)), std::runtime_error);
+}
+
+TEST(DailyLevels, OneLevelForEachDayOfTheYearInTurn) {
+  struct Case {
+    int dayOfYear, level;
+  };
+  // Numbered 1 ... 90, the same level again 90 days later; a leap year's last day goes on counting.
+  for (const Case c : {Case{1, 2}, Case{88, 89}, Case{89, 90}, Case{90, 1}, Case{91, 2}, Case{179, 90},
+                       Case{180, 1}, Case{365, 6}, Case{366, 7}}) {
+    SCOPED_TRACE(c.dayOfYear);
+    EXPECT_EQ(DataUtils::DailyMapId(c.dayOfYear), c.level);
+  }
+  static_assert(DataUtils::DailyMapId(DataUtils::DailyLevelCount - 1) == DataUtils::DailyLevelCount);
 }
 
 class LevelFileOnDisk : public DataFolderTest {};

@@ -21,7 +21,7 @@ TEST(Build, AsyncBuildTouchesNothingOnTheMainSideUntilTheWorkerIsDone) {
   };
   MapData map = Pyramid();
   Scheduler scheduler;
-  const auto id = scheduler.Start(BoardRoutines::GenMapAsync(map, p.controller, &p.board, &p.pool, true));
+  const auto id = scheduler.Start(BoardRoutines::GenMapAsync(map, p.controller, &p.board, &p.pool, true, Config::MaxTileType));
   int frames = 0;
   while (scheduler.IsRunning(id) && frames < 10000) {
     scheduler.Step(1.0f / 60);
@@ -42,7 +42,7 @@ TEST(Build, AsyncBuildErrorComesOutOfTheRoutine) {
   map.tiles = {T(19, 0, 0, 1), T(0, 0, 0, 1)};  // the first tile leaves the board
   Scheduler scheduler;
   std::exception_ptr error;
-  scheduler.Start(BoardRoutines::GenMapAsync(map, p.controller, &p.board, &p.pool, true),
+  scheduler.Start(BoardRoutines::GenMapAsync(map, p.controller, &p.board, &p.pool, true, Config::MaxTileType),
                   [&](std::exception_ptr e) { error = e; });
   for (int i = 0; i < 10000 && !error; ++i) {
     scheduler.Step(0.016f);

@@ -32,7 +32,7 @@ TEST_F(Play, SkinCountsOnlyPlainFacesAndFindsObjectiveFacesAfterThem) {
     TileSkin::RefreshData(skin);
     SCOPED_TRACE(skin);
     EXPECT_EQ(TileSkin::MaxNormalTile(), 42);
-    EXPECT_EQ(TileUtils::MaxNormalTile.load(), 42);  // the dealer deals from the plain faces only
+    EXPECT_EQ(TileSkin::DealFaces(), 42);  // the dealer deals from the plain faces only
     EXPECT_EQ(Name(TileSkin::GetSprite(5, ObjectiveType::None)), "1_05");
     EXPECT_EQ(Name(TileSkin::GetSprite(7, ObjectiveType::CharmeleonTile)), "1_07");
     EXPECT_EQ(Name(TileSkin::GetSprite(7, ObjectiveType::PandaTile)), "2_0_panda");

@@ -52,7 +52,7 @@ int ReferenceBuild(MapData& map) {
   BotController bot;
   const int n = int(map.tiles.size());
   for (int i = 0;; ++i) {
-    ShuffleUtils::ShuffleTileType(bot, tiles, map.tiles.data(), n);
+    ShuffleUtils::ShuffleTileType(bot, tiles, map.tiles.data(), n, Config::MaxTileType);
     InitTiles(tiles, map, n, false, false);
     if (i >= GameUtils::MaxSafeCheck || bot.PlaySmart(tiles)) return i + 1;
     tiles.Clear(true);
@@ -123,7 +123,7 @@ TEST(FlatLevels, EveryShippedLevelPlaysAndBuildsTheSame) {
       Seed(100 + game);
       bool solvedA = false, solvedB = false;
       for (int deal = 0; deal < 50 && !solvedA; ++deal) {
-        ShuffleUtils::ShuffleTileType(a.tiles.data(), n);
+        ShuffleUtils::ShuffleTileType(a.tiles.data(), n, Config::MaxTileType);
         object.controller.Clear(true);
         InitTiles(object.controller, a, n, false, false);
         solvedA = bot.PlaySmart(object.controller);
@@ -134,7 +134,7 @@ TEST(FlatLevels, EveryShippedLevelPlaysAndBuildsTheSame) {
       const bool wonA = bot.PlayDump(object.controller, movesA);
       Seed(100 + game);
       for (int deal = 0; deal < 50 && !solvedB; ++deal) {
-        solver.dealer.QuickDeal(b.tiles.data());
+        solver.dealer.QuickDeal(b.tiles.data(), Config::MaxTileType);
         solvedB = solver.Solvable(b.tiles.data());
       }
       solver.board.Reset(b.tiles.data());

@@ -172,11 +172,33 @@ TEST_F(HandEditTest, OpenSaveOpenKeepsTheLevel) {
   ASSERT_TRUE(creator.SaveDataToFile(path));
   const MapData after = DataUtils::LoadMap(path);
   EXPECT_EQ(after.tiles, before.tiles);
+  EXPECT_EQ(after.Header(), before.Header());
   EXPECT_EQ(after.mapId, 7);
   EXPECT_EQ(after.moveLimit, 40);
   EXPECT_EQ(after.star3, 3);
   creator.LoadDataFromFile(path, true, false);
   EXPECT_EQ(creator.levelDetailText, detail);
+}
+
+// The creator keeps the header under its own names; every field must land on its own, none on another's.
+TEST_F(HandEditTest, HeaderMapsEachFieldToTheCreatorsName) {
+  const LevelHeader h{.moveLimit = 11,
+                      .timeLimit = 22,
+                      .reward = 33,
+                      .mapId = 44,
+                      .star1 = 55,
+                      .star2 = 66,
+                      .star3 = 77,
+                      .fenceDir = Direction::Right,
+                      .playMode = PlayMode::Collect};
+  creator.Header(h);
+  EXPECT_EQ((std::vector<int>{creator.moveLimit, creator.timeLimit, creator.coinReward, creator.lvId,
+                              creator.star1, creator.star2, creator.star3}),
+            (std::vector<int>{11, 22, 33, 44, 55, 66, 77}));
+  EXPECT_EQ(creator.fenceDoorDir, Direction::Right);
+  EXPECT_EQ(creator.playMode, PlayMode::Collect);
+  EXPECT_EQ(creator.Header(), h);
+  EXPECT_EQ(creator.EditedLevel().Header(), h);
 }
 
 TEST_F(HandEditTest, BrowserOrdersByTheWinRateInTheName) {

@@ -74,7 +74,7 @@ TEST(SolverAllocations, NoneDuringAPlay) {
   TileController controller(board, pool);
   BotController bot;
   Utils::Rand().Seed(4);
-  ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()));
+  ShuffleUtils::ShuffleTileType(bot, controller, tiles.data(), int(tiles.size()), Config::MaxTileType);
 
   for (int round = 0; round < 20; ++round) {
     controller.Clear(true);
@@ -97,7 +97,7 @@ TEST(SolverAllocations, NoneDuringAnExactSearch) {
       for (int x = l; x < 16 - l; x += 2) plain.push_back(T(x, y, l, 0));
   if (plain.size() % 2) plain.pop_back();
   Utils::Rand().Seed(6);
-  ShuffleUtils::ShuffleTileType(plain.data(), int(plain.size()));
+  ShuffleUtils::ShuffleTileType(plain.data(), int(plain.size()), Config::MaxTileType);
   std::vector<TileData> kinds = plain;
   kinds[0].blockerType = B::Flip;
   kinds[1].blockerType = B::Frozen;
@@ -137,7 +137,7 @@ TEST(SolverAllocations, NoneDuringAFlatPlayOrDeal) {
   FlatSolver solver;
   solver.Build(tiles.data(), int(tiles.size()), Direction::Top, PlayMode::Collect);
   Utils::Rand().Seed(4);
-  solver.dealer.QuickDeal(tiles.data());
+  solver.dealer.QuickDeal(tiles.data(), Config::MaxTileType);
   int moves = 0;
   solver.bot.onMove = nullptr;
   for (int round = 0; round < 20; ++round) {
@@ -147,8 +147,8 @@ TEST(SolverAllocations, NoneDuringAFlatPlayOrDeal) {
       solver.bot.PlayDump(solver.board, moves);
     else
       solver.bot.PlaySmart(solver.board);
-    if (round % 4 == 0) solver.dealer.QuickDeal(tiles.data());
-    if (round % 4 == 2) solver.dealer.TestedDeal(solver.bot, tiles.data());
+    if (round % 4 == 0) solver.dealer.QuickDeal(tiles.data(), Config::MaxTileType);
+    if (round % 4 == 2) solver.dealer.TestedDeal(solver.bot, tiles.data(), Config::MaxTileType);
     EXPECT_EQ(allocations.load() - before, 0) << "round " << round;
   }
 }

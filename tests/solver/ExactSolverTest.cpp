@@ -288,7 +288,7 @@ TEST(ExactSolver, RandomDealsOfALargeBoardReplayAndWin) {
   Utils::Rand().Seed(3);
   int solvable = 0, decided = 0;
   for (int deal = 0; deal < 40; ++deal) {
-    ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()));
+    ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()), Config::MaxTileType);
     const Proof proof = Prove(tiles);
     if (proof.verdict != ProofVerdict::Undecided) ++decided;
     if (proof.verdict != ProofVerdict::Solvable) continue;
@@ -303,7 +303,7 @@ TEST(ExactSolver, RandomDealsOfALargeBoardReplayAndWin) {
 TEST(ExactSolver, BudgetLeavesItUndecided) {
   std::vector<TileData> tiles = Board144();
   Utils::Rand().Seed(5);
-  ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()));
+  ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()), Config::MaxTileType);
   const Proof proof = Prove(tiles, 1);
   EXPECT_EQ(proof.verdict, ProofVerdict::Undecided);
   EXPECT_EQ(proof.positions, 1);

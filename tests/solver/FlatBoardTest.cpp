@@ -196,9 +196,9 @@ TEST(FlatDealer, SameDealsAsShuffleUtils) {
       Utils::Rand().Seed(seed);
       Extensions::rng().Seed(seed + 1);
       if (form == 0) {
-        ShuffleUtils::ShuffleTileType(object.data(), int(object.size()));
+        ShuffleUtils::ShuffleTileType(object.data(), int(object.size()), Config::MaxTileType);
       } else if (form == 1) {
-        ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()));
+        ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), Config::MaxTileType);
       } else {
         ShuffleUtils::ShuffleTileType(
             bot, scratch, object.data(), int(object.size()), [&] { return objectNext++ % 5; },
@@ -208,9 +208,9 @@ TEST(FlatDealer, SameDealsAsShuffleUtils) {
       Utils::Rand().Seed(seed);
       Extensions::rng().Seed(seed + 1);
       if (form == 0) {
-        dealer.QuickDeal(flat.data());
+        dealer.QuickDeal(flat.data(), Config::MaxTileType);
       } else if (form == 1) {
-        dealer.TestedDeal(flatBot, flat.data());
+        dealer.TestedDeal(flatBot, flat.data(), Config::MaxTileType);
       } else {
         dealer.TestedDeal(
             flatBot, flat.data(), [&] { return flatNext++ % 5; }, [&](int g) { flatResets += g + 1; });

@@ -268,7 +268,7 @@ TEST(Redeal, TheLightningTileGetsNoFace) {
   map.tiles[8].type = 78;
   for (int round = 0; round < 20; ++round) {
     Utils::Rand().Seed(std::uint64_t(round));
-    ShuffleUtils::ShuffleTileType(map.tiles.data(), int(map.tiles.size()));
+    ShuffleUtils::ShuffleTileType(map.tiles.data(), int(map.tiles.size()), Config::MaxTileType);
     EXPECT_EQ(map.tiles[3].type, 77);
     EXPECT_EQ(map.tiles[8].type, 78);
     std::map<int, int> faces;

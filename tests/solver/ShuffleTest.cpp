@@ -66,7 +66,7 @@ TEST(Dealing, TwoDealtTilesGetOneTypeAndNoTest) {
   int tested = 0;
   bot.onMove = [&](const BotMove&) { ++tested; };
   std::vector<TileData> tiles = {T(0, 0, 0, 1), T(4, 0, 2, 2)};
-  ShuffleUtils::ShuffleTileType(bot, scratch, tiles.data(), 2);
+  ShuffleUtils::ShuffleTileType(bot, scratch, tiles.data(), 2, Config::MaxTileType);
   EXPECT_EQ(tiles[0].type, tiles[1].type);
   EXPECT_EQ(tested, 0);
   EXPECT_EQ(scratch.GetTiles().Count(), 0) << "the scratch board is left empty";
@@ -86,15 +86,15 @@ TEST(Dealing, EveryFaceAnEvenNumberOfTimes) {
     if (layers.size() % 2) layers.push_back(4);
     std::vector<TileData> tiles = OnLayers(layers);
     if (round % 2)
-      ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()));
+      ShuffleUtils::ShuffleTileType(tiles.data(), int(tiles.size()), Config::MaxTileType);
     else
-      ShuffleUtils::ShuffleTileType(bot, scratch, tiles.data(), int(tiles.size()));
+      ShuffleUtils::ShuffleTileType(bot, scratch, tiles.data(), int(tiles.size()), Config::MaxTileType);
     std::map<int, int> counts;
     for (const TileData& d : tiles) ++counts[d.type];
     for (const auto& [type, n] : counts) {
       EXPECT_EQ(n % 2, 0) << "type " << type;
       EXPECT_GE(type, 0);
-      EXPECT_LT(type, TileUtils::MaxNormalTile.load());
+      EXPECT_LT(type, Config::MaxTileType);
     }
   }
 }
@@ -111,12 +111,11 @@ TEST(Dealing, PaletteOfAtMost38Faces) {
   };
   for (const Case c : {Case{42, 38, true}, Case{38, 38, false}}) {
     SCOPED_TRACE(c.faces);
-    TileUtils::MaxNormalTile = c.faces;
     std::set<int> all;
     for (int deal = 0; deal < 20; ++deal) {
       std::vector<TileData> tiles;
       for (int i = 0; i < 400; ++i) tiles.push_back(T((i % 10) * 2, (i / 10) % 11 * 2, i / 110, 0));
-      ShuffleUtils::ShuffleTileType1(bot, scratch, tiles.data(), int(tiles.size()), nullptr);
+      ShuffleUtils::ShuffleTileType1(bot, scratch, tiles.data(), int(tiles.size()), nullptr, c.faces);
       std::set<int> used;
       for (const TileData& d : tiles) used.insert(d.type), all.insert(d.type);
       EXPECT_LE(used.size(), c.maxDistinctPerDeal);
@@ -124,7 +123,6 @@ TEST(Dealing, PaletteOfAtMost38Faces) {
     EXPECT_EQ(all.size() > 38, c.unionWider) << "each deal draws a palette of its own";
     EXPECT_LE(*all.rbegin(), c.faces - 1);
   }
-  TileUtils::MaxNormalTile = Config::MaxTileType;
 }
 
 TEST(Dealing, AFailedGroupIsDealtAgainFromItsFirstTile) {
