@@ -66,14 +66,10 @@ bool EffectPool::HasPool(std::string_view name) const {
   return pools.find(name) != pools.end();
 }
 
-void EffectPool::Preload() {
-  for (const EffectKind& k : Kinds) {
-    try {
-      Assets::Current().LoadAtlas(k.atlas);
-    } catch (const std::exception&) {
-      // Art that cannot be read says so where it is used, at the match.
-    }
-  }
+std::vector<std::string_view> EffectPool::Atlases() {
+  std::vector<std::string_view> names;
+  for (const EffectKind& k : Kinds) names.push_back(k.atlas);
+  return names;
 }
 
 GameObject& EffectPool::Make(const std::string& pool) {

@@ -231,12 +231,7 @@ Routine GameManager::SetupSequence(bool resume) {
   gameController->Setup(*tileController, layer, playInfo, &*starInfo);
   std::vector<Tile*> tiles(tileController->GetTiles().begin(), tileController->GetTiles().end());
   for (Tile* t : tiles) t->Show();
-  if (!resume) {
-    // The board's and the effects' art is read while the tiles fall, not at the first match or at a
-    // later level's set-up (so the graphics memory holds level after level).
-    PreloadArt();
-    co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
-  }
+  if (!resume) co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
   co_await NextFrame();
   settingUp = false;
   Play();
@@ -253,16 +248,19 @@ Routine GameManager::SetupSequence(bool resume) {
   spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
-  // A resumed board has no fall to read the effects' art under: a frame after it takes taps.
-  if (resume) {
+  // The art the level may want later (the effects of a match, the overlays of a later level's blockers)
+  // is read now, one atlas a frame: not in the middle of play, and once, so the graphics memory holds
+  // level after level.
+  std::vector<std::string_view> art = EffectPool::Atlases();
+  art.push_back(TileSkin::OverlayAtlas);
+  for (std::string_view atlas : art) {
     co_await NextFrame();
-    PreloadArt();
+    try {
+      Assets::Current().LoadAtlas(atlas);
+    } catch (const std::exception&) {
+      // Art that cannot be read says so where it is used.
+    }
   }
-}
-
-void GameManager::PreloadArt() {
-  effectPool->Preload();
-  TileSkin::PreloadOverlays();
 }
 
 void GameManager::Play() {

@@ -153,8 +153,6 @@ class GameManager {
 
  private:
   Routine SetupSequence(bool isResume);
-  // The art a level may need later (effects, blocker overlays), read once at a level's set-up.
-  void PreloadArt();
   Routine Redeal();
   // A cost the core took off the clock: shown, and saved with the next write.
   void Charged(float cost);

@@ -101,21 +101,9 @@ std::shared_ptr<Sprite> TileSkin::GetSprite(int type, ObjectiveType objectiveTyp
   return it == tileDict.end() ? nullptr : it->second;
 }
 
-namespace {
-constexpr std::string_view OverlayAtlas = "Tiles/Overlays";
-}
-
 std::shared_ptr<Sprite> TileSkin::Overlay(std::string_view name) {
   const auto loaded = Assets::Current().LoadAtlas(OverlayAtlas);
   return loaded->GetSprite(name);
-}
-
-void TileSkin::PreloadOverlays() {
-  try {
-    Assets::Current().LoadAtlas(OverlayAtlas);
-  } catch (const std::exception&) {
-    // Art that cannot be read says so where it is used, on a tile.
-  }
 }
 
 void TileSkin::Unload() {

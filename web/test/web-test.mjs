@@ -85,8 +85,9 @@ async function dataSaved(page) {
 // `page` is the game's address with its query (?no-sw): the checks add their flags to it.
 async function levelChecks(context, address) {
   const at = (flags) => address + (flags ? '&' + flags : '');
-  // ?autoplay=1 wins pack 1 level 1; a reload opens level 2.
-  const page = await open(context, at('autoplay=1'));
+  // ?autoplay=1 wins pack 1 level 1 (each frame a tenth of a second of the game's time, so the bot
+  // plays faster than the clock); a reload opens level 2.
+  const page = await open(context, at('autoplay=1&fixed-dt=0.1'));
   check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1',
         page.log.map((l) => l.text).slice(-6).join(' | '));
   // The autoplayed game quits a moment after the result: by then the progress is written and copied.
