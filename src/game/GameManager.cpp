@@ -246,6 +246,19 @@ Routine GameManager::SetupSequence(bool resume) {
   spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
+  // The art the level may want later (the effects of a match, the overlays of a later level's blockers)
+  // is read now, one atlas a frame: not in the middle of play, and once, so the graphics memory holds
+  // level after level.
+  std::vector<std::string_view> art = EffectPool::Atlases();
+  art.push_back(TileSkin::OverlayAtlas);
+  for (std::string_view atlas : art) {
+    co_await NextFrame();
+    try {
+      Assets::Current().LoadAtlas(atlas);
+    } catch (const std::exception&) {
+      // Art that cannot be read says so where it is used.
+    }
+  }
 }
 
 void GameManager::Play() {
