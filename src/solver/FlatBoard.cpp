@@ -438,13 +438,20 @@ void FlatBoard::Collect(int s, FlatReport& report) {
   const FlatLayout::Step* e = steps.begin();
   for (; e != steps.end() && e->collect == FlatLayout::Step::Beside; ++e) Add(e->slot);
   if (Slot(s).objective == std::int8_t(ObjectiveType::CharmeleonTile)) {
-    // The shuffle covers the tiles of the pair's other tile too, as on the board of play.
+    // The shuffle covers the tiles of the pair's other tile too, as on the board of play; and, as there, a
+    // tile the pair's other chameleon already passes to is not taken again.
     Extensions::Shuffle(affected, affectedCount);
+    const auto taken = [&report](int t) {
+      for (int k = 0; k < report.chameleonCount; ++k)
+        if (report.chameleons[size_t(k)].next == t) return true;
+      return false;
+    };
     int candidate = NoSlot;
     for (int i = first; i < affectedCount; ++i) {
       const int t = affected[size_t(i)];
       const FlatSlot& a = Slot(t);
-      if (a.objective == -1 && a.blocker == -1 && a.powerup == -1 && a.Above() == 0) candidate = t;
+      if (a.objective == -1 && a.blocker == -1 && a.powerup == -1 && a.Above() == 0 && !taken(t))
+        candidate = t;
     }
     report.chameleons[size_t(report.chameleonCount++)] = {std::int16_t(s), std::int16_t(candidate)};
     if (candidate != NoSlot) ++state.objectives;
