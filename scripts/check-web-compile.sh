@@ -16,7 +16,7 @@ trap 'rm -rf "$include"' EXIT
 for dir in nlohmann spdlog fmt CLI flatbuffers tweeny stb; do ln -s "/usr/include/$dir" "$include/$dir"; done
 flags=(-std=c++20 -fsyntax-only -fexceptions -Wall -Wextra -Werror -DSPDLOG_FMT_EXTERNAL -DFMT_HEADER_ONLY
   -I"$repo/src" -isystem "$build/generated" -isystem "$include" -isystem "$include/stb")
-sources=("$repo"/src/engine/core/*.cpp "$repo"/src/board/*.cpp "$repo"/src/data/*.cpp "$repo"/src/solver/*.cpp)
+sources=("$repo"/src/engine/core/*.cpp "$repo"/src/board/*.cpp "$repo"/src/data/*.cpp "$repo"/src/solver/*.cpp "$repo"/src/play/*.cpp)
 # The SDL side needs SDL2's headers for the browser, which the cached libraries bring.
 if [ -f "$MAHJONG_WEB_PREFIX/include/SDL2/SDL.h" ]; then
   flags+=(-isystem "$MAHJONG_WEB_PREFIX/include/SDL2")

@@ -31,6 +31,7 @@
 #include "generator/LevelFiles.h"
 #include "generator/Report.h"
 #include "generator/SpecialTileService.h"
+#include "play/HeadlessLevel.h"
 #include "solver/BotController.h"
 #include "solver/ExactSolver.h"
 #include "solver/FlatBoard.h"
@@ -101,6 +102,31 @@ int Prove(const std::vector<fs::path>& files, std::int64_t budget, bool trace, s
                              m.kind == ProofMove::Kind::Thaw ? "thaw" : "match");
         }
       std::cout << out << std::flush;
+    } catch (const std::exception& e) {
+      bad = true;
+      std::cout << f.string() << ": error: " << e.what() << "\n" << std::flush;
+    }
+  }
+  return bad ? 1 : 0;
+}
+
+// One line a file: "FILE: level: won in 42 moves, 180 s left, 3 stars" (or "level: stuck ..."), each level
+// set up and played as the game plays it, through the play core with no window and no time passing between
+// moves. A file that cannot be read, or a level not won, makes the exit code 1.
+int Autoplay(const std::vector<fs::path>& files, std::optional<std::uint64_t> seed) {
+  SeedGenerators(seed);
+  const PlayCosts costs =
+      PlayCosts::From(GameConfig::Load(Resources::PathOf(Config::GameConfigPath, ".json")));
+  bool bad = false;
+  for (const fs::path& f : files) {
+    try {
+      const MapData map = DataUtils::LoadMap(f, BoardCheck::Play);
+      HeadlessLevel level(costs);
+      level.Setup(map, DataUtils::MakeStarInfo({float(map.star1), float(map.star2), float(map.star3)},
+                                               int(map.tiles.size())));
+      const std::string report = level.AutoPlay();
+      bad = bad || !level.IsWon();
+      std::cout << f.string() << ": " << report << "\n" << std::flush;
     } catch (const std::exception& e) {
       bad = true;
       std::cout << f.string() << ": error: " << e.what() << "\n" << std::flush;
@@ -384,6 +410,17 @@ int main(int argc, char** argv) {
   solveCmd->add_flag("--trace", solveTrace, "Print every move");
   solveCmd->add_option("--seed", solveSeed, "Seed of the chameleon's shuffle");
 
+  std::vector<fs::path> autoplayFiles;
+  std::optional<std::uint64_t> autoplaySeed;
+  CLI::App* autoplayCmd = app.add_subcommand(
+      "autoplay",
+      "Play level files as the game's automatic player does, headless: set up as play sets them up (dealt\n"
+      "when written without faces, re-dealt when stuck, with the config's costs), one line a file:\n"
+      "  FILE: level: won in N moves, T s left, S stars | FILE: level: stuck ...\n"
+      "No time passes between moves. Exit code 1 when a level is not won or a file cannot be read.");
+  autoplayCmd->add_option("files", autoplayFiles, "Level files")->required();
+  autoplayCmd->add_option("--seed", autoplaySeed, "Seed of the deals");
+
   std::vector<fs::path> proveFiles;
   std::int64_t proveBudget = ExactSolver::DefaultBudget;
   bool proveTrace = false;
@@ -495,6 +532,7 @@ int main(int argc, char** argv) {
     if (*batchCmd) return Batch(batch);
     if (*solveCmd) return Solve(solveFile, solveTrace, solveSeed);
     if (*checkCmd) return Check(checkFiles);
+    if (*autoplayCmd) return Autoplay(autoplayFiles, autoplaySeed);
     if (*proveCmd) return Prove(proveFiles, proveBudget, proveTrace, proveSeed);
     if (*reportCmd) return Report(report);
     if (*starsCmd) {

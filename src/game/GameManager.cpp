@@ -45,20 +45,6 @@ std::vector<TileData> Snapshot(const TileController& controller) {
   return tiles;
 }
 
-// A level written without dealt faces (the generator's batch writes every face as 0) would let any two
-// free tiles pair: such a level is dealt when it is set up.
-bool NeedsDeal(const MapData& map) {
-  int dealt = 0, first = -1;
-  for (const TileData& t : map.tiles) {
-    const bool plain =
-        t.objectiveType == ObjectiveType::None || t.objectiveType == ObjectiveType::CharmeleonTile;
-    if (!plain || t.powerupType != PowerupType::None) continue;
-    if (dealt++ == 0) first = t.type;
-    if (t.type != first) return false;
-  }
-  return dealt > 2;
-}
-
 }  // namespace
 
 GameManager::GameManager(UserData* data) : userData(data) {
@@ -142,16 +128,15 @@ void GameManager::AddActions() {
     if (OnScreenTap.HasListeners()) OnScreenTap.Raise();
   });
   gameController->OnGameOver.Add([this](bool win) { GameOver(win); });
+  // The core has counted the gain (and started the clock): it is shown.
   gameController->OnMatchingTiles.Add([this](GameObject* text, Vector3 position) {
-    isStartGame = true;
     saveDirty = true;
     clockCharged = true;
     spdlog::debug("board now {} tiles", tileController->GetTiles().Count());
     if (hideTutorial) hideTutorial();
-    const float score = GameConfig::Asset().matchedTilesScore;
+    const float score = gameController->core.costs.matchedTilesScore;
     if (score > 0) {
-      playInfo->AddPoint(score, *starInfo);
-      const std::string p = fmt::format("+{}s", score);
+      const std::string p = PlayCore::GainText(score);
       if (text) ShowAddedPoint(*text, p, position, 0.6f);
       OnGain.Raise(p);
     } else if (text) {
@@ -191,9 +176,7 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
   settingUp = true;
   isPlaying = false;
   blockShown = true;
-  gameController->matches = 0;
-  gameController->hintTiles.clear();
-  hintShowing = 0;
+  gameController->core.ClearHint();
 
   const std::string name = daily ? fmt::format("daily {}", mapData.mapId > 0 ? mapData.mapId : map)
                                  : fmt::format("{}-{}", pack, map);
@@ -224,12 +207,12 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
 }
 
 Routine GameManager::SetupSequence(bool resume) {
-  isStartGame = false;
+  gameController->core.Started(false);
   gameController->DeSelectTile();
   Clear();
   poolController->destructive = false;
   co_await NextFrame();
-  const bool deal = !resume && NeedsDeal(mapData);
+  const bool deal = !resume && PlayCore::NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
                                       deal, TileSkin::DealFaces());
   if (resume) {
@@ -245,7 +228,7 @@ Routine GameManager::SetupSequence(bool resume) {
     playInfo->CurrentScore(starInfo->maxPoint);
   }
   playInfo->Countdown(0, *starInfo);
-  gameController->Setup(*tileController, layer);
+  gameController->Setup(*tileController, layer, playInfo, &*starInfo);
   std::vector<Tile*> tiles(tileController->GetTiles().begin(), tileController->GetTiles().end());
   for (Tile* t : tiles) t->Show();
   if (!resume) co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
@@ -270,7 +253,7 @@ Routine GameManager::SetupSequence(bool resume) {
 void GameManager::Play() {
   ResetAutoHintTime();
   isPlaying = true;
-  gameController->isOver = false;
+  gameController->Resume();
   blockShown = false;
 }
 
@@ -323,11 +306,10 @@ void GameManager::MUpdate(float deltaTime) {
   if (!isPlaying) return;
   Application& app = Application::Current();
   // The clock stops with the verdict (a win clearing the board, a stuck board being re-dealt).
-  if (isStartGame && !gameController->isOver) {
-    playInfo->Countdown(deltaTime, *starInfo);
+  PlayCore& core = gameController->core;
+  core.Tick(deltaTime);
+  if (core.Started() && !core.IsOver())
     app.WakeWithin(SecondsToNextClockChange(playInfo->CurrentScore(), *starInfo));
-  }
-  if (hintShowing > 0) hintShowing -= deltaTime;
   if (screenUpdate) screenUpdate();
   // The automatic hint waits while tiles move, and rests after a few rounds nobody answered.
   if (!IsInteractive() || autoHintRounds >= AutoHintRounds) return;
@@ -344,17 +326,7 @@ void GameManager::MUpdate(float deltaTime) {
 }
 
 bool GameManager::ShowHint() {
-  if (!gameController->ActivateHintHelp()) return false;
-  hintShowing = HintShowSeconds;
-  return true;
-}
-
-bool GameManager::HintShowing() const {
-  if (hintShowing <= 0 || gameController->hintTiles.empty()) return false;
-  const auto& tiles = tileController->GetTiles();
-  return std::all_of(gameController->hintTiles.begin(), gameController->hintTiles.end(), [&tiles](Tile* t) {
-    return std::find(tiles.begin(), tiles.end(), t) != tiles.end() && !t->isMarkedForDestroy;
-  });
+  return gameController->ActivateHintHelp(false);
 }
 
 double GameManager::SecondsToNextClockChange(float left, const StarInfo& stars) {
@@ -366,9 +338,8 @@ double GameManager::SecondsToNextClockChange(float left, const StarInfo& stars) 
   return next + ClockWakeMargin;
 }
 
-void GameManager::Charge(float cost) {
-  playInfo->CurrentScore(playInfo->CurrentScore() - cost);
-  if (cost > 0) OnCost.Raise(fmt::format("-{}s", cost));
+void GameManager::Charged(float cost) {
+  if (cost > 0) OnCost.Raise(PlayCore::CostText(cost));
   clockCharged = true;
 }
 
@@ -376,21 +347,18 @@ void GameManager::ActivateHintHelp() {
   ResetAutoHintTime();
   if (!isPlaying || !IsInteractive()) return;
   // The pair already shaking is shown again for nothing: taps in a row pay for one hint.
-  if (HintShowing()) return;
-  if (!ShowHint()) return;
-  isStartGame = true;
+  if (!gameController->ActivateHintHelp(true)) return;
   saveDirty = true;
   assetHolder->Play("hint");
-  Charge(float(GameConfig::Asset().hintCost));
+  Charged(gameController->core.costs.hintCost);
 }
 
 void GameManager::ActivateUndoHelp() {
   ResetAutoHintTime();
   assetHolder->Play("clickBtn");
-  if (isPlaying && IsInteractive() && gameController->Undo()) {
-    isStartGame = true;
+  if (isPlaying && IsInteractive() && gameController->Undo(true)) {
     saveDirty = true;
-    Charge(float(GameConfig::Asset().undoCost));
+    Charged(gameController->core.costs.undoCost);
   }
 }
 
@@ -399,14 +367,15 @@ void GameManager::ActivateShuffleHelp() {
   assetHolder->Play("clickBtn");
   // When no deal can win the board (with a small board's highest tile moved to the ground, if that is
   // what the re-deal would do), nothing is dealt and nothing charged.
-  if (GameUtils::AnyArrangementWins(*tileController, mapData) == ProofVerdict::Unsolvable)
-    return NoMoreMoves();
+  PlayCore& core = gameController->core;
+  if (!core.CanRedeal(mapData)) return NoMoreMoves();
   Pause();
   shuffling = true;
   // What to save should the game be left while the board is a scratch board of the re-deal.
   beforeShuffle = Snapshot(*tileController);
   beforeShuffleUndo = tileController->RemoveTiles();
-  Charge(float(GameConfig::Asset().shuffleCost));
+  core.Charge(core.costs.shuffleCost);
+  Charged(core.costs.shuffleCost);
   StartRoutine([](GameManager* self) -> Routine {
     std::function<Routine()> redeal = [self] { return self->Redeal(); };
     std::function<void()> done = [self] {

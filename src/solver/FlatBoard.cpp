@@ -237,7 +237,9 @@ size_t FlatLayout::GeometryBytes() const {
 
 // Board
 
-FlatBoard::FlatBoard() = default;
+FlatBoard::FlatBoard() {
+  top.fill({NoTop, NoTop});
+}
 
 void FlatBoard::Bind(const FlatLayout& l) {
   layout = &l;
@@ -248,36 +250,55 @@ void FlatBoard::Reset() {
   Load(layout->Start());
 }
 
-// The faces, and in the same pass each slot's rank among the slots of its face (in slot order) with the
-// quick choice's tables.
+// The faces, then the quick choice's masks from the choosable slots (in slot order, so that the second of
+// a face is seen as such).
 template <typename FaceOf>
 void FlatBoard::Rank(FaceOf faceOf) {
   const int n = state.count;
-  bool small = true, ranked = true;
-  std::array<std::uint8_t, 64> seen{};
-  faceChoosable.fill(0);
-  second.fill(0);
   FlatSlot* slots = state.slots.data();
+  unsigned all = 0;  // every face in [0, 64) when the faces' bits together stay below 64
   for (int s = 0; s < n; ++s) {
     const int f = faceOf(s);
     slots[s].face = f;
-    if (static_cast<unsigned>(f) >= 64u) {
-      small = ranked = false;
-      continue;
-    }
-    const int r = seen[size_t(f)]++;
-    ranked = ranked && r < 64;
-    if (!ranked) continue;
-    rank[size_t(s)] = std::int16_t(r);
-    faceSlots[size_t(f)][size_t(r)] = std::int16_t(s);
-    if (!CanChoose(s)) continue;
-    const std::uint64_t was = faceChoosable[size_t(f)];
-    faceChoosable[size_t(f)] = was | std::uint64_t(1) << r;
-    if (was != 0 && (was & (was - 1)) == 0) SetBit(second, s, true);
+    all |= static_cast<unsigned>(f);
   }
+  state.smallFaces = all < 64u;
+  if (Plain()) {
+    // The plain play scans the choosable bits: no tables to keep but the faces.
+    for (int s = 0; s < n; ++s) faceBytes[size_t(s)] = std::uint8_t(slots[s].face);
+    derived = true;
+    tracked = false;
+    return;
+  }
+  for (std::uint64_t used = facesInUse; used; used &= used - 1) {
+    const int f = std::countr_zero(used);
+    std::uint64_t* m = FaceBits(f);
+    for (int w = 0; w < words; ++w) m[w] = 0;
+    top[size_t(f)] = {NoTop, NoTop};
+  }
+  for (int w = 0; w < words; ++w) second[size_t(w)] = 0;
+  words = (n + 63) >> 6;
+  const bool small = all < 64u;
+  std::uint64_t used = 0;
+  if (small)
+    for (int w = 0; w < words; ++w)
+      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
+        const int s = w * 64 + std::countr_zero(bits);
+        const int f = slots[s].face;
+        used |= std::uint64_t(1) << f;
+        FaceBits(f)[w] |= bits & -bits;
+        std::array<std::int16_t, 2>& t = top[size_t(f)];
+        if (t[0] == NoTop) {
+          t[0] = std::int16_t(s);
+        } else if (t[1] == NoTop) {
+          t[1] = std::int16_t(s);
+          SetBit(second, s, true);
+        }
+      }
+  facesInUse = used;
   state.smallFaces = small;
   derived = true;
-  tracked = ranked;
+  tracked = small;
 }
 
 template <typename FaceOf>
@@ -310,6 +331,47 @@ void FlatBoard::Copy(const FlatState& from) {
 void FlatBoard::Load(const FlatState& from) {
   Copy(from);
   Forget();
+}
+
+bool FlatBoard::PlaySmartPlain() {
+  const int words = (state.count + 63) >> 6;
+  std::array<std::int16_t, 64> firstOfFace;
+  while (state.tilesLeft > 0) {
+    // The quick choice as a scan: in slot order, the first choosable tile whose face was seen already is
+    // the lowest second choosable tile of a face; it goes with the first of its face.
+    std::uint64_t seen = 0;
+    int a = -1, b = -1;
+    for (int w = 0; w < words && a < 0; ++w)
+      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
+        const int s = w * 64 + std::countr_zero(bits);
+        const int f = faceBytes[size_t(s)];
+        const std::uint64_t face = std::uint64_t(1) << f;
+        if (seen & face) {
+          a = s;
+          b = firstOfFace[size_t(f)];
+          break;
+        }
+        seen |= face;
+        firstOfFace[size_t(f)] = std::int16_t(s);
+      }
+    if (a < 0) return false;
+    MarkPlainPair(a, b);
+    LiftChecking<false>(a);
+    LiftChecking<false>(b);
+  }
+  return true;
+}
+
+void FlatBoard::Retop(int f) {
+  const std::uint64_t* m = FaceBits(f);
+  std::array<std::int16_t, 2>& t = top[size_t(f)];
+  const int before = t[1];
+  t = {NoTop, NoTop};
+  int found = 0;
+  for (int w = 0; w < words && found < 2; ++w)
+    for (std::uint64_t bits = m[w]; bits && found < 2; bits &= bits - 1)
+      t[size_t(found++)] = std::int16_t(w * 64 + std::countr_zero(bits));
+  if (before != t[1]) MoveSecond(before, t[1]);
 }
 
 void FlatBoard::Derive() {
@@ -376,13 +438,20 @@ void FlatBoard::Collect(int s, FlatReport& report) {
   const FlatLayout::Step* e = steps.begin();
   for (; e != steps.end() && e->collect == FlatLayout::Step::Beside; ++e) Add(e->slot);
   if (Slot(s).objective == std::int8_t(ObjectiveType::CharmeleonTile)) {
-    // The shuffle covers the tiles of the pair's other tile too, as on the board of play.
+    // The shuffle covers the tiles of the pair's other tile too, as on the board of play; and, as there, a
+    // tile the pair's other chameleon already passes to is not taken again.
     Extensions::Shuffle(affected, affectedCount);
+    const auto taken = [&report](int t) {
+      for (int k = 0; k < report.chameleonCount; ++k)
+        if (report.chameleons[size_t(k)].next == t) return true;
+      return false;
+    };
     int candidate = NoSlot;
     for (int i = first; i < affectedCount; ++i) {
       const int t = affected[size_t(i)];
       const FlatSlot& a = Slot(t);
-      if (a.objective == -1 && a.blocker == -1 && a.powerup == -1 && a.Above() == 0) candidate = t;
+      if (a.objective == -1 && a.blocker == -1 && a.powerup == -1 && a.Above() == 0 && !taken(t))
+        candidate = t;
     }
     report.chameleons[size_t(report.chameleonCount++)] = {std::int16_t(s), std::int16_t(candidate)};
     if (candidate != NoSlot) ++state.objectives;

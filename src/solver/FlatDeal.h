@@ -39,13 +39,16 @@ class FlatDealer {
   std::vector<std::int16_t> GroupOf(int g) const;
 
  private:
-  template <typename Next>
+  // Next(Random&) gives the next pair's face. Own: Next draws from nothing but the generator it is given,
+  // so the deal may draw from a copy of this thread's generator held in registers, put back after.
+  template <bool Own, typename Next>
   void Quick(TileData* tiles, Next next);
-  template <typename Next, typename Reset>
+  template <bool Own, typename Next, typename Reset>
   void Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset);
-  // Deals one pair of the group being dealt (work[head, tail)).
-  template <typename Next>
-  void DealPair(TileData* tiles, Next& next);
+  // Deals pairs of the group being dealt (work[head, tail)) until it is dealt or remaining is spent
+  // (two a pair, as ShuffleUtils counts).
+  template <bool Own, typename Next>
+  void DealPairs(TileData* tiles, Next& next, int& remaining);
   void Refill(int g);
 
   int total = 0;
