@@ -301,10 +301,17 @@ void TileController::GetAffectTilesFrom(Tile* t, AffectedTilesInfo& report) {
   if (t->objectiveType == ObjectiveType::CharmeleonTile) {
     // The shuffle covers the tiles of the pair's other tile too, which reorders how they are reported.
     Extensions::Shuffle(affected.array, affected.Count());
+    // When two chameleons leave together, the tile the first passes to is no longer the second's to take:
+    // both would count on one tile, and a Collect level could never reach its last objective.
+    const auto taken = [&report](const Tile* a) {
+      for (const CharmeleonInfo& c : report.charmeleonTiles)
+        if (c.next == a) return true;
+      return false;
+    };
     Tile* candidate = nullptr;
     for (int i = start; i < affected.Count(); ++i) {
       Tile* a = affected.Data()[i];
-      if (IsPlain(*a) && !a->IsBlockAbove()) candidate = a;
+      if (IsPlain(*a) && !a->IsBlockAbove() && !taken(a)) candidate = a;
     }
     report.AddChameleon(t, candidate);
     if (candidate) ++objectiveTileNb;

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <limits>
 
 #include "board/Config.h"
 #include "board/Utils.h"
@@ -340,15 +338,6 @@ void GameManager::MUpdate(float deltaTime) {
 
 bool GameManager::ShowHint() {
   return gameController->ActivateHintHelp(false);
-}
-
-double GameManager::SecondsToNextClockChange(float left, const StarInfo& stars) {
-  if (left <= 0) return std::numeric_limits<double>::infinity();
-  // The clock shows whole seconds rounded: the text changes as the time left passes k - 0.5.
-  double next = left - (std::floor(left + 0.5) - 0.5);
-  for (float threshold : {stars.star1Point, stars.star2Point, stars.star3Point})
-    if (threshold > 0 && threshold < left) next = std::min(next, double(left - threshold));
-  return next + ClockWakeMargin;
 }
 
 void GameManager::Charged(float cost) {

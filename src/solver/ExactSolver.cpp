@@ -797,7 +797,8 @@ struct ExactSolver::General {
     table.Clear();
   }
 
-  Proof Run(std::int64_t positions, const std::function<void(int, int)>& trace, std::uint64_t seed) {
+  Proof Run(std::int64_t positions, const std::function<void(int, int)>& trace, std::uint64_t seed,
+            const Random* draws) {
     Proof proof;
     nodes = 0;
     limit = positions;
@@ -805,7 +806,10 @@ struct ExactSolver::General {
     moveTop = 0;
     lightning = false;
     const Random callers = Extensions::rng();
-    Extensions::rng().Seed(seed);
+    if (draws)
+      Extensions::rng() = *draws;
+    else
+      Extensions::rng().Seed(seed);
     board.Reset();
     const Result r = Search(0);
     Extensions::rng() = callers;
@@ -928,7 +932,7 @@ ExactSolver::~ExactSolver() = default;
 Proof ExactSolver::Solve(const ProofBoard& board, std::int64_t budget) {
   if (plain->Setup(board)) return plain->Run(budget, onPosition);
   general->Setup(board);
-  return general->Run(budget, onPosition, board.seed);
+  return general->Run(budget, onPosition, board.seed, board.draws);
 }
 
 Proof ExactSolver::Solve(const MapData& map, std::int64_t budget, std::uint64_t seed) {

@@ -17,6 +17,8 @@
 
 namespace Mahjong {
 
+class Random;
+
 struct MapData;
 
 enum class ProofVerdict { Solvable, Unsolvable, Undecided };
@@ -57,6 +59,9 @@ struct ProofBoard {
   Direction fenceDir = Direction::Left;
   PlayMode playMode = PlayMode::Classic;
   std::uint64_t seed = 0;  // of the chameleon's draws
+  // When given, the chameleon's draws start from a copy of this generator instead (seed unused): the state
+  // of play's generator, so that the answer holds for the draws the game will make.
+  const Random* draws = nullptr;
 };
 
 class ExactSolver {

@@ -148,13 +148,15 @@ int IndexAt(const std::vector<TileData>& tiles, const ProofMove::Place& p) {
   return -1;
 }
 
-// Whether the moves of line win the board of tiles on the flat board, with the chameleon's draws of seed.
-bool LineWins(const std::vector<TileData>& tiles, Direction fenceDir, PlayMode mode, const Proof& proof) {
+// Whether the moves of line win the board of tiles on the flat board, with the chameleon's draws starting
+// from draws.
+bool LineWins(const std::vector<TileData>& tiles, Direction fenceDir, PlayMode mode, const Proof& proof,
+              const Random& draws) {
   FlatLayout layout;
   layout.Build(tiles.data(), int(tiles.size()), fenceDir, mode);
   FlatBoard board(layout);
   const Random callers = Extensions::rng();
-  Extensions::rng().Seed(proof.seed);
+  Extensions::rng() = draws;
   bool legal = true;
   for (const ProofMove& m : proof.line) {
     const int a = IndexAt(tiles, m.a), b = IndexAt(tiles, m.b);
@@ -206,11 +208,15 @@ bool MoveToGround(std::vector<TileData>& tiles, const std::vector<bool>& shown, 
 ProofVerdict GameUtils::AnyArrangementWins(const TileController& tileController, const MapData& mapData) {
   std::vector<TileData> tiles;
   Snapshot(tileController.GetTiles(), tiles);
-  auto prove = [&mapData](const std::vector<TileData>& t) {
+  // The chameleon's moves to come are this thread's draws from here on (see ShuffleNow).
+  const Random drawsAhead = Extensions::rng();
+  auto prove = [&mapData, &drawsAhead](const std::vector<TileData>& t) {
     const std::vector<TileData> board = Jokers(t);
     try {
       return RedealSolver()
-          .Solve(ProofBoard{board.data(), int(board.size()), mapData.fenceDir, mapData.playMode}, JokerBudget)
+          .Solve(
+              ProofBoard{board.data(), int(board.size()), mapData.fenceDir, mapData.playMode, 0, &drawsAhead},
+              JokerBudget)
           .verdict;
     } catch (const std::exception& e) {
       // Not a board the solver takes: the re-deal will say what it finds.
@@ -232,6 +238,16 @@ ProofVerdict GameUtils::AnyArrangementWins(const TileController& tileController,
 
 GameUtils::Redeal GameUtils::ShuffleNow(MapData& mapData, TileController& tileController) {
   Redeal result;
+  // A chameleon moves to a neighbour drawn from this thread's Extensions::rng when it is matched, so whether
+  // a board with chameleons can be won depends on the draws to come. Every check below starts from the
+  // generator as play will find it, and the re-deal hands it back untouched: what a check proves holds for
+  // the draws the game will make (until an undo or a resume, which draw anew; a board that then runs out of
+  // moves is re-dealt again).
+  const Random drawsAhead = Extensions::rng();
+  struct KeepDraws {
+    const Random& kept;
+    ~KeepDraws() { Extensions::rng() = kept; }
+  } keepDraws{drawsAhead};
   int safeCheck = MaxSafeCheck;
   const bool canSeeFreeTile = tileController.CanSeeFreeTile();
   // What a failed re-deal puts back: the board in play, its undo stack and the level's descriptions.
@@ -272,6 +288,7 @@ GameUtils::Redeal GameUtils::ShuffleNow(MapData& mapData, TileController& tileCo
       redeal();
       ++result.deals;
       --safeCheck;
+      Extensions::rng() = drawsAhead;
       cleared = flat->Solvable(tileDatas.data());
     } while (safeCheck > 0 && !cleared);
     return cleared;
@@ -279,8 +296,7 @@ GameUtils::Redeal GameUtils::ShuffleNow(MapData& mapData, TileController& tileCo
   auto jokers = [&] {
     const std::vector<TileData> board = Jokers(tileDatas);
     return RedealSolver().Solve(
-        ProofBoard{board.data(), length, mapData.fenceDir, mapData.playMode, std::uint64_t(result.deals)},
-        JokerBudget);
+        ProofBoard{board.data(), length, mapData.fenceDir, mapData.playMode, 0, &drawsAhead}, JokerBudget);
   };
 
   try {
@@ -327,7 +343,7 @@ GameUtils::Redeal GameUtils::ShuffleNow(MapData& mapData, TileController& tileCo
             waiting = -1;
           }
         }
-        won = LineWins(tileDatas, mapData.fenceDir, mapData.playMode, any);
+        won = LineWins(tileDatas, mapData.fenceDir, mapData.playMode, any, drawsAhead);
       }
       if (!won) {
         spdlog::info("no more moves: no arrangement found that wins the {} tiles left", length);

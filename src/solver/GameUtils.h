@@ -37,12 +37,13 @@ struct GameUtils {
   // Re-deals the board in play: places, kinds and shown sides stay; the faces of plain and chameleon tiles
   // are dealt again from those on the board until the smart bot clears it, or, when no deal of those it
   // tries does, along the exact solver's winning line. When no arrangement can win a small board, its
-  // highest tile moves to the ground first. It never hands back a board it has not found winnable.
+  // highest tile moves to the ground first. It never hands back a board it has not found winnable; with
+  // chameleons, winnable for the draws this thread's Extensions::rng will make, which it leaves as it was.
   // (BoardRoutines::Shuffle in game/ is its frame routine.)
   static Redeal ShuffleNow(MapData& mapData, TileController& tileController);
   // Whether some arrangement of the faces on the board in play could win it, by the exact solver on the
   // board with every dealt tile given one face (any two of them then pair): Unsolvable means that no deal
-  // helps; Undecided that the budget ran out first.
+  // helps (for the chameleon's draws to come, as ShuffleNow); Undecided that the budget ran out first.
   static ProofVerdict AnyArrangementWins(const TileController& tileController, const MapData& mapData);
 
   // Distinct stacks: distinct origins whatever the layer.

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "BoardFixture.h"
+#include "board/Extensions.h"
 #include "board/Utils.h"
 
 namespace Mahjong::testing {
@@ -71,6 +72,38 @@ TEST(TileControllerRemove, ChameleonPassesToAPlainUncoveredNeighbour) {
       EXPECT_EQ(report.charmeleonTiles[0].next, b.At(2, 4, 0));
     }
   }
+}
+
+// Two chameleons matched together: the shuffle that picks where each goes mixes the neighbours of both, so
+// the second could pick the tile the first passes to. Each passes to a tile of its own or to none, and the
+// count of objectives stays the number of chameleons on the board (else a Collect level cannot be won).
+TEST(TileControllerRemove, TwoChameleonsNeverPassToOneTile) {
+  const std::vector<TileData> tiles = {
+      T(4, 4, 0, 5, O::CharmeleonTile),  T(2, 4, 0, 1),  T(4, 6, 0, 2),  T(4, 2, 0, 3),
+      T(10, 4, 0, 5, O::CharmeleonTile), T(12, 4, 0, 1), T(10, 6, 0, 2), T(10, 2, 0, 3),
+  };
+  int passedBoth = 0;
+  for (std::uint64_t seed = 0; seed < 400; ++seed) {
+    SCOPED_TRACE(seed);
+    Extensions::rng().Seed(seed);
+    TestBoard b(tiles, PlayMode::Collect);
+    ASSERT_EQ(b.controller.objectiveTileNb, 2);
+    const AffectedTilesInfo report = b.controller.Remove(b.At(4, 4, 0), b.At(10, 4, 0), true);
+    ASSERT_EQ(report.charmeleonTiles.Count(), 2);
+    Tile* first = report.charmeleonTiles[0].next;
+    Tile* second = report.charmeleonTiles[1].next;
+    if (first && second) {
+      EXPECT_NE(first, second);
+      ++passedBoth;
+    }
+    for (const CharmeleonInfo& c : report.charmeleonTiles)
+      if (c.next) c.next->Refresh(c.next->type, O::CharmeleonTile, c.next->blockerType, c.next->powerupType);
+    const auto chameleons =
+        std::count_if(b.controller.GetTiles().begin(), b.controller.GetTiles().end(),
+                      [](const Tile* t) { return t->objectiveType == O::CharmeleonTile; });
+    EXPECT_EQ(b.controller.objectiveTileNb, chameleons);
+  }
+  EXPECT_GT(passedBoth, 100);
 }
 
 TEST(TileControllerRemove, HiddenTileFreedIsReportedNotRevealed) {

@@ -7,7 +7,8 @@
 // shared out over them, and every game deals from its own seed.
 //
 // When the output is meant to change, run this test, check the new levels by eye and paste the digest it
-// prints. (Last changed when the dealer stopped giving a face to the lightning tile.)
+// prints. (Last changed when two chameleons matched together stopped passing to one tile: one level of row
+// 23 measures 33 instead of 25.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -31,7 +32,7 @@ const char* const GoldenTable =
     "23,full,1,[0_2_1x1;3_2_1x1],,,6,6,3,[1_2_1x1;3_2_1x1],[1_1_1x1],72,50,2,100,2,60,90,120,5\n"
     "24,mirrored both ways,1,[4_4_1x1],,,10,10,3,[0_4_1x1],[1_4_1x1],110,50,3,70,1,60,90,120,5\n";
 
-constexpr const char* GoldenDigest = "78e86c8ec11a34fd";
+constexpr const char* GoldenDigest = "80e567e0a584d63a";
 
 std::uint64_t Fnv1a(std::uint64_t h, const void* data, size_t size) {
   const auto* p = static_cast<const unsigned char*>(data);

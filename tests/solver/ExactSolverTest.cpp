@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "BoardFixture.h"
+#include "PlayBoards.h"
 #include "board/Extensions.h"
 #include "board/Utils.h"
 #include "engine/core/Random.h"
@@ -19,36 +20,6 @@ Proof Prove(const std::vector<TileData>& tiles, std::int64_t budget = ExactSolve
             PlayMode mode = PlayMode::Classic, Direction fence = Direction::Left, std::uint64_t seed = 0) {
   static ExactSolver solver(Config::MaxTiles, 16);
   return solver.Solve(ProofBoard{tiles.data(), int(tiles.size()), fence, mode, seed}, budget);
-}
-
-// Plays the line on the rules' own board as the automatic player plays a move: the pair (or the thaw, or the
-// lightning tile) and everything it sets off. Fails the test on a move the board refuses; true when won.
-bool Replay(const std::vector<TileData>& tiles, const Proof& proof, PlayMode mode = PlayMode::Classic,
-            Direction fence = Direction::Left) {
-  Extensions::rng().Seed(proof.seed);
-  TestBoard b(tiles, mode, fence);
-  TileController& c = b.controller;
-  for (const ProofMove& m : proof.line) {
-    Tile* t1 = c.FindTileAt(m.a.x, m.a.y, m.a.l);
-    EXPECT_TRUE(t1 && t1->CanChoose()) << "move " << (&m - proof.line.data());
-    if (!t1 || !t1->CanChoose()) return false;
-    if (m.kind == ProofMove::Kind::Lightning) {
-      const AffectedTilesInfo report = c.Remove(t1, nullptr, true);
-      BotController::HandleAfftected(c, report, nullptr, nullptr);
-      continue;
-    }
-    Tile* t2 = c.FindTileAt(m.b.x, m.b.y, m.b.l);
-    EXPECT_TRUE(t2 && t2->CanChoose() && c.CanMatch(*t1, *t2)) << "move " << (&m - proof.line.data());
-    if (!t2 || !t2->CanChoose() || !c.CanMatch(*t1, *t2)) return false;
-    if (m.kind == ProofMove::Kind::Thaw) {
-      if (auto report = c.RemoveFrozen(t1, t2)) BotController::HandleAfftected(c, *report, nullptr, nullptr);
-    } else {
-      const AffectedTilesInfo report = c.Remove(t1, t2, true);
-      BotController::HandleAfftected(c, report, t1, t2);
-      c.Flip(true);
-    }
-  }
-  return c.IsWin();
 }
 
 // Every order of removals, tried on the rules' own board rebuilt for each set of tiles left: the answer the

@@ -8,8 +8,12 @@
 
 #include "BoardFixture.h"
 #include "PlayBoards.h"
+#include "board/Extensions.h"
 #include "board/Utils.h"
+#include "data/DataUtils.h"
+#include "engine/core/Random.h"
 #include "solver/BotController.h"
+#include "solver/FlatBoard.h"
 #include "solver/GameUtils.h"
 #include "solver/ShuffleUtils.h"
 
@@ -105,6 +109,31 @@ TEST(Redeal, ObjectivesKeepTheirFaces) {
   EXPECT_EQ(p.controller.FindTileAt(6, 5, 1)->type, 10);
   EXPECT_EQ(p.controller.FindTileAt(8, 7, 1)->type, 11);
   EXPECT_EQ(p.controller.FindTileAt(8, 7, 1)->objectiveType, O::RabbitTile);
+}
+
+// A chameleon moves to a neighbour drawn at random when it is matched: a re-deal is won for the draws play
+// will make, from the generator as the re-deal found it (and left it), along a line the board of play plays.
+TEST(Redeal, AChameleonBoardIsWonForTheDrawsPlayWillMake) {
+  MapData level = DataUtils::LoadMap(std::string(MAHJONG_SOURCE_RESOURCES) + "/DailyData/61.bytes");
+  ASSERT_TRUE(std::any_of(level.tiles.begin(), level.tiles.end(),
+                          [](const TileData& d) { return d.objectiveType == O::CharmeleonTile; }));
+  ExactSolver solver(FlatState::MaxSlots, 16);
+  for (std::uint64_t seed = 0; seed < 12; ++seed) {
+    SCOPED_TRACE(seed);
+    PlayBoard p;
+    MapData map = level;
+    GameUtils::GenMapSync(map, p.controller, &p.board, &p.pool, false, false);
+    Utils::Rand().Seed(seed);
+    Extensions::rng().Seed(seed);
+    const Random drawsAhead = Extensions::rng();
+    ASSERT_TRUE(GameUtils::ShuffleNow(map, p.controller).winnable);
+    Random after = Extensions::rng(), expected = drawsAhead;
+    EXPECT_EQ(after.NextUInt64(), expected.NextUInt64()) << "the re-deal draws nothing of play's";
+    const Proof proof = solver.Solve(
+        ProofBoard{map.tiles.data(), int(map.tiles.size()), map.fenceDir, map.playMode, 0, &drawsAhead});
+    ASSERT_EQ(proof.verdict, ProofVerdict::Solvable);
+    EXPECT_TRUE(Replay(map.tiles, proof, map.playMode, map.fenceDir, &drawsAhead));
+  }
 }
 
 TileData Big(int x, int y, int l, int type) {

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "PlayBoards.h"
 #include "board/BoardController.h"
 #include "board/Extensions.h"
 #include "board/PoolController.h"
@@ -89,22 +90,24 @@ struct Outcome {
   int games = 0, won = 0, redeals = 0, ended = 0;
 };
 
-void PlayLevel(const fs::path& file, bool spoiler, std::uint64_t seed, Outcome& outcome) {
+void PlayLevel(const fs::path& file, bool spoiler, std::uint64_t seed, std::uint64_t salt, Outcome& outcome) {
   MapData map = DataUtils::LoadMap(file);
   BoardController board(20, 22, 6);
   PoolController pool(false, false);
   TileController c(board, pool);
   InitTiles(c, map, int(map.tiles.size()), false, true);
   Random random(seed);
-  // The re-deal draws from the thread's generator: seeded, so that a failure names a game that plays again.
-  // Other salts (MAHJONG_WAYOUT_SALT=0, 5, 10) still find a re-deal of daily 61, whose chameleon moves at
-  // random, handed back lost or without a move: the re-deal's check follows one set of the chameleon's draws.
-  const char* salt = std::getenv("MAHJONG_WAYOUT_SALT");
-  Utils::Rand().Seed(seed * 7919 + (salt ? std::strtoull(salt, nullptr, 10) : 1));
-  Extensions::rng().Seed(seed * 104729 + (salt ? std::strtoull(salt, nullptr, 10) : 1));
+  // The re-deal and the chameleon draw from the thread's generators: seeded, so that a failure names a game
+  // that plays again.
+  Utils::Rand().Seed(seed * 7919 + salt);
+  Extensions::rng().Seed(seed * 104729 + salt);
   ++outcome.games;
   int redeals = 0;
   for (int step = 0; step < 2000; ++step) {
+    const int objectives = int(std::count_if(c.GetTiles().begin(), c.GetTiles().end(), [](const Tile* t) {
+      return t->objectiveType != ObjectiveType::None && t->objectiveType != ObjectiveType::FenceTile;
+    }));
+    ASSERT_EQ(c.objectiveTileNb, objectives) << file << ": the count of objectives left is wrong";
     if (c.IsWin()) {
       ++outcome.won;
       return;
@@ -136,10 +139,15 @@ void PlayLevel(const fs::path& file, bool spoiler, std::uint64_t seed, Outcome& 
         if (t->blockerType == BlockerType::Flip && !t->IsBlock()) d.isUp = !d.isUp;
         now.push_back(d);
       }
-      EXPECT_NE(
-          solver.Solve(ProofBoard{now.data(), int(now.size()), map.fenceDir, map.playMode}, 20000).verdict,
-          ProofVerdict::Unsolvable)
-          << file << ": a re-deal handed back a lost board";
+      // Won or lost for the chameleon's draws to come, which are the thread's from here on.
+      const Random drawsAhead = Extensions::rng();
+      const Proof proof = solver.Solve(
+          ProofBoard{now.data(), int(now.size()), map.fenceDir, map.playMode, 0, &drawsAhead}, 20000);
+      EXPECT_NE(proof.verdict, ProofVerdict::Unsolvable) << file << ": a re-deal handed back a lost board";
+      if (proof.verdict == ProofVerdict::Solvable) {
+        EXPECT_TRUE(Replay(now, proof, map.playMode, map.fenceDir, &drawsAhead))
+            << file << ": the winning line does not win the board of play";
+      }
       continue;
     }
     const Move m =
@@ -151,15 +159,33 @@ void PlayLevel(const fs::path& file, bool spoiler, std::uint64_t seed, Outcome& 
   ADD_FAILURE() << file << ": no end after 2000 moves";
 }
 
-TEST(WayOut, EveryShippedLevelPlayedAtRandomAndBySpoilersEndsOrGoesOn) {
+// Salts of the generators: each one a different run of games. MAHJONG_WAYOUT_SALTS=A-B runs those instead (a
+// wider sweep by hand).
+std::vector<std::uint64_t> Salts() {
+  if (const char* range = std::getenv("MAHJONG_WAYOUT_SALTS")) {
+    char* end = nullptr;
+    const std::uint64_t first = std::strtoull(range, &end, 10);
+    const std::uint64_t last = *end == '-' ? std::strtoull(end + 1, nullptr, 10) : first;
+    std::vector<std::uint64_t> salts;
+    for (std::uint64_t s = first; s <= last && salts.size() < 100000; ++s) salts.push_back(s);
+    return salts;
+  }
+  // 57, 119 and 170 got lost boards back when a re-deal was checked for other chameleon draws than those of
+  // play; 0 and 10 when two chameleons could pass to one tile.
+  return {0, 1, 10, 57, 119, 170};
+}
+
+class WayOut : public ::testing::TestWithParam<std::uint64_t> {};
+
+TEST_P(WayOut, EveryShippedLevelPlayedAtRandomAndBySpoilersEndsOrGoesOn) {
   const auto level = spdlog::get_level();
   spdlog::set_level(spdlog::level::warn);
   const std::vector<fs::path> files = ShippedLevels();
   ASSERT_GT(files.size(), 300u);
   Outcome random, spoiler;
   for (size_t i = 0; i < files.size(); ++i) {
-    PlayLevel(files[i], false, 1000 + i, random);
-    PlayLevel(files[i], true, 2000 + i, spoiler);
+    PlayLevel(files[i], false, 1000 + i, GetParam(), random);
+    PlayLevel(files[i], true, 2000 + i, GetParam(), spoiler);
   }
   spdlog::set_level(level);
   std::printf("random: %d games, %d won, %d re-deals, %d ended with no more moves\n", random.games,
@@ -168,6 +194,8 @@ TEST(WayOut, EveryShippedLevelPlayedAtRandomAndBySpoilersEndsOrGoesOn) {
               spoiler.won, spoiler.redeals, spoiler.ended);
   EXPECT_GT(random.redeals + spoiler.redeals, 20) << "the games got stuck now and then";
 }
+
+INSTANTIATE_TEST_SUITE_P(Salts, WayOut, ::testing::ValuesIn(Salts()));
 
 }  // namespace
 }  // namespace Mahjong::testing

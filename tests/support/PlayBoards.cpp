@@ -1,9 +1,13 @@
 #include "PlayBoards.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
 
+#include "board/Extensions.h"
+#include "engine/core/Random.h"
 #include "solver/BotController.h"
 
 namespace Mahjong::testing {
@@ -76,6 +80,44 @@ bool SolvableAsDealt(const MapData& map) {
 
 PlayBoard::PlayBoard() {
   pool.viewFactory = [this] { return std::make_unique<RecordingView>(&log); };
+}
+
+bool Replay(const std::vector<TileData>& tiles, const Proof& proof, PlayMode mode, Direction fence,
+            const Random* draws) {
+  const Random callers = Extensions::rng();
+  if (draws)
+    Extensions::rng() = *draws;
+  else
+    Extensions::rng().Seed(proof.seed);
+  TestBoard b(tiles, mode, fence);
+  TileController& c = b.controller;
+  const auto play = [&c, &proof] {
+    for (const ProofMove& m : proof.line) {
+      Tile* t1 = c.FindTileAt(m.a.x, m.a.y, m.a.l);
+      EXPECT_TRUE(t1 && t1->CanChoose()) << "move " << (&m - proof.line.data());
+      if (!t1 || !t1->CanChoose()) return false;
+      if (m.kind == ProofMove::Kind::Lightning) {
+        const AffectedTilesInfo report = c.Remove(t1, nullptr, true);
+        BotController::HandleAfftected(c, report, nullptr, nullptr);
+        continue;
+      }
+      Tile* t2 = c.FindTileAt(m.b.x, m.b.y, m.b.l);
+      EXPECT_TRUE(t2 && t2->CanChoose() && c.CanMatch(*t1, *t2)) << "move " << (&m - proof.line.data());
+      if (!t2 || !t2->CanChoose() || !c.CanMatch(*t1, *t2)) return false;
+      if (m.kind == ProofMove::Kind::Thaw) {
+        if (auto report = c.RemoveFrozen(t1, t2))
+          BotController::HandleAfftected(c, *report, nullptr, nullptr);
+      } else {
+        const AffectedTilesInfo report = c.Remove(t1, t2, true);
+        BotController::HandleAfftected(c, report, t1, t2);
+        c.Flip(true);
+      }
+    }
+    return c.IsWin();
+  };
+  const bool won = play();
+  Extensions::rng() = callers;
+  return won;
 }
 
 }  // namespace Mahjong::testing

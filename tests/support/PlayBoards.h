@@ -7,6 +7,7 @@
 
 #include "BoardFixture.h"
 #include "data/MapData.h"
+#include "solver/ExactSolver.h"
 
 namespace Mahjong::testing {
 
@@ -25,6 +26,13 @@ MapData LostAfterTheFlip();
 std::vector<std::filesystem::path> AutoplayLevels(const std::filesystem::path& folder);
 // Whether the smart bot clears the level with the faces it holds.
 bool SolvableAsDealt(const MapData& map);
+
+// Plays a proof's line on the rules' own board built from tiles, as the automatic player plays a move: the
+// pair (or the thaw, or the lightning tile) and everything it sets off, with the chameleon's draws starting
+// from draws (the proof's seed when none). The caller's generator is kept. Fails the test on a move the board
+// refuses; true when the line wins.
+bool Replay(const std::vector<TileData>& tiles, const Proof& proof, PlayMode mode = PlayMode::Classic,
+            Direction fence = Direction::Left, const Random* draws = nullptr);
 
 // A board of play whose tiles get recording views.
 struct PlayBoard {
