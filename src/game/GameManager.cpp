@@ -229,7 +229,10 @@ Routine GameManager::SetupSequence(bool resume) {
   gameController->Setup(*tileController, layer, playInfo, &*starInfo);
   std::vector<Tile*> tiles(tileController->GetTiles().begin(), tileController->GetTiles().end());
   for (Tile* t : tiles) t->Show();
-  if (!resume) co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
+  if (!resume) {
+    StartRoutine(ReadArtAhead());  // while the tiles fall
+    co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
+  }
   co_await NextFrame();
   settingUp = false;
   Play();
@@ -246,15 +249,19 @@ Routine GameManager::SetupSequence(bool resume) {
   spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
-  // The art the level may want later (the effects of a match, the overlays of a later level's blockers)
-  // is read now, one atlas a frame: not in the middle of play, and once, so the graphics memory holds
-  // level after level.
+  // A resumed board has no fall to read the art under: it is read once the board takes taps.
+  if (resume) co_await ReadArtAhead();
+}
+
+Routine GameManager::ReadArtAhead() {
   std::vector<std::string_view> art = EffectPool::Atlases();
   art.push_back(TileSkin::OverlayAtlas);
   for (std::string_view atlas : art) {
+    if (std::any_of(heldArt.begin(), heldArt.end(), [&](const auto& held) { return held->name == atlas; }))
+      continue;
     co_await NextFrame();
     try {
-      Assets::Current().LoadAtlas(atlas);
+      heldArt.push_back(Assets::Current().LoadAtlas(atlas));
     } catch (const std::exception&) {
       // Art that cannot be read says so where it is used.
     }

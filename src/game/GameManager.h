@@ -29,6 +29,7 @@ class AsyncWriter;
 class EffectPool;
 class Factory;
 class SkinManager;
+class SpriteAtlas;
 class UserData;
 
 enum class HelpType { Display = 0, Hint = 1, Destroy = 2, Shuffle = 3 };
@@ -155,6 +156,10 @@ class GameManager {
 
  private:
   Routine SetupSequence(bool isResume);
+  // The art a level may want later (the effects of a match, the overlays of blockers), read one atlas a
+  // frame and held: not read in the middle of play, and not dropped and read again level after level
+  // (the graphics memory holds).
+  Routine ReadArtAhead();
   Routine Redeal();
   // A cost the core took off the clock: shown, and saved with the next write.
   void Charged(float cost);
@@ -182,6 +187,7 @@ class GameManager {
   GameUtils::Redeal lastRedeal;
   Event<float>::Handle updateHandle = 0;
   std::uint64_t setupRoutine = 0;
+  std::vector<std::shared_ptr<SpriteAtlas>> heldArt;
   std::vector<std::uint64_t> routines;
   std::unique_ptr<AsyncWriter> writer;
   std::optional<SavePlace> place;
