@@ -7,6 +7,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: check-web-compile.sh BUILD_DIR}" && pwd)
 command -v em++ >/dev/null || { echo "check-web-compile: no em++, skipped"; exit 77; }
+# CI builds the whole page with em++ after the tests (make test-web): this guard would compile it twice.
+[ "${MAHJONG_WEB_BUILD_FOLLOWS:-}" = 1 ] && { echo "check-web-compile: the browser build follows, skipped"; exit 77; }
 . "$repo/scripts/web-env.sh"
 [ -f "$MAHJONG_WEB_CACHE/emscripten/config" ] && web_env_emscripten
 

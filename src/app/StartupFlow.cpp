@@ -114,10 +114,12 @@ void StartupFlow::HookWindow() {
     const bool wanted = parts.ui->HasPopupShowed();
     if (wanted == blurOn) return;
     blurOn = wanted;
-    if (wanted)
+    if (wanted) {
       parts.app.SetPostProcess([this](SDL_Texture* world) { blur->Apply(world); });
-    else
+    } else {
       parts.app.SetPostProcess(nullptr);
+      blur->Release();
+    }
   });
 }
 

@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <limits>
 
 #include "board/Config.h"
 #include "board/Utils.h"
@@ -248,6 +246,19 @@ Routine GameManager::SetupSequence(bool resume) {
   spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
+  // The art the level may want later (the effects of a match, the overlays of a later level's blockers)
+  // is read now, one atlas a frame: not in the middle of play, and once, so the graphics memory holds
+  // level after level.
+  std::vector<std::string_view> art = EffectPool::Atlases();
+  art.push_back(TileSkin::OverlayAtlas);
+  for (std::string_view atlas : art) {
+    co_await NextFrame();
+    try {
+      Assets::Current().LoadAtlas(atlas);
+    } catch (const std::exception&) {
+      // Art that cannot be read says so where it is used.
+    }
+  }
 }
 
 void GameManager::Play() {
@@ -327,15 +338,6 @@ void GameManager::MUpdate(float deltaTime) {
 
 bool GameManager::ShowHint() {
   return gameController->ActivateHintHelp(false);
-}
-
-double GameManager::SecondsToNextClockChange(float left, const StarInfo& stars) {
-  if (left <= 0) return std::numeric_limits<double>::infinity();
-  // The clock shows whole seconds rounded: the text changes as the time left passes k - 0.5.
-  double next = left - (std::floor(left + 0.5) - 0.5);
-  for (float threshold : {stars.star1Point, stars.star2Point, stars.star3Point})
-    if (threshold > 0 && threshold < left) next = std::min(next, double(left - threshold));
-  return next + ClockWakeMargin;
 }
 
 void GameManager::Charged(float cost) {

@@ -126,8 +126,10 @@ class GameManager {
   static constexpr int AutoHintRounds = 1;
   // Seconds of play until the clock's text or its stars change with `left` seconds left (infinity at 0),
   // a little past the change; the frame loop sleeps until then.
-  static double SecondsToNextClockChange(float left, const StarInfo& stars);
-  static constexpr double ClockWakeMargin = 0.002;
+  static double SecondsToNextClockChange(float left, const StarInfo& stars) {
+    return PlayCore::SecondsToNextClockChange(left, stars);
+  }
+  static constexpr double ClockWakeMargin = PlayCore::ClockWakeMargin;
 
   Event<bool> OnGameOver;
   Event<> OnScreenTap;

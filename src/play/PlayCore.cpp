@@ -3,6 +3,8 @@
 #include <spdlog/fmt/fmt.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <utility>
 
 #include "board/Config.h"
@@ -247,6 +249,15 @@ void PlayCore::Tick(float dt) {
   if (hintShowing > 0) hintShowing -= dt;
   // The clock stops with the verdict (a win clearing the board, a stuck board being re-dealt).
   if (started && !isOver && HasClock()) info->Countdown(dt, *stars);
+}
+
+double PlayCore::SecondsToNextClockChange(float left, const StarInfo& stars) {
+  if (left <= 0) return std::numeric_limits<double>::infinity();
+  // The clock shows whole seconds rounded: the text changes as the time left passes k - 0.5.
+  double next = left - (std::floor(left + 0.5) - 0.5);
+  for (float threshold : {stars.star1Point, stars.star2Point, stars.star3Point})
+    if (threshold > 0 && threshold < left) next = std::min(next, double(left - threshold));
+  return next + ClockWakeMargin;
 }
 
 void PlayCore::Charge(float cost) {

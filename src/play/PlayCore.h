@@ -114,6 +114,10 @@ class PlayCore {
   void Tick(float dt);
   bool Started() const { return started; }
   void Started(bool value) { started = value; }
+  // Seconds of play until the clock's text or its stars change with `left` seconds left (infinity at 0),
+  // a little past the change: an idle frame loop may sleep until then.
+  static double SecondsToNextClockChange(float left, const StarInfo& stars);
+  static constexpr double ClockWakeMargin = 0.002;
   // Takes seconds off the clock (a paid help).
   void Charge(float cost);
   // "-15s": the text of a cost, with the hyphen of the help buttons (the interface font has no minus).

@@ -103,6 +103,13 @@ class FlatLayout {
   Steps CountingStepsOf(int s) const {
     return {counting.data() + countingAt[size_t(s)], counting.data() + countingAt[size_t(s) + 1]};
   }
+  // The same as arrays: slot s's counting steps are CountingSteps()[CountingAt()[s] … CountingAt()[s + 1]).
+  const Step* CountingSteps() const { return counting.data(); }
+  const int* CountingAt() const { return countingAt.data(); }
+  // On a plain layout, the counting steps PaddedWidth() to a slot (slot s's from PaddedSteps()[s * width]),
+  // those past a slot's own taking nothing from slot Count(); width 0 without.
+  const Step* PaddedSteps() const { return padded.data(); }
+  int PaddedWidth() const { return paddedWidth; }
   // Flip tiles in slot order.
   const std::vector<std::int16_t>& FlipSlots() const { return flips; }
   int Fence() const { return fence; }  // the board's fence (the last fence of the list), -1 without
@@ -120,7 +127,8 @@ class FlatLayout {
  private:
   std::vector<TileData> tiles;
   std::vector<int> stepsAt, countingAt;
-  std::vector<Step> steps, counting;
+  std::vector<Step> steps, counting, padded;
+  int paddedWidth = 0;
   std::vector<std::int16_t> flips;
   int fence = -1;
   bool merged = true;
@@ -157,8 +165,9 @@ class FlatBoard {
   // are tiles[0 …]), or faces set one by one after Reset.
   void Reset();
   void Reset(const TileData* tiles);
-  // With the faces of tiles[indexes[s]] (a dealer's group).
+  // With the faces of tiles[indexes[s]] (a dealer's group), or faces[s].
   void Reset(const TileData* tiles, const std::int16_t* indexes);
+  void ResetFaces(const int* faces);
   void SetFace(int s, int face) {
     state.slots[size_t(s)].face = face;
     state.smallFaces = state.smallFaces && static_cast<unsigned>(face) < 64u;
@@ -177,8 +186,7 @@ class FlatBoard {
   // A plain layout (no kinds, every removal collecting what it touches) in Classic play with every face
   // in [0, 64): the smart player's moves need nothing but the choosable bits and the faces.
   bool Plain() const {
-    return !layout->AnyKinds() && layout->Merged() && layout->Mode() == PlayMode::Classic &&
-           state.smallFaces;
+    return !layout->AnyKinds() && layout->Merged() && layout->Mode() == PlayMode::Classic && state.smallFaces;
   }
   // The smart player's whole play on a plain board (its moves, as FlatBot::PlaySmart makes them), once
   // derived: true when it clears the board.
@@ -223,7 +231,8 @@ class FlatBoard {
 
  private:
   FlatSlot& At(int s) { return state.slots[size_t(s)]; }
-  static void SetBit(std::array<std::uint64_t, FlatState::Words>& bits, int s, bool on) {
+  template <size_t N>
+  static void SetBit(std::array<std::uint64_t, N>& bits, int s, bool on) {
     const std::uint64_t bit = std::uint64_t(1) << (s & 63);
     std::uint64_t& word = bits[size_t(s) >> 6];
     word = on ? word | bit : word & ~bit;
@@ -281,6 +290,8 @@ class FlatBoard {
   }
   // Marks a plain pair, two choosable tiles of one face.
   void MarkPlainPair(int a, int b);
+  // The plain play by a scan of the choosable bits, from where the board is.
+  bool PlaySmartScan();
   void FinishMove(int a, int b);
   void MoveSlow(int a, int b);
   // The block check of a plain tile a removal touched. Tiles only leave during a play, so a free tile
@@ -330,9 +341,18 @@ class FlatBoard {
   std::uint64_t facesInUse = 0;
   std::array<std::uint64_t, 64 * FlatState::Words> faceBits{};
   std::array<std::array<std::int16_t, 2>, 64> top{};
-  // A plain board's faces, one byte a slot: the plain play's scan reads nothing else.
+  // A plain board's faces, one byte a slot: the plain play reads nothing else of them.
   std::array<std::uint8_t, FlatState::MaxSlots> faceBytes{};
-  std::array<std::uint64_t, FlatState::Words> second{};
+  // The plain play's lists: per face its choosable slots in slot order from place 1, the places after
+  // them PlainNone (above every slot, so that a list is sorted whole; two places spare, so that it moves
+  // down two in one copy), place 0 below every slot (so that the list read one place back is its
+  // predecessors), and how many.
+  static constexpr int PlainList = 8;
+  static constexpr std::int16_t PlainNone = FlatState::Words * 64;
+  std::array<std::array<std::int16_t, PlainList + 3>, 64> plainSlots{};
+  std::array<std::uint8_t, 64> plainCount{};
+  // One word more than a layout's: where the plain play's lists put the bit of a face without a second.
+  std::array<std::uint64_t, FlatState::Words + 1> second{};
 };
 
 inline void FlatBoard::SetChoosable(int s, bool on) {

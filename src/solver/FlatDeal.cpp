@@ -50,7 +50,10 @@ void FlatDealer::Build(const TileData* tiles, int count) {
                              PlayMode::Classic, Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
-  work.assign(size_t(Config::MaxTiles) + Chunk + 1, 0);
+  work.assign(2 * size_t(Config::MaxTiles) + Chunk + 1, 0);
+  placeFaces.assign(size_t(Config::MaxTiles), 0);
+  places.resize(size_t(Config::MaxTiles));
+  for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
   // Deals without a skin draw from this many faces: their palette never reallocates.
   palette.reserve(size_t(Config::MaxTileType) + 1);
 }
@@ -61,51 +64,24 @@ std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
 
 void FlatDealer::Refill(int g) {
   const int first = groupAt[size_t(g)], size = groupAt[size_t(g) + 1] - first;
-  std::memcpy(work.data(), members.data() + first, size_t(size) * sizeof(std::int16_t));
+  std::memcpy(work.data(), places.data(), size_t(size) * sizeof(std::int16_t));
+  dealing = members.data() + first;
   head = 0;
   tail = size;
 }
 
 namespace {
 
-// The work list's shifts, eight places a step: the lists are short, and a library call costs more than the
-// move. A shorter rest is written place by place from a copy (the list has room for a chunk past its end);
-// a plain loop would be turned back into the call.
-void WriteFew(std::int16_t* to, const std::int16_t* from, int n) {
-  switch (n) {
-    case 7: to[6] = from[6]; [[fallthrough]];
-    case 6: to[5] = from[5]; [[fallthrough]];
-    case 5: to[4] = from[4]; [[fallthrough]];
-    case 4: to[3] = from[3]; [[fallthrough]];
-    case 3: to[2] = from[2]; [[fallthrough]];
-    case 2: to[1] = from[1]; [[fallthrough]];
-    case 1: to[0] = from[0]; [[fallthrough]];
-    default: break;
-  }
-}
-
-// Up: w[1 .. n] = w[0 .. n); each chunk is read before the one below it is written over it.
-void ShiftUp(std::int16_t* w, int n) {
-  std::int16_t chunk[Chunk];
-  int i = n;
-  for (; i >= Chunk; i -= Chunk) {
-    std::memcpy(chunk, w + i - Chunk, sizeof chunk);
-    std::memcpy(w + i - Chunk + 1, chunk, sizeof chunk);
-  }
-  std::memcpy(chunk, w, sizeof chunk);
-  WriteFew(w + 1, chunk, i);
-}
-
-// Down: w[0 .. n) = w[1 .. n].
+// The work list closes up after the partner, eight places a step: the lists are short, and a library call
+// costs more than the move. Steps run on past the list's end, where nothing is kept (the list has room for
+// it), as many as the whole list would take: so many steps for so long a list, the same from one pair to
+// the next, is a loop the processor foresees, where the partner's place would be a coin toss.
 void ShiftDown(std::int16_t* w, int n) {
-  std::int16_t chunk[Chunk];
-  int i = 0;
-  for (; i + Chunk <= n; i += Chunk) {
+  for (int i = 0; i < n; i += Chunk) {
+    std::int16_t chunk[Chunk];
     std::memcpy(chunk, w + i + 1, sizeof chunk);
     std::memcpy(w + i, chunk, sizeof chunk);
   }
-  std::memcpy(chunk, w + i + 1, sizeof chunk);
-  WriteFew(w + i, chunk, n - i);
 }
 
 }  // namespace
@@ -115,27 +91,26 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
   // A copy of the generator does not have to be written back after every draw.
   Random local = *rand;
   Random& random = Own ? local : *rand;
-  std::int16_t* w = work.data();
+  std::int16_t* const w = work.data();
+  const std::int16_t* const tileOf = dealing;
+  int* const faceOf = placeFaces.data();
   int h = head, t = tail, left = remaining;
   while (left > 0 && h != t) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
     const int first = w[h++];
     const int face = next(random);
-    tiles[first].type = face;
+    tiles[tileOf[first]].type = face;
+    faceOf[first] = face;
     left -= 2;
     const int rest = t - h;
     if (rest == 0) break;  // an odd group leaves its last tile without a partner; layouts never have one
     const int k = random.Next(rest);
     const int partner = w[h + k];
-    // The shorter side moves up one place.
-    if (k < rest - 1 - k) {
-      ShiftUp(w + h, k);
-      ++h;
-    } else {
-      ShiftDown(w + h + k, rest - 1 - k);
-      --t;
-    }
-    tiles[partner].type = face;
+    // The rest after the partner closes up behind it.
+    ShiftDown(w + h + k, rest);
+    --t;
+    tiles[tileOf[partner]].type = face;
+    faceOf[partner] = face;
   }
   head = h;
   tail = t;
@@ -179,7 +154,7 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
     DealPairs<Own>(tiles, next, remaining);
     if (remaining <= 0) break;
     FlatBoard& board = boards[size_t(g)];
-    board.Reset(tiles, members.data() + groupAt[size_t(g)]);
+    board.ResetFaces(placeFaces.data());
     const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
     if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
       g = nextGroup(g + 1);

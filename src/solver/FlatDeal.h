@@ -57,8 +57,13 @@ class FlatDealer {
   std::array<int, GroupCount + 1> groupAt{};
   std::array<FlatLayout, GroupCount> layouts;
   std::array<FlatBoard, GroupCount> boards;
+  // The places of the group being dealt (slots of its test board) not dealt yet, in work[head, tail); the
+  // faces dealt to them, by place; the group's tiles by place.
   std::vector<std::int16_t> work;
   int head = 0, tail = 0;
+  std::vector<int> placeFaces;
+  std::vector<std::int16_t> places;  // 0, 1, 2, …: what a work list starts as
+  const std::int16_t* dealing = nullptr;
   std::vector<int> palette;
   Random* rand = nullptr;  // this thread's Utils::Rand, during a deal
 };

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <limits>
 #include <set>
 #include <tuple>
 #include "PlayFixture.h"
@@ -190,16 +189,6 @@ TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   EXPECT_EQ(0, manager->autoHintRounds);
   Frames(70);
   EXPECT_GT(Tweens::BusyCount(), 0);
-}
-
-// The idle frame loop sleeps until the clock's text or stars change.
-TEST(ClockWake, TheNextChangeOfTheShownSecondOrOfTheStars) {
-  const StarInfo stars(10, 30, 60, 90);
-  const double margin = GameManager::ClockWakeMargin;
-  EXPECT_NEAR(0.7 + margin, GameManager::SecondsToNextClockChange(80.2f, stars), 1e-4);  // 80 -> 79 at 79.5
-  EXPECT_NEAR(0.2 + margin, GameManager::SecondsToNextClockChange(79.7f, stars), 1e-4);
-  EXPECT_NEAR(0.25 + margin, GameManager::SecondsToNextClockChange(60.25f, stars), 1e-4);  // the third star
-  EXPECT_EQ(std::numeric_limits<double>::infinity(), GameManager::SecondsToNextClockChange(0, stars));
 }
 
 TEST_F(Play, AReDealTellsItsCostAndABoardNoDealCanWinEndsWithoutOne) {

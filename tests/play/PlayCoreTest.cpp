@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 #include "PlayBoards.h"
 #include "play/HeadlessLevel.h"
@@ -325,6 +326,16 @@ TEST(PlayCore, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
   Level dealt(Row({4, 4, 7, 7}));
   EXPECT_EQ(dealt.At(0, 0)->type, 4);
   EXPECT_EQ(dealt.At(9, 0)->type, 7);
+}
+
+// The idle frame loop sleeps until the clock's text or stars change.
+TEST(ClockWake, TheNextChangeOfTheShownSecondOrOfTheStars) {
+  const StarInfo stars(10, 30, 60, 90);
+  const double margin = PlayCore::ClockWakeMargin;
+  EXPECT_NEAR(0.7 + margin, PlayCore::SecondsToNextClockChange(80.2f, stars), 1e-4);  // 80 -> 79 at 79.5
+  EXPECT_NEAR(0.2 + margin, PlayCore::SecondsToNextClockChange(79.7f, stars), 1e-4);
+  EXPECT_NEAR(0.25 + margin, PlayCore::SecondsToNextClockChange(60.25f, stars), 1e-4);  // the third star
+  EXPECT_EQ(std::numeric_limits<double>::infinity(), PlayCore::SecondsToNextClockChange(0, stars));
 }
 
 TEST(PlayCore, CostAndGainTexts) {
