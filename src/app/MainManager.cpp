@@ -182,9 +182,13 @@ void MainManager::ShowSettings() {
 
 void MainManager::ShowGameBtn() {
   parts.gameManager->Pause();
-  parts.ui->Show<NewGamePopup>(std::make_shared<const NewgameScreenParam>(
-      [this] { ToLevelList(); }, [this] { ReplayGame(); }, [this] { ShowHowToPlay(); },
-      [this] { ResumeGame(); }, [this] { NewGame(); }));
+  parts.ui->Show<NewGamePopup>(std::make_shared<const NewgameScreenParam>(NewGameChoices{
+      .onLevel = [this] { ToLevelList(); },
+      .onReplay = [this] { ReplayGame(); },
+      .onHowtoplay = [this] { ShowHowToPlay(); },
+      .onClose = [this] { ResumeGame(); },
+      .onNewGame = [this] { NewGame(); },
+  }));
 }
 
 void MainManager::ShowHowToPlay() {

@@ -6,16 +6,17 @@
 
 namespace Mahjong {
 
-struct NewgameScreenParam : BasePopupParam {
-  NewgameScreenParam(std::function<void()> onLevel, std::function<void()> onReplay,
-                     std::function<void()> onHowtoplay, std::function<void()> onClose,
-                     std::function<void()> onNewGame)
-      : onLevel(std::move(onLevel)),
-        onReplay(std::move(onReplay)),
-        onHowtoplay(std::move(onHowtoplay)),
-        onClose(std::move(onClose)),
-        onNewGame(std::move(onNewGame)) {}
-  const std::function<void()> onLevel, onReplay, onHowtoplay, onClose, onNewGame;
+// The menu's choices by name: NewgameScreenParam({.onLevel = ..., .onNewGame = ...}).
+struct NewGameChoices {
+  std::function<void()> onLevel{};      // the level browser
+  std::function<void()> onReplay{};     // the same level again
+  std::function<void()> onHowtoplay{};  // the rules
+  std::function<void()> onClose{};      // back to the level
+  std::function<void()> onNewGame{};    // the next level, or the next daily day
+};
+
+struct NewgameScreenParam : BasePopupParam, NewGameChoices {
+  explicit NewgameScreenParam(NewGameChoices choices) : NewGameChoices(std::move(choices)) {}
 };
 
 class NewGamePopup : public BasePopup {
