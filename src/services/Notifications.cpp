@@ -6,6 +6,8 @@
 #include <dlfcn.h>
 #endif
 
+#include <climits>
+#include <cstdint>
 #include <ctime>
 #include <nlohmann/json.hpp>
 
@@ -102,9 +104,20 @@ json ToJson(const ScheduledNotification& n) {
       {"repeatSeconds", n.repeat.count()}};
 }
 
+// A whole number in [low, high]; a fraction, or a number past what std::int64_t holds (which the reader
+// keeps as a double, and converting it back would be undefined), is damage.
+std::int64_t Whole(const json& j, const char* key, std::int64_t low, std::int64_t high) {
+  const json& v = j.at(key);
+  if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
+    throw std::runtime_error(std::string(key) + " is not a whole number");
+  const std::int64_t value = v.get<std::int64_t>();
+  if (value < low || value > high) throw std::runtime_error(std::string(key) + " is out of range");
+  return value;
+}
+
 ScheduledNotification FromJson(const json& j) {
   ScheduledNotification n;
-  n.id = j.at("id").get<int>();
+  n.id = int(Whole(j, "id", INT_MIN, INT_MAX));
   n.channel = j.at("channel").get<std::string>();
   n.title = j.at("title").get<std::string>();
   n.text = j.at("text").get<std::string>();
@@ -112,8 +125,8 @@ ScheduledNotification FromJson(const json& j) {
   n.largeIcon = j.value("largeIcon", n.largeIcon);
   n.data = j.value("data", std::string());
   // Times the clock cannot hold (converting them would overflow) mark a damaged file.
-  const std::int64_t fire = j.at("fireTime").get<std::int64_t>();
-  const std::int64_t repeat = j.at("repeatSeconds").get<std::int64_t>();
+  const std::int64_t fire = Whole(j, "fireTime", INT64_MIN, INT64_MAX);
+  const std::int64_t repeat = Whole(j, "repeatSeconds", INT64_MIN, INT64_MAX);
   if (fire < 0 || fire > LatestFireTime) throw std::runtime_error("fireTime outside 1970 to 9999");
   if (repeat < 0 || repeat > LongestRepeat) throw std::runtime_error("repeatSeconds outside 0 to 100 years");
   n.fireTime = SystemTime(std::chrono::seconds(fire));
