@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -64,10 +65,24 @@ void RunBatch(benchmark::State& state, bool oneRow, int attempts) {
                               (dir / "out").string() + " --attempts " + std::to_string(attempts) +
                               " --games 1000 --seed 1 --no-thumbnails --jobs " + std::to_string(jobs) +
                               " >/dev/null 2>&1";
+  // The children's CPU time beside the wall time: on a loaded machine the share of cores the run got
+  // (cores) tells a serial stretch from threads that waited for a core.
+  const auto cpuSeconds = [] {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  };
+  const double cpuBefore = cpuSeconds();
+  const auto wallBefore = std::chrono::steady_clock::now();
   for (auto _ : state) {
     fs::remove_all(dir / "out");
     if (std::system(command.c_str()) != 0) state.SkipWithError("mahjong-gen batch failed");
   }
+  const double cpu = cpuSeconds() - cpuBefore;
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallBefore).count();
+  state.counters["cpuSeconds"] = cpu / double(state.iterations());
+  state.counters["cores"] = wall > 0 ? cpu / wall : 0;
   rusage usage{};
   getrusage(RUSAGE_CHILDREN, &usage);
   state.counters["peakRssMB"] = double(usage.ru_maxrss) / 1024.0;  // the largest child so far

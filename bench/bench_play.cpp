@@ -1,6 +1,8 @@
 // A frame of real play, headless with the software renderer: the game manager over a level of 144
 // tiles on 5 layers (the skin's art, shadows, tints, the glow), with a matched pair always in flight to
-// the panel. Also the peak memory of the whole level and the longest frame of its set-up.
+// the panel. Also the peak memory of the whole level and the longest frame of its set-up. And the same
+// level dealt and played to its end through the play core alone, with no frames, as the automatic
+// player's headless run and the play tests play it.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -13,6 +15,7 @@
 #include "data/UserData.h"
 #include "engine/Application.h"
 #include "game/GameManager.h"
+#include "play/HeadlessLevel.h"
 #include "solver/BotController.h"
 
 using namespace Mahjong;
@@ -91,5 +94,23 @@ void PlayFrame(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(PlayFrame)->Args({540, 960})->Args({1080, 1920})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A whole level through the core: set-up with its deal, every move the smart player's, each tap's
+// consequences, the verdict.
+void HeadlessLevelPlayed(benchmark::State& state) {
+  const MapData undealt = Level144();
+  const StarInfo stars(0, 100, 200, 300);
+  HeadlessLevel level({.matchedTilesScore = 2, .shuffleCost = 15});
+  int won = 0, games = 0;
+  for (auto _ : state) {
+    level.Setup(undealt, stars);
+    const std::string report = level.AutoPlay();
+    benchmark::DoNotOptimize(report.data());
+    won += level.IsWon() ? 1 : 0;
+    ++games;
+  }
+  state.counters["won"] = double(won) / std::max(1, games);
+}
+BENCHMARK(HeadlessLevelPlayed)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

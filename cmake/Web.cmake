@@ -83,6 +83,9 @@ function(mahjong_web_page target)
     -sTOTAL_STACK=1MB
     -sFORCE_FILESYSTEM=1
     -sENVIRONMENT=web
+    # SDL's renderer uses core WebGL 1 only: enabling every extension the browser offers (the default)
+    # costs a quarter of a second of a slow phone's start.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
     -lidbfs.js
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/web-library-funcs.json
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency','ccall']"

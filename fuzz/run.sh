@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "$root/${1:-build-fuzz}" && pwd)
 seconds=${FUZZ_SECONDS:-300}
 targets=(level_bytes level_json pack_list level_list user_data star_table param_table input_script prefs
-  undo_stack notifications calendar)
+  undo_stack notifications calendar json_fields)
 pids=()
 for t in "${targets[@]}"; do
   run="$build/fuzz-runs/$t"

@@ -36,7 +36,7 @@ macro(run_batch)
   endif()
 endmacro()
 
-set(layers "engine/core|board|data|solver|generator")
+set(layers "engine/core|board|data|solver|play|generator")
 find_program(EMXX em++)
 if(EMXX)
   set(layers "generator")

@@ -68,8 +68,14 @@ freetype=$(unpack freetype)
 ttf=$(unpack libsdl2-ttf)
 mixer=$(unpack libsdl2-mixer)
 
+# SDL2's configure checks, known for this emscripten and this SDL2 (web-sdl2-checks.cmake), are not
+# run again; any other pair runs them.
+seed=()
+if [ "$(basename "$sdl")" = libsdl2-2.26.5+dfsg ] && emcc --version | head -1 | grep -q ' 3\.1\.6 '; then
+  seed=(-C "$here/web-sdl2-checks.cmake")
+fi
 # No threads: the page must run from any static host, without cross-origin isolation.
-build SDL2 "$sdl" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
+build SDL2 "$sdl" "${seed[@]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=OFF -DSDL_THREADS=OFF
 build SDL2_image "$image" -DSDL2IMAGE_VENDORED=OFF -DSDL2IMAGE_BACKEND_STB=ON -DSDL2IMAGE_SAMPLES=OFF \
   -DSDL2IMAGE_DEPS_SHARED=OFF -DSDL2IMAGE_AVIF=OFF -DSDL2IMAGE_JXL=OFF -DSDL2IMAGE_TIF=OFF \
   -DSDL2IMAGE_WEBP=OFF -DSDL2IMAGE_JPG=ON -DSDL2IMAGE_PNG=ON

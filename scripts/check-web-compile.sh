@@ -7,6 +7,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:?usage: check-web-compile.sh BUILD_DIR}" && pwd)
 command -v em++ >/dev/null || { echo "check-web-compile: no em++, skipped"; exit 77; }
+# CI builds the whole page with em++ after the tests (make test-web): this guard would compile it twice.
+[ "${MAHJONG_WEB_BUILD_FOLLOWS:-}" = 1 ] && { echo "check-web-compile: the browser build follows, skipped"; exit 77; }
 . "$repo/scripts/web-env.sh"
 [ -f "$MAHJONG_WEB_CACHE/emscripten/config" ] && web_env_emscripten
 
@@ -16,7 +18,7 @@ trap 'rm -rf "$include"' EXIT
 for dir in nlohmann spdlog fmt CLI flatbuffers tweeny stb; do ln -s "/usr/include/$dir" "$include/$dir"; done
 flags=(-std=c++20 -fsyntax-only -fexceptions -Wall -Wextra -Werror -DSPDLOG_FMT_EXTERNAL -DFMT_HEADER_ONLY
   -I"$repo/src" -isystem "$build/generated" -isystem "$include" -isystem "$include/stb")
-sources=("$repo"/src/engine/core/*.cpp "$repo"/src/board/*.cpp "$repo"/src/data/*.cpp "$repo"/src/solver/*.cpp)
+sources=("$repo"/src/engine/core/*.cpp "$repo"/src/board/*.cpp "$repo"/src/data/*.cpp "$repo"/src/solver/*.cpp "$repo"/src/play/*.cpp)
 # The SDL side needs SDL2's headers for the browser, which the cached libraries bring.
 if [ -f "$MAHJONG_WEB_PREFIX/include/SDL2/SDL.h" ]; then
   flags+=(-isystem "$MAHJONG_WEB_PREFIX/include/SDL2")

@@ -17,4 +17,5 @@ count "solvable deal" deal 20 'Mahjong::bench::SolvableDeal*'
 count "flat smart play" flatplay 2000 'Mahjong::bench::FlatSmartPlay*'
 count "flat board reset" flatplay 2000 'Mahjong::bench::FlatBuildBoard*'
 count "flat solvable deal" flatdeal 200 'Mahjong::bench::FlatSolvableDeal*'
+count "win-rate test" winrate 1000 'Mahjong::bench::WinRateTest*'
 echo "callgrind files in $out (callgrind_annotate FILE shows where they go)"

@@ -85,14 +85,28 @@ Module['resourcePackages'] = (function () {
     });
     return pending[name];
   };
-  // Lays a package's files into the file system (their bytes are views of the package's).
+  // Lays a package's files into the file system: each a node of the in-memory file system whose bytes
+  // are a view of the package's (what a write that may own its data makes, without the file streams:
+  // a slow phone spends a tenth of a second on those for the core package alone).
+  var made = {};  // folders made
   var install = function (name, buffer) {
     if (state[name] === 'loaded') return;
     var bytes = new Uint8Array(buffer);
     index.packages[name].files.forEach(function (f) {
-      var path = root + f[0];
-      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
-      FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]), {canOwn: true});
+      var path = root + f[0], folder = path.substring(0, path.lastIndexOf('/'));
+      if (!made[folder]) {
+        FS.mkdirTree(folder);
+        made[folder] = true;
+      }
+      var node;
+      try {
+        node = FS.create(path, 420 /* 0644 */);
+      } catch (e) {
+        FS.writeFile(path, bytes.subarray(f[1], f[1] + f[2]), {canOwn: true});  // there already
+        return;
+      }
+      node.contents = bytes.subarray(f[1], f[1] + f[2]);
+      node.usedBytes = f[2];
     });
     state[name] = 'loaded';
   };
@@ -259,6 +273,12 @@ Module['dataStore'] = (function () {
   var storage = null;
   try { storage = typeof localStorage !== 'undefined' ? localStorage : null; } catch (e) { storage = null; }
 
+  // A file's bytes as unsigned bytes: a file the program wrote in one call holds a copy of its heap's
+  // signed view, whose bytes above 127 would read as negative numbers.
+  var fileBytes = function (node) {
+    var data = MEMFS.getFileDataAsTypedArray(node);
+    return data instanceof Uint8Array ? data : new Uint8Array(data.buffer, data.byteOffset, data.byteLength);
+  };
   var toBase64 = function (bytes) {
     var text = '';
     for (var i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
@@ -321,7 +341,7 @@ Module['dataStore'] = (function () {
     puts.forEach(function (p) {
       var e = entries[p];
       if (e.dir) return;  // folders are made again from the files' paths
-      var bytes = MEMFS.getFileDataAsTypedArray(e.node);
+      var bytes = fileBytes(e.node);
       if (bytes.length <= journalLimit) {
         journal[p] = {g: generation, t: e.node.timestamp, m: e.node.mode, d: toBase64(bytes)};
         dirty = true;
@@ -364,7 +384,7 @@ Module['dataStore'] = (function () {
         var node = entries[p].node;
         versions[p] = version(entries[p]);
         var value = {timestamp: new Date(node.timestamp), mode: node.mode};
-        if (!entries[p].dir) value.contents = MEMFS.getFileDataAsTypedArray(node).slice();
+        if (!entries[p].dir) value.contents = fileBytes(node).slice();
         store.put(value, p);
       });
       removes.sort().reverse().forEach(function (p) { store.delete(p); });

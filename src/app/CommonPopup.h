@@ -9,7 +9,22 @@ namespace Mahjong {
 
 class UIText;
 
+// A message by its parts' names: ComonPopupParam(CommonMessage{.title = "EXIT", .yes = "YES", ...}).
+struct CommonMessage {
+  std::string title{}, content{};
+  std::string yes{};  // the first button's caption
+  std::function<void()> onYes{};
+  std::string no{};  // the second button's caption; shown only with onNo
+  std::function<void()> onNo{};
+  // Run when the popup goes away without an answer; canBack false: the back key does not close it.
+  std::function<void()> onClose{};
+  bool canBack = true;
+};
+
 struct ComonPopupParam : BasePopupParam {
+  explicit ComonPopupParam(CommonMessage m)
+      : ComonPopupParam(std::move(m.title), std::move(m.content), std::move(m.yes), std::move(m.no),
+                        std::move(m.onYes), std::move(m.onNo), nullptr, m.canBack, std::move(m.onClose)) {}
   ComonPopupParam(std::string title, std::string content, std::string txtOkay, std::string txtCalcel,
                   std::function<void()> onYesClick, std::function<void()> onNoClick = nullptr,
                   std::function<void()> onExit1 = nullptr, bool iscanback = true,

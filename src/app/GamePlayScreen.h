@@ -24,41 +24,30 @@ namespace Mahjong {
 class GameManager;
 class UserData;
 
-struct GamePlayScreenParam : BaseScreenParam {
-  // Resumes the level on screen without loading (the pause menu closed).
-  GamePlayScreenParam() : isResuming(true) {}
-  GamePlayScreenParam(int packId, int mapId, bool isDaily, int dailyMapID,
-                      std::function<void(ResultInfo)> onPause, std::function<void(ResultInfo)> onResult,
-                      std::function<void()> onCheat, std::function<void()> onGammeButton,
-                      std::function<void()> onDailyButton, bool isFirstGame, std::function<void()> OnBackKey)
-      : packId(packId),
-        mapId(mapId),
-        isDaily(isDaily),
-        onPause(std::move(onPause)),
-        onResult(std::move(onResult)),
-        onGammeButton(std::move(onGammeButton)),
-        onDailyButton(std::move(onDailyButton)),
-        onCheat(std::move(onCheat)),
-        OnBackKey(std::move(OnBackKey)),
-        dailyMapID(dailyMapID),
-        isFirstGame(isFirstGame) {}
-
-  const int packId = 0;
-  const int mapId = 0;
-  const bool isDaily = false;
-  const std::function<void(ResultInfo)> onPause;
-  const std::function<void(ResultInfo)> onResult;
-  const std::function<void()> onGammeButton;
-  const std::function<void()> onDailyButton;
-  const std::function<void()> onCheat;
-  const std::function<void()> OnBackKey;
-  const bool isResuming = false;
-  const int dailyMapID = 1;
-  const bool isFirstGame = false;
-  // A level file played for designers (--play): loaded from here, never resumed or recorded.
-  std::filesystem::path levelFile;
+// What a level's screen is opened with, by name: GamePlayScreenParam({.packId = 1, .mapId = 4, ...}).
+struct GamePlayLevel {
+  int packId = 0;
+  int mapId = 0;
+  bool isDaily = false;
+  int dailyMapID = 1;
+  bool isFirstGame = false;
   // Start the level afresh even when its place holds a game in progress (replay, restart).
   bool freshStart = false;
+  // A level file played for designers (--play): loaded from here, never resumed or recorded.
+  std::filesystem::path levelFile{};
+  std::function<void(ResultInfo)> onPause{};   // the settings button
+  std::function<void(ResultInfo)> onResult{};  // the level won
+  std::function<void()> onGammeButton{};       // the game menu button
+  std::function<void()> onDailyButton{};       // the help panel's daily button
+  std::function<void()> onCheat{};             // the developer control
+  std::function<void()> OnBackKey{};           // the device's back key
+};
+
+struct GamePlayScreenParam : BaseScreenParam, GamePlayLevel {
+  // Resumes the level on screen without loading (the pause menu closed).
+  GamePlayScreenParam() : isResuming(true) {}
+  explicit GamePlayScreenParam(GamePlayLevel level) : GamePlayLevel(std::move(level)) {}
+  const bool isResuming = false;
 };
 
 class GamePlayScreen : public BaseScreen {

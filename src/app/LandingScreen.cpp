@@ -13,10 +13,12 @@ namespace Mahjong {
 namespace {
 constexpr float TextDelay = 1, TextFadeTime = 0.3f, DotTime = 0.3f;
 
+#ifndef __EMSCRIPTEN__
 bool HasResource(std::string_view name, std::string_view extension) {
   std::error_code error;
   return std::filesystem::exists(Resources::PathOf(name, extension), error);
 }
+#endif
 }  // namespace
 
 LandingScreen::LandingScreen() : UIElement("LandingScreen") {
@@ -24,6 +26,11 @@ LandingScreen::LandingScreen() : UIElement("LandingScreen") {
   raycastTarget = false;
   UIImage& background = Add<UIImage>("Background");
   background.Stretch();
+#ifdef __EMSCRIPTEN__
+  // In the browser the page's loading screen, of this colour, holds the title until the first frame:
+  // the art would be decoded for the few frames of the fade.
+  background.color = {0.09f, 0.27f, 0.18f, 1};
+#else
   if (HasResource("Backgrounds/Classic", ".png"))
     background.sprite = Assets::Current().LoadSprite("Backgrounds/Classic");
   else
@@ -35,6 +42,7 @@ LandingScreen::LandingScreen() : UIElement("LandingScreen") {
     splash.envelope = true;
     splash.sprite = Assets::Current().LoadSprite("UI/Splash");
   }
+#endif
   loading = &Add<UIText>("txtLoading");
   loading->anchorMin = loading->anchorMax = {0.5f, 0};
   loading->sizeDelta = {600, 120};

@@ -1,45 +1,30 @@
 #pragma once
-// The application controller: start-up (settings, progress, the screen framework, the game), the
-// first level on the level played last, and the routing between the gameplay screen and its popups.
+// The application's root: it builds the pieces once (the screen framework, the game, its screen, the
+// services' hooks) and hands them to the flows that run the game: start-up (StartupFlow), the level
+// flow (LevelFlow) and the daily flow (DailyFlow). What is left here is routing between the menus and
+// popups of the running level, the saves, and the automatic player. The operations the rules name stay
+// here as forwarders to the flow that owns them.
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "app/AppParts.h"
+#include "app/DailyFlow.h"
+#include "app/LevelFlow.h"
+#include "app/StartupFlow.h"
 #include "data/PlayInfo.h"
-#include "data/UserData.h"
 
 namespace Mahjong {
 
-class Application;
 class AutoPlayer;
-class BaseUIMain;
-class DailyScreen;
-struct CalendarDate;
-class GameManager;
-class GamePlayScreen;
-class LandingScreen;
-class PostprocessingBlur;
-class ReviewService;
 struct GameConfig;
 
 class MainManager {
  public:
-  struct Options {
-    std::filesystem::path playFile;  // --play: this level file instead of the level played last
-    bool autoplay = false;           // --autoplay: the smart player taps each move
-    int autoplayLevels = 1;          // --autoplay-levels: that many levels in a row, then quit
-    bool developer = false;          // --dev: the hidden developer control shows
-    // Called once with the autoplay report line ("level: won in ...").
-    std::function<void(const std::string&)> onReport;
-    // --open: this screen or popup is shown over the first level (one of OpenableNames()).
-    std::string open;
-    // The platform's rating card (none: no rating prompt).
-    ReviewService* review = nullptr;
-  };
+  using Options = AppOptions;
 
   // What --open takes.
   static std::vector<std::string> OpenableNames();
@@ -54,39 +39,12 @@ class MainManager {
   // Loads the settings and the progress, builds the framework and the game, opens the first level.
   void Start();
 
-  // ---- Routing
-  // fresh: start the level afresh even when its place holds a game in progress (else it resumes).
-  void PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame,
-                bool fresh = false);
-  // A level chosen in the level browser: asked about first when it would throw away the pack level in
-  // progress (continue or restart it, or leave it for another level).
-  void PickLevel(int packId, int mapId, std::int64_t day, std::function<void()> onClose);
-  // Tells the player that the disk refuses the saves, with a retry; the game goes on either way.
-  void ShowSaveTrouble();
-  // Writes again everything the disk refused; true when all of it is saved now.
-  bool RetrySaves();
-  void NextGame();
-  // The game menu's new game: the next level, or during a daily level the next daily day.
-  void NewGame();
-  static std::int64_t NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now);
-  // Asks first when a game in progress would be thrown away.
-  void ReplayGame();
-  // The same level again, afresh, without asking.
-  void ReplayNow();
-  void ResumeGame();
-  void PauseGame(ResultInfo result);
-  void ShowResult(ResultInfo result);
-  void CalculateStar(int star);
-  void ShowWinningPopup(ResultInfo result);
+  // ---- Routing of the running level's menus and popups
+  void PauseGame(ResultInfo) { ShowSettings(); }
   void ShowGameBtn();
   void ShowHowToPlay();
-  void ToLevelList();
-  void ToHome(std::function<void()> onClose);
-  void ShowPackSelection(int packId, std::function<void()> onClose);
-  void ShowDaily();
-  void OnHomeDailyWin();
-  void OnUnlockClick() { ShowDaily(); }
-  void PlayDaily(int dailyDeal, const CalendarDate& date);
+  // The game menu's new game: the next level, or during a daily level the next daily day.
+  void NewGame();
   // The tile set `step` away from the current one; the reward set before the gift is returned without
   // being applied.
   int ChangeSkin(int step);
@@ -96,9 +54,6 @@ class MainManager {
     bool applied;
   };
   static SkinStep NextSkin(int step, int current, int total, int reward, bool gotGift);
-  // The daily screen, made and set up on first use (a win is recorded through it).
-  DailyScreen& Daily();
-  void UpdateSettings();
   void ShowNoInternet();
   void ShowQuitPopup();
   // The board can no longer be won: retry the level, undo the last move, or go to the level browser.
@@ -107,61 +62,80 @@ class MainManager {
   bool Open(const std::string& className);
   void ShowCheat();
   void OnQuitYes();
+
+  // ---- Saves
+  // Tells the player that the disk refuses the saves, with a retry; the game goes on either way.
+  void ShowSaveTrouble();
+  // Writes again everything the disk refused; true when all of it is saved now.
+  bool RetrySaves();
   // Saves the settings and the game in progress (background and quit).
   void OnAppQuit();
   // After the stored files were wiped: nothing is written again on the way out.
-  void ForgetSaving() { saving = false; }
+  void ForgetSaving() { parts.saving = false; }
 
-  BaseUIMain& UI() { return *ui; }
-  GameManager& Game() { return *gameManager; }
-  GamePlayScreen& Screen() { return *gamePlayScreen; }
-  UserData& User() { return userData; }
-  bool IsFirstOpen() const { return isFirstOpen; }
+  // ---- The flows' operations under the names the rules give them
+  // fresh: start the level afresh even when its place holds a game in progress (else it resumes).
+  void PlayGame(int packId, int mapId, bool isDaily, std::int64_t dayliDay, bool isFirstGame,
+                bool fresh = false) {
+    level.Play({.packId = packId,
+                .mapId = mapId,
+                .isDaily = isDaily,
+                .dailyDay = dayliDay,
+                .isFirstGame = isFirstGame,
+                .fresh = fresh});
+  }
+  void PickLevel(int packId, int mapId, std::int64_t day, std::function<void()> onClose) {
+    level.PickLevel(packId, mapId, day, std::move(onClose));
+  }
+  void NextGame() { level.NextGame(); }
+  void ReplayGame() { level.ReplayGame(); }
+  void ReplayNow() { level.ReplayNow(); }
+  void ResumeGame() { level.ResumeGame(); }
+  void ShowResult(ResultInfo result) { level.ShowResult(result); }
+  void CalculateStar(int star) { level.CalculateStar(star); }
+  void ShowWinningPopup(ResultInfo result) { level.ShowWinningPopup(result); }
+  void ToLevelList() { level.ToLevelList(); }
+  void ToHome(std::function<void()> onClose) { level.ToHome(std::move(onClose)); }
+  void ShowPackSelection(int packId, std::function<void()> onClose) {
+    level.ShowPackSelection(packId, std::move(onClose));
+  }
+  void ShowDaily() { daily.ShowDaily(); }
+  void OnHomeDailyWin() { daily.OnHomeDailyWin(); }
+  void OnUnlockClick() { ShowDaily(); }
+  void PlayDaily(int dayOfYear, const CalendarDate& date) { daily.PlayDaily(dayOfYear, date); }
+  DailyScreen& Daily() { return daily.Screen(); }
+  void UpdateSettings() { startup.UpdateSettings(); }
+  static std::int64_t NextDailyTicks(std::int64_t lastDailyPlay, std::int64_t now) {
+    return DailyFlow::NextDailyTicks(lastDailyPlay, now);
+  }
+  static int DailyMapId(std::int64_t ticks) { return DailyFlow::LevelOf(ticks); }
+  static std::pair<int, int> NextLevelOf(int pack, int map, const GameConfig& config) {
+    return LevelFlow::NextLevelOf(pack, map, config);
+  }
 
-  // The daily level of the day of a tick count (DataUtils::DailyMapId of its day of the year).
-  static int DailyMapId(std::int64_t ticks);
-  // The level after (pack, map): the next in the pack, else level 1 of the next pack; after the last
-  // level of the last pack, that level again.
-  static std::pair<int, int> NextLevelOf(int pack, int map, const GameConfig& config);
-  bool DoneUpdateSetting() const { return doneUpdateSetting; }
+  BaseUIMain& UI() { return *parts.ui; }
+  GameManager& Game() { return *parts.gameManager; }
+  GamePlayScreen& Screen() { return *parts.screen; }
+  UserData& User() { return parts.userData; }
+  bool IsFirstOpen() const { return startup.IsFirstOpen(); }
+  bool DoneUpdateSetting() const { return startup.DoneUpdateSetting(); }
 
  private:
+  // The composition: the framework, the game and its screen, wired to the services.
+  void Build();
+  // Start-up done: the level played last opens (and --autoplay, --open).
+  void OnReady();
   void StartAutoplay();
-  // The remote values a first run takes over.
-  void ApplyRemoteValues();
-  // Settings applied, first run completed: the first level opens.
-  void FinishStart();
-  void OpenFirstLevel();
-  // An advertising opportunity between levels; `then` runs once, after the advertisement if one shows.
-  void Interstitial(int pack, int map, std::function<void()> then);
-  // Out-of-range settings (a pack that shrank, an unknown tile set) fall back to the nearest valid ones.
-  void ClampSettings();
-  // Whether the running level would be thrown away by starting another one in its place.
-  bool RunningGameAtStake() const;
-  // Asks before throwing the running game away: `then` runs at once when there is nothing to lose.
-  void ConfirmDiscard(const std::string& title, const std::string& question, std::function<void()> then);
-  void SaveSettings();
+  // The settings popup over the paused level.
+  void ShowSettings();
 
   static inline MainManager* instance = nullptr;
-  Application& app;
-  Options options;
-  UserData userData;
-  std::unique_ptr<BaseUIMain> ui;
-  std::unique_ptr<GameManager> gameManager;
+  AppParts parts;
+  LevelFlow level;
+  DailyFlow daily;
+  StartupFlow startup;
   std::unique_ptr<AutoPlayer> autoPlayer;
-  std::unique_ptr<PostprocessingBlur> blur;
-  std::uint64_t blurUpdate = 0, resizeHandle = 0;
-  bool blurOn = false;
-  GamePlayScreen* gamePlayScreen = nullptr;
-  LandingScreen* landing = nullptr;
-  bool isFirstOpen = false;
-  bool resultShown = false;
   int autoplayedLevels = 0;
-  bool saving = true;
-  bool doneUpdateSetting = false;
-  bool dailyFromWin = false;
-  std::uint64_t pauseHandle = 0, quitHandle = 0, healthUpdate = 0;
-  std::uint64_t toldSpell = 0;
 };
 
 }  // namespace Mahjong

@@ -24,6 +24,8 @@ class PostprocessingBlur {
 
   // Draws `world` blurred to the renderer's current target.
   void Apply(SDL_Texture* world);
+  // Gives the images back while no popup needs them (made again by the next Apply).
+  void Release() { levels.clear(); }
   // The sizes of the levels for an image of width × height.
   static std::vector<std::pair<int, int>> LevelSizes(int width, int height, int iterations);
 

@@ -9,6 +9,7 @@
 #include "app/UISounds.h"
 #include "data/UserData.h"
 #include "engine/Preferences.h"
+#include "engine/core/JsonFields.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIElement.h"
 
@@ -33,6 +34,18 @@ void CheckKey(const std::string& key, int limit, const std::string& where) {
 const Json& RequireObject(const Json& value, const std::string& where) {
   if (!value.is_object()) throw std::runtime_error("\"DailyData\": " + where + "is not an object");
   return value;
+}
+
+using JsonFields::Member;
+using JsonFields::Required;
+
+const JsonFields::Table<EventObj>& EventFields() {
+  static const JsonFields::Table<EventObj> table{
+      {"mapID", Member<&EventObj::mapID>, std::nullopt, Required},
+      {"isFinish", Member<&EventObj::isFinish>, std::nullopt, Required},
+      {"score", Member<&EventObj::score>, std::nullopt, Required},
+  };
+  return table;
 }
 }  // namespace
 
@@ -138,8 +151,7 @@ std::string Tarvesh::ToJson(const DailyEvents& events) {
       Json& m = y[month] = Json::object();
       for (const auto& [day, list] : days) {
         Json& d = m[day] = Json::array();
-        for (const EventObj& e : list)
-          d.push_back({{"mapID", e.mapID}, {"isFinish", e.isFinish}, {"score", e.score}});
+        for (const EventObj& e : list) d.push_back(EventFields().Object(e));
       }
     }
   }
@@ -161,19 +173,7 @@ DailyEvents Tarvesh::FromJson(std::string_view text) {
         const std::string dayAt = monthAt + "day " + day + ": ";
         if (!list.is_array()) throw std::runtime_error("\"DailyData\": " + dayAt + "is not an array");
         auto& records = events[year][month][day];
-        for (const Json& e : list) {
-          if (!e.is_object() || !e.contains("mapID") || !e["mapID"].is_string() || !e.contains("isFinish") ||
-              !e["isFinish"].is_boolean() || !e.contains("score") || !e["score"].is_number_integer())
-            throw std::runtime_error(
-                "\"DailyData\": " + dayAt +
-                "a record needs mapID (text), isFinish (true or false) and score (a whole "
-                "number)");
-          const auto score = e["score"].get<std::int64_t>();
-          if (score < INT32_MIN || score > INT32_MAX)
-            throw std::runtime_error("\"DailyData\": " + dayAt + "score " + std::to_string(score) +
-                                     " is too large");
-          records.emplace_back(e["mapID"].get<std::string>(), e["isFinish"].get<bool>(), int(score));
-        }
+        for (const Json& e : list) EventFields().Read(e, records.emplace_back(), "\"DailyData\": " + dayAt);
       }
     }
   }

@@ -16,22 +16,18 @@ class UIImage;
 class UIText;
 class UserData;
 
-struct WinningPopupParam : BasePopupParam {
-  WinningPopupParam(ResultInfo resultInfo, bool isDaily, std::function<void()> onReplay,
-                    std::function<void()> onNext, std::function<void(std::function<void()>)> onHome,
-                    std::function<void()> onHomeDaily)
-      : onReplay(std::move(onReplay)),
-        onNext(std::move(onNext)),
-        resultInfo(resultInfo),
-        isDaily(isDaily),
-        onHomeDaily(std::move(onHomeDaily)),
-        onHome(std::move(onHome)) {}
-  const std::function<void()> onReplay;
-  const std::function<void()> onNext;
-  const ResultInfo resultInfo;
-  const bool isDaily;
-  const std::function<void()> onHomeDaily;
-  const std::function<void(std::function<void()>)> onHome;
+// What the result is shown with, by name: WinningPopupParam({.resultInfo = r, .onNext = ...}).
+struct WinningPopupFields {
+  ResultInfo resultInfo;
+  bool isDaily = false;
+  std::function<void()> onReplay{};
+  std::function<void()> onNext{};
+  std::function<void(std::function<void()>)> onHome{};  // the level browser; its argument runs on leaving it
+  std::function<void()> onHomeDaily{};                  // the calendar
+};
+
+struct WinningPopupParam : BasePopupParam, WinningPopupFields {
+  explicit WinningPopupParam(WinningPopupFields fields) : WinningPopupFields(std::move(fields)) {}
 };
 
 // The time texts and the best time of the level, kept in the preferences.

@@ -14,6 +14,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <spdlog/details/null_mutex.h>
+#include <spdlog/sinks/base_sink.h>
 #endif
 
 #include "app/CalendarDate.h"
@@ -40,6 +42,21 @@ void CheckLevelFile(const std::filesystem::path& path) {
 
 #ifdef __EMSCRIPTEN__
 MainManager* running = nullptr;
+
+// The log to the page's console a line at a time: through stderr emscripten hands it over one
+// character per call, a cost a slow phone's start feels.
+class ConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+ protected:
+  void sink_it_(const spdlog::details::log_msg& message) override {
+    spdlog::memory_buf_t line;
+    formatter_->format(message, line);
+    while (line.size() && (line[line.size() - 1] == '\n' || line[line.size() - 1] == '\r'))
+      line.resize(line.size() - 1);
+    line.push_back('\0');
+    EM_ASM({ Module.printErr(UTF8ToString($0)); }, line.data());
+  }
+  void flush_() override {}
+};
 #endif
 
 }  // namespace
@@ -98,7 +115,11 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_context_restored() {
 
 int main(int argc, char** argv) {
   // The log goes to stderr: stdout carries only the autoplay report.
+#ifdef __EMSCRIPTEN__
+  spdlog::set_default_logger(std::make_shared<spdlog::logger>("mahjong", std::make_shared<ConsoleSink>()));
+#else
   spdlog::set_default_logger(spdlog::stderr_color_mt("mahjong"));
+#endif
   // SPDLOG_LEVEL=debug shows each save of the game in progress too.
   spdlog::cfg::load_env_levels();
   // For tests of kills and failing disks (see FileIO::InstallFault).

@@ -1,5 +1,6 @@
 // mahjong-gen: the headless level generator. Every command prints its results on stdout and its errors, as
 // one line naming what is wrong, on stderr with a non-zero exit code.
+#include <malloc.h>
 #include <spdlog/fmt/fmt.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
@@ -14,6 +15,7 @@
 #include <csignal>
 #include <cstring>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <random>
 #include <thread>
@@ -31,6 +33,7 @@
 #include "generator/LevelFiles.h"
 #include "generator/Report.h"
 #include "generator/SpecialTileService.h"
+#include "play/HeadlessLevel.h"
 #include "solver/BotController.h"
 #include "solver/ExactSolver.h"
 #include "solver/FlatBoard.h"
@@ -101,6 +104,31 @@ int Prove(const std::vector<fs::path>& files, std::int64_t budget, bool trace, s
                              m.kind == ProofMove::Kind::Thaw ? "thaw" : "match");
         }
       std::cout << out << std::flush;
+    } catch (const std::exception& e) {
+      bad = true;
+      std::cout << f.string() << ": error: " << e.what() << "\n" << std::flush;
+    }
+  }
+  return bad ? 1 : 0;
+}
+
+// One line a file: "FILE: level: won in 42 moves, 180 s left, 3 stars" (or "level: stuck ..."), each level
+// set up and played as the game plays it, through the play core with no window and no time passing between
+// moves. A file that cannot be read, or a level not won, makes the exit code 1.
+int Autoplay(const std::vector<fs::path>& files, std::optional<std::uint64_t> seed) {
+  SeedGenerators(seed);
+  const PlayCosts costs =
+      PlayCosts::From(GameConfig::Load(Resources::PathOf(Config::GameConfigPath, ".json")));
+  bool bad = false;
+  for (const fs::path& f : files) {
+    try {
+      const MapData map = DataUtils::LoadMap(f, BoardCheck::Play);
+      HeadlessLevel level(costs);
+      level.Setup(map, DataUtils::MakeStarInfo({float(map.star1), float(map.star2), float(map.star3)},
+                                               int(map.tiles.size())));
+      const std::string report = level.AutoPlay();
+      bad = bad || !level.IsWon();
+      std::cout << f.string() << ": " << report << "\n" << std::flush;
     } catch (const std::exception& e) {
       bad = true;
       std::cout << f.string() << ": error: " << e.what() << "\n" << std::flush;
@@ -185,7 +213,8 @@ std::string TestResult(const LevelCreator& creator, int games) {
 }
 
 struct BatchOptions {
-  fs::path table, out;
+  std::vector<fs::path> tables;
+  fs::path out;
   int attempts = LevelBatch::BuildPerFile, games = 1000, jobs = 0;
   std::string rows;
   std::optional<std::uint64_t> seed;
@@ -197,17 +226,34 @@ int Batch(const BatchOptions& o) {
   LevelBatch batch;
   SpecialTileService service;
   std::optional<std::string> tableError;
-  try {
-    ReadMapInfoTable(o.table, service, batch.mapInfoList,
-                     [](const std::string& note) { std::cerr << "mahjong-gen: " << note << "\n"; });
-  } catch (const TableError& e) {
-    tableError = e.what();  // the rows before the bad line are still generated
+  // Several tables share the threads, each table's rows in a folder named after it: the same files as a
+  // batch of each table alone, without the idle ends of one batch after the other.
+  std::map<std::string, fs::path> names;
+  for (const fs::path& table : o.tables) {
+    const std::string name = o.tables.size() > 1 ? table.stem().string() : "";
+    if (const auto [it, fresh] = names.emplace(name, table); !fresh)
+      throw std::invalid_argument(it->second.string() + " and " + table.string() +
+                                  " would write to one folder " + name + ": give the tables different names");
+    std::vector<MainMapInfo> rows;
+    try {
+      ReadMapInfoTable(table, service, rows,
+                       [](const std::string& note) { std::cerr << "mahjong-gen: " << note << "\n"; });
+    } catch (const TableError& e) {
+      // The rows before the bad line are still generated.
+      std::cerr << "mahjong-gen: " << e.what() << "\n";
+      tableError = e.what();
+    }
+    if (rows.empty() && !tableError)
+      std::cerr << "mahjong-gen: " << table.string() << ": no rows to generate\n";
+    for (MainMapInfo& row : rows) {
+      row.folder = name;
+      batch.mapInfoList.push_back(std::move(row));
+    }
   }
-  if (tableError) std::cerr << "mahjong-gen: " << *tableError << "\n";
-  if (batch.mapInfoList.empty()) {
-    if (!tableError) std::cerr << "mahjong-gen: " << o.table.string() << ": no rows to generate\n";
-    return 1;
-  }
+  if (batch.mapInfoList.empty()) return 1;
+  if (!o.rows.empty() && o.tables.size() > 1)
+    throw std::invalid_argument("--rows " + o.rows + ": a slice is of one table, and " +
+                                std::to_string(o.tables.size()) + " are given");
   if (!o.rows.empty()) {
     const auto [a, b] = ParseRows(o.rows);
     if (a > int(batch.mapInfoList.size()))
@@ -276,6 +322,64 @@ int Batch(const BatchOptions& o) {
   return 0;
 }
 
+// Deals every level of a list as `pregen IN OUT --seed SEED` does, on `jobs` threads: each file is seeded on
+// its own, so the bytes do not depend on the threads. The outputs are listed in the list's order; each
+// level that fails is reported and the exit code is 1.
+int PregenList(const fs::path& list, int jobs) {
+  struct Item {
+    fs::path in, out;
+    std::uint64_t seed = 0;
+  };
+  std::vector<Item> items;
+  const auto bytes = DataUtils::LoadFile(list);
+  const std::string text(bytes.begin(), bytes.end());
+  int line = 0;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    std::string row = text.substr(at, end - at);
+    at = end + 1;
+    ++line;
+    if (!row.empty() && row.back() == '\r') row.pop_back();
+    if (row.empty()) continue;
+    const size_t a = row.find('\t'), b = a == std::string::npos ? a : row.find('\t', a + 1);
+    const auto bad = [&](const std::string& why) {
+      return std::invalid_argument(list.string() + " line " + std::to_string(line) + ": " + why);
+    };
+    if (b == std::string::npos || row.find('\t', b + 1) != std::string::npos || a == 0 || b == a + 1)
+      throw bad("not IN, OUT and SEED separated by tabs");
+    Item item{row.substr(0, a), row.substr(a + 1, b - a - 1), 0};
+    const std::string seed = row.substr(b + 1);
+    const auto [end2, error] = std::from_chars(seed.data(), seed.data() + seed.size(), item.seed);
+    if (seed.empty() || error != std::errc() || end2 != seed.data() + seed.size())
+      throw bad("the seed \"" + seed + "\" is not a whole number of 0 or more");
+    items.push_back(std::move(item));
+  }
+  std::vector<std::string> errors(items.size());
+  std::atomic<size_t> next{0};
+  GameTeam::RunThreads(std::min<int>(jobs, std::max<int>(1, int(items.size()))), [&] {
+    LevelCreator creator;
+    for (size_t i; (i = next++) < items.size();) {
+      try {
+        SeedGenerators(items[i].seed);
+        creator.Pregen(items[i].in, items[i].out);
+      } catch (const std::exception& e) {
+        errors[i] = e.what();
+      }
+    }
+  });
+  int failed = 0;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (errors[i].empty()) {
+      std::cout << items[i].out.string() << "\n";
+    } else {
+      std::cerr << "mahjong-gen: " << errors[i] << "\n";
+      ++failed;
+    }
+  }
+  return failed > 0 ? 1 : 0;
+}
+
 struct ReportOptions {
   fs::path dir, out, table;
   int games = 1000, builds = 0, jobs = 0, worst = 10;
@@ -320,6 +424,10 @@ int Report(const ReportOptions& o) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Every worker thread gets a heap of its own, which malloc grows by remapping a little at a time; the
+  // threads of a batch start together, and each remap holds the process's memory map against the others'
+  // first page faults. Growing in large steps lets them start side by side (address space, not memory).
+  mallopt(M_TOP_PAD, 32 << 20);
   spdlog::set_default_logger(spdlog::stderr_color_mt("mahjong-gen"));
   spdlog::set_level(spdlog::level::warn);
 
@@ -333,12 +441,16 @@ int main(int argc, char** argv) {
       "batch",
       "Generate levels for every row of a parameter table.\n"
       "Each row's levels go to OUT/{level id}/map_{level id}_{index}_{win rate}.bytes with a PNG thumbnail\n"
-      "beside each, drawn right after its level; stdout lists each level file as it is written. The table\n"
+      "beside each, drawn right after its level; stdout lists each level file as it is written. Several\n"
+      "tables share the threads, each into OUT/{table name}/{level id}/ (the files each alone writes). A "
+      "table\n"
       "is CSV with a header line and 20 columns (see README); a cell that does not parse is an error\n"
       "naming its line and column. Progress is shown on stderr when it is a terminal; Ctrl-C stops between\n"
       "attempts and keeps what was written. A layout that no deal makes solvable is reported and not\n"
       "written. The exit code is 1 when a row fails or no level is written.");
-  batchCmd->add_option("table", batch.table, "Parameter table (.csv)")->required()->check(CLI::ExistingFile);
+  batchCmd->add_option("table", batch.tables, "Parameter tables (.csv)")
+      ->required()
+      ->check(CLI::ExistingFile);
   batchCmd->add_option("--out", batch.out, "Output folder")->required();
   batchCmd->add_option("--attempts", batch.attempts, "Layout attempts per row")
       ->capture_default_str()
@@ -383,6 +495,17 @@ int main(int argc, char** argv) {
   solveCmd->add_option("file", solveFile, "Level file")->required();
   solveCmd->add_flag("--trace", solveTrace, "Print every move");
   solveCmd->add_option("--seed", solveSeed, "Seed of the chameleon's shuffle");
+
+  std::vector<fs::path> autoplayFiles;
+  std::optional<std::uint64_t> autoplaySeed;
+  CLI::App* autoplayCmd = app.add_subcommand(
+      "autoplay",
+      "Play level files as the game's automatic player does, headless: set up as play sets them up (dealt\n"
+      "when written without faces, re-dealt when stuck, with the config's costs), one line a file:\n"
+      "  FILE: level: won in N moves, T s left, S stars | FILE: level: stuck ...\n"
+      "No time passes between moves. Exit code 1 when a level is not won or a file cannot be read.");
+  autoplayCmd->add_option("files", autoplayFiles, "Level files")->required();
+  autoplayCmd->add_option("--seed", autoplaySeed, "Seed of the deals");
 
   std::vector<fs::path> proveFiles;
   std::int64_t proveBudget = ExactSolver::DefaultBudget;
@@ -440,9 +563,20 @@ int main(int argc, char** argv) {
       "pregen",
       "Deal faces into level files as the board build does and save them with those faces.\n"
       "IN and OUT are both files, or both folders (the .bytes files directly in IN).");
-  pregenCmd->add_option("in", pregenIn, "Level file or folder")->required();
-  pregenCmd->add_option("out", pregenOut, "Output file or folder")->required();
+  fs::path pregenList;
+  int pregenJobs = 0;
+  CLI::Option* pregenInOption = pregenCmd->add_option("in", pregenIn, "Level file or folder");
+  CLI::Option* pregenOutOption = pregenCmd->add_option("out", pregenOut, "Output file or folder");
   pregenCmd->add_option("--seed", pregenSeed, "Seed of the deals");
+  pregenCmd
+      ->add_option(
+          "--list", pregenList,
+          "Many files at once, each seeded on its own: one line per file, IN, OUT and SEED separated "
+          "by tabs; they are shared over --jobs threads and OUT is the same as for IN OUT --seed SEED")
+      ->check(CLI::ExistingFile)
+      ->excludes(pregenInOption)
+      ->excludes(pregenOutOption);
+  pregenCmd->add_option("--jobs", pregenJobs, "Threads for --list (default: all cores)")->check(AtLeast(1));
 
   ReportOptions report;
   CLI::App* reportCmd = app.add_subcommand(
@@ -495,6 +629,7 @@ int main(int argc, char** argv) {
     if (*batchCmd) return Batch(batch);
     if (*solveCmd) return Solve(solveFile, solveTrace, solveSeed);
     if (*checkCmd) return Check(checkFiles);
+    if (*autoplayCmd) return Autoplay(autoplayFiles, autoplaySeed);
     if (*proveCmd) return Prove(proveFiles, proveBudget, proveTrace, proveSeed);
     if (*reportCmd) return Report(report);
     if (*starsCmd) {
@@ -508,7 +643,8 @@ int main(int argc, char** argv) {
         lines.push_back(LevelReport::ChooseStarLine(m, config));
       }
       const std::string text = LevelReport::StarTableText(lines);
-      DataUtils::WriteToFile(stars.out, std::vector<std::uint8_t>(text.begin(), text.end()));
+      DataUtils::WriteToFile(stars.out, std::vector<std::uint8_t>(text.begin(), text.end()),
+                             FileIO::WriteMode::Atomic);
       std::cout << stars.out.string() << "\n";
       return 0;
     }
@@ -544,6 +680,9 @@ int main(int argc, char** argv) {
       return pictures.size() < files.size() ? 1 : 0;
     }
     if (*pregenCmd) {
+      if (!pregenList.empty()) return PregenList(pregenList, Jobs(pregenJobs));
+      if (pregenIn.empty() || pregenOut.empty())
+        throw std::invalid_argument("pregen: give IN and OUT, or --list FILE");
       SeedGenerators(pregenSeed);
       if (fs::is_directory(pregenIn)) {
         fs::create_directories(pregenOut);

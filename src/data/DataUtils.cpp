@@ -135,7 +135,7 @@ fs::path DataUtils::SaveTiles(const fs::path& folder, const ExtraMapInfo& info, 
   fs::create_directories(dir);
   const fs::path path = dir / ("map_" + std::to_string(info.mapId) + "_" + std::to_string(idx) + "_" +
                                std::to_string(winRate) + ".bytes");
-  WriteToFile(path, SaveTiles(info, tiles));
+  WriteToFile(path, SaveTiles(info, tiles), FileIO::WriteMode::Atomic);
   return path;
 }
 

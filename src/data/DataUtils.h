@@ -40,7 +40,8 @@ struct DataUtils {
                                              int count);
   static void SaveTiles(const std::filesystem::path& path, const ExtraMapInfo& info,
                         const FixedList<Tile*>& tiles, int count);
-  // Writes "{folder}/{mapId}/map_{mapId}_{idx}_{winRate}.bytes" (the folder is created) and returns its path.
+  // Writes "{folder}/{mapId}/map_{mapId}_{idx}_{winRate}.bytes" (the folder is created) and returns its path:
+  // a batch's file, made again from its seed, so not flushed to the disk (FileIO::WriteMode::Atomic).
   static std::filesystem::path SaveTiles(const std::filesystem::path& folder, const ExtraMapInfo& info,
                                          int winRate, const FixedList<Tile*>& tiles, int count, int idx);
   static std::filesystem::path SaveTiles(const std::filesystem::path& folder, const ExtraMapInfo& info,
@@ -53,8 +54,9 @@ struct DataUtils {
                                             std::uintmax_t maxBytes = FileIO::DefaultReadLimit) {
     return FileIO::LoadFile(path, maxBytes);
   }
-  static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    FileIO::WriteToFile(path, bytes);
+  static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                          FileIO::WriteMode mode = FileIO::WriteMode::Durable) {
+    FileIO::WriteToFile(path, bytes, mode);
   }
   static void SaveFile(const std::filesystem::path& path, std::string_view text) {
     FileIO::SaveFile(path, text);

@@ -6,13 +6,14 @@
 #include <stdexcept>
 
 #include "board/Config.h"
+#include "engine/core/JsonFields.h"
 #include "engine/core/Resources.h"
 
 namespace Mahjong {
 
 namespace {
 
-using nlohmann::json;
+using json = nlohmann::ordered_json;
 
 [[noreturn]] void Fail(const std::string& source, const std::string& what) {
   throw std::runtime_error("GameConfig " + source + ": " + what);
@@ -24,18 +25,28 @@ const json& Field(const json& root, const char* key, const std::string& source) 
   return *it;
 }
 
-int Int(const json& root, const char* key, const std::string& source, int min) {
-  const json& v = Field(root, key, source);
-  if (!v.is_number_integer()) Fail(source, std::string("field \"") + key + "\" is not a whole number");
-  const long long value = v.get<long long>();
-  if (value < min || value > 1'000'000) Fail(source, std::string("field \"") + key + "\" is out of range");
-  return int(value);
-}
+using JsonFields::Member;
+using JsonFields::Range;
+using JsonFields::Required;
 
-std::string String(const json& root, const char* key, const std::string& source) {
-  const json& v = Field(root, key, source);
-  if (!v.is_string()) Fail(source, std::string("field \"") + key + "\" is not a string");
-  return v.get<std::string>();
+// The single values of the asset; the two lists are read beside them. Costs may be 0; the hint and
+// lightning consumers stop at the first empty suggestion, so both counts must be at least 1.
+const JsonFields::Table<GameConfig>& Fields() {
+  constexpr std::int64_t Most = 1'000'000;
+  static const JsonFields::Table<GameConfig> table{
+      {"powerUpHintNb", Member<&GameConfig::powerUpHintNb>, Range{1, Most}, Required},
+      {"powerUpMatchNb", Member<&GameConfig::powerUpMatchNb>, Range{1, Most}, Required},
+      {"matchedTilesScore", Member<&GameConfig::matchedTilesScore>, std::nullopt, Required},
+      {"undoCost", Member<&GameConfig::undoCost>, Range{0, Most}, Required},
+      {"shuffleCost", Member<&GameConfig::shuffleCost>, Range{0, Most}, Required},
+      {"hintCost", Member<&GameConfig::hintCost>, Range{0, Most}, Required},
+      {"totalTileset", Member<&GameConfig::totalTileset>, Range{1, Most}, Required},
+      {"androidStoreId", Member<&GameConfig::androidStoreId>, std::nullopt, Required},
+      {"androidBannerId", Member<&GameConfig::androidBannerId>, std::nullopt, Required},
+      {"androidInterstitialId", Member<&GameConfig::androidInterstitialId>, std::nullopt, Required},
+      {"themereward", Member<&GameConfig::themereward>, Range{0, Most}, Required},
+  };
+  return table;
 }
 
 }  // namespace
@@ -53,26 +64,13 @@ GameConfig GameConfig::FromJson(std::string_view text, const std::string& source
       Fail(source, "field \"mapInPack\" holds a value that is not a level count");
     c.mapInPack.push_back(n.get<int>());
   }
-  // Hint and lightning consumers stop at the first empty suggestion: both counts must be at least 1.
-  c.powerUpHintNb = Int(root, "powerUpHintNb", source, 1);
-  c.powerUpMatchNb = Int(root, "powerUpMatchNb", source, 1);
-  const json& score = Field(root, "matchedTilesScore", source);
-  if (!score.is_number()) Fail(source, "field \"matchedTilesScore\" is not a number");
-  c.matchedTilesScore = score.get<float>();
-  c.undoCost = Int(root, "undoCost", source, 0);
-  c.shuffleCost = Int(root, "shuffleCost", source, 0);
-  c.hintCost = Int(root, "hintCost", source, 0);
-  c.totalTileset = Int(root, "totalTileset", source, 1);
   const json& names = Field(root, "bgmNames", source);
   if (!names.is_array()) Fail(source, "field \"bgmNames\" is not an array");
   for (const json& n : names) {
     if (!n.is_string()) Fail(source, "field \"bgmNames\" holds a value that is not a string");
     c.bgmNames.push_back(n.get<std::string>());
   }
-  c.androidStoreId = String(root, "androidStoreId", source);
-  c.androidBannerId = String(root, "androidBannerId", source);
-  c.androidInterstitialId = String(root, "androidInterstitialId", source);
-  c.themereward = Int(root, "themereward", source, 0);
+  Fields().Read(root, c, "GameConfig " + source + ": ");
   if (c.themereward >= c.totalTileset) Fail(source, "field \"themereward\" names no tile set");
   return c;
 }

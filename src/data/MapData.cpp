@@ -1,13 +1,13 @@
 #include "data/MapData.h"
 
 #include <array>
-#include <climits>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "board/Config.h"
 #include "board/TileController.h"
 #include "board/TileFit.h"
+#include "engine/core/JsonFields.h"
 
 namespace Mahjong {
 
@@ -19,33 +19,35 @@ using Json = nlohmann::ordered_json;
   throw std::runtime_error(std::string(source) + ": " + what);
 }
 
-// A present key must hold a value of the field's kind; an absent one leaves the field alone.
-void ReadInt(const Json& object, const char* key, int& field, std::string_view source,
-             const std::string& where) {
-  const auto it = object.find(key);
-  if (it == object.end()) return;
-  if (!it->is_number_integer()) Fail(source, where + "\"" + key + "\" is not a whole number");
-  // A value past 32 bits must not wrap into something that looks valid.
-  if (it->is_number_unsigned() ? it->get<unsigned long long>() > unsigned(INT_MAX)
-                               : (it->get<long long>() < INT_MIN || it->get<long long>() > INT_MAX))
-    Fail(source, where + "\"" + key + "\" is out of range");
-  field = it->get<int>();
+using JsonFields::Member;
+
+// The keys of the JSON form, in the order they are written.
+const JsonFields::Table<LevelHeader>& HeaderFields() {
+  static const JsonFields::Table<LevelHeader> table{
+      {"moveLimit", Member<&LevelHeader::moveLimit>}, {"timeLimit", Member<&LevelHeader::timeLimit>},
+      {"reward", Member<&LevelHeader::reward>},       {"mapId", Member<&LevelHeader::mapId>},
+      {"star1", Member<&LevelHeader::star1>},         {"star2", Member<&LevelHeader::star2>},
+      {"star3", Member<&LevelHeader::star3>},         {"fenceDir", Member<&LevelHeader::fenceDir>},
+      {"playMode", Member<&LevelHeader::playMode>},
+  };
+  return table;
 }
 
-template <typename E>
-void ReadEnum(const Json& object, const char* key, E& field, std::string_view source,
-              const std::string& where) {
-  int value = int(field);
-  ReadInt(object, key, value, source, where);
-  field = E(value);
-}
-
-void ReadBool(const Json& object, const char* key, bool& field, std::string_view source,
-              const std::string& where) {
-  const auto it = object.find(key);
-  if (it == object.end()) return;
-  if (!it->is_boolean()) Fail(source, where + "\"" + key + "\" is not true or false");
-  field = it->get<bool>();
+const JsonFields::Table<TileData>& TileFields() {
+  static const JsonFields::Table<TileData> table{
+      {"width", Member<&TileData::width>},
+      {"height", Member<&TileData::height>},
+      {"gridX", Member<&TileData::gridX>},
+      {"gridY", Member<&TileData::gridY>},
+      {"gridL", Member<&TileData::gridL>},
+      {"type", Member<&TileData::type>},
+      {"unblockFlag", Member<&TileData::unblockFlag>},
+      {"objectiveType", Member<&TileData::objectiveType>},
+      {"blockerType", Member<&TileData::blockerType>},
+      {"powerupType", Member<&TileData::powerupType>},
+      {"isUp", Member<&TileData::isUp>},
+  };
+  return table;
 }
 
 std::string TileName(size_t i, const TileData& t) {
@@ -55,73 +57,49 @@ std::string TileName(size_t i, const TileData& t) {
 }  // namespace
 
 std::string MapData::ToJson() const {
-  Json j;
-  j["moveLimit"] = moveLimit;
-  j["timeLimit"] = timeLimit;
-  j["reward"] = reward;
-  j["mapId"] = mapId;
-  j["star1"] = star1;
-  j["star2"] = star2;
-  j["star3"] = star3;
-  j["fenceDir"] = int(fenceDir);
-  j["playMode"] = int(playMode);
-  Json list = Json::array();
-  for (const TileData& t : tiles) {
-    Json o;
-    o["width"] = t.width;
-    o["height"] = t.height;
-    o["gridX"] = t.gridX;
-    o["gridY"] = t.gridY;
-    o["gridL"] = t.gridL;
-    o["type"] = t.type;
-    o["unblockFlag"] = t.unblockFlag;
-    o["objectiveType"] = int(t.objectiveType);
-    o["blockerType"] = int(t.blockerType);
-    o["powerupType"] = int(t.powerupType);
-    o["isUp"] = t.isUp;
-    list.push_back(std::move(o));
+  std::string out = "{";
+  HeaderFields().AppendMembers(*this, out);
+  out += ",\"tiles\":";
+  AppendTiles(tiles, out);
+  out += '}';
+  return out;
+}
+
+void MapData::AppendTiles(std::span<const TileData> tiles, std::string& out) {
+  out += '[';
+  for (size_t i = 0; i < tiles.size(); ++i) {
+    if (i > 0) out += ',';
+    out += '{';
+    TileFields().AppendMembers(tiles[i], out);
+    out += '}';
   }
-  j["tiles"] = std::move(list);
-  return j.dump();
+  out += ']';
+}
+
+std::vector<TileData> MapData::TilesFromJson(const nlohmann::ordered_json& list, std::string_view source) {
+  if (!list.is_array()) Fail(source, "\"tiles\" is not an array");
+  std::vector<TileData> tiles;
+  tiles.reserve(list.size());
+  for (size_t i = 0; i < list.size(); ++i) {
+    TileData t;
+    TileFields().Read(list[i], t, std::string(source) + ": tile " + std::to_string(i) + ": ");
+    tiles.push_back(t);
+  }
+  return tiles;
 }
 
 MapData MapData::FromJson(std::string_view text, std::string_view source, BoardCheck check) {
   const Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) Fail(source, "not valid JSON");
+  return FromObject(j, source, check);
+}
+
+MapData MapData::FromObject(const nlohmann::ordered_json& j, std::string_view source, BoardCheck check) {
   if (!j.is_object()) Fail(source, "not a JSON object");
   MapData map;
-  const std::string top;
-  ReadInt(j, "moveLimit", map.moveLimit, source, top);
-  ReadInt(j, "timeLimit", map.timeLimit, source, top);
-  ReadInt(j, "reward", map.reward, source, top);
-  ReadInt(j, "mapId", map.mapId, source, top);
-  ReadInt(j, "star1", map.star1, source, top);
-  ReadInt(j, "star2", map.star2, source, top);
-  ReadInt(j, "star3", map.star3, source, top);
-  ReadEnum(j, "fenceDir", map.fenceDir, source, top);
-  ReadEnum(j, "playMode", map.playMode, source, top);
-  if (const auto it = j.find("tiles"); it != j.end() && !it->is_null()) {
-    if (!it->is_array()) Fail(source, "\"tiles\" is not an array");
-    map.tiles.reserve(it->size());
-    for (size_t i = 0; i < it->size(); ++i) {
-      const Json& o = (*it)[i];
-      const std::string where = "tile " + std::to_string(i) + ": ";
-      if (!o.is_object()) Fail(source, where + "not a JSON object");
-      TileData t;
-      ReadInt(o, "width", t.width, source, where);
-      ReadInt(o, "height", t.height, source, where);
-      ReadInt(o, "gridX", t.gridX, source, where);
-      ReadInt(o, "gridY", t.gridY, source, where);
-      ReadInt(o, "gridL", t.gridL, source, where);
-      ReadInt(o, "type", t.type, source, where);
-      ReadInt(o, "unblockFlag", t.unblockFlag, source, where);
-      ReadEnum(o, "objectiveType", t.objectiveType, source, where);
-      ReadEnum(o, "blockerType", t.blockerType, source, where);
-      ReadEnum(o, "powerupType", t.powerupType, source, where);
-      ReadBool(o, "isUp", t.isUp, source, where);
-      map.tiles.push_back(t);
-    }
-  }
+  HeaderFields().Read(j, map, std::string(source) + ": ");
+  if (const auto it = j.find("tiles"); it != j.end() && !it->is_null())
+    map.tiles = TilesFromJson(*it, source);
   if (check == BoardCheck::Play) map.CheckBoard(source);
   return map;
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The level description handed between loading, generation, play and the saved game.
+#include <nlohmann/json_fwd.hpp>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +48,13 @@ struct MapData : LevelHeader {
   // fit the board (CheckBoard).
   static MapData FromJson(std::string_view text, std::string_view source,
                           BoardCheck check = BoardCheck::Play);
+  // The same from a parsed value: for records that hold the level's keys among their own (the save).
+  static MapData FromObject(const nlohmann::ordered_json& object, std::string_view source,
+                            BoardCheck check = BoardCheck::Play);
+  // Tiles in the JSON form, for the other records that hold tiles (the saved game's undo entries): an
+  // array of tile objects, appended to out / read with the same checks, errors naming source and tile.
+  static void AppendTiles(std::span<const TileData> tiles, std::string& out);
+  static std::vector<TileData> TilesFromJson(const nlohmann::ordered_json& list, std::string_view source);
 
   // Throws unless every tile fits the board of play: 2 or 4 nodes wide and high, inside 20 × 22 nodes,
   // layers 0 … 5 (the fence covers two), kinds inside their enumerations, no two tiles on one node and

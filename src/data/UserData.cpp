@@ -3,13 +3,13 @@
 #include <spdlog/spdlog.h>
 
 #include <chrono>
-#include <climits>
 #include <ctime>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "data/DataUtils.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonFields.h"
 
 namespace Mahjong {
 
@@ -62,30 +62,46 @@ void uData::Reset() {
   isShowFreeTiles = true;
 }
 
+namespace {
+
+using JsonFields::Member;
+
+// The stored keys in the order they are written; "LastDailyPlay" (the property) follows them.
+const JsonFields::Table<uData>& Fields() {
+  static const JsonFields::Table<uData> table{
+      {"hasSound", Member<&uData::hasSound>},
+      {"currentSkin", Member<&uData::currentSkin>},
+      {"rateCount", Member<&uData::rateCount>},
+      {"isShowingRate", Member<&uData::isShowingRate>},
+      {"isRated", Member<&uData::isRated>},
+      {"playCount", Member<&uData::playCount>},
+      {"localRating", Member<&uData::localRating>},
+      {"isTutorial1", Member<&uData::isTutorial1>},
+      {"rateBtnPress", Member<&uData::rateBtnPress>},
+      {"bgmName", Member<&uData::bgmName>, std::nullopt, JsonFields::NullIsEmpty},
+      {"openGameCount", Member<&uData::openGameCount>},
+      {"doShowRate", Member<&uData::doShowRate>},
+      {"sessionCount", Member<&uData::sessionCount>},
+      {"currentPackPlaying", Member<&uData::currentPackPlaying>},
+      {"currentMapPlaying", Member<&uData::currentMapPlaying>},
+      {"isDaily", Member<&uData::isDaily>},
+      {"_LastDailyPlay", Member<&uData::_LastDailyPlay>},
+      {"isMoveCamera", Member<&uData::isMoveCamera>},
+      {"isShowFreeTiles", Member<&uData::isShowFreeTiles>},
+      // The property's key sets the same field; read in file order, it wins over the field's key.
+      {"LastDailyPlay", Member<&uData::_LastDailyPlay>, std::nullopt, JsonFields::ReadOnly},
+  };
+  return table;
+}
+
+}  // namespace
+
 std::string uData::ToJson() {
-  Json j;
-  j["hasSound"] = hasSound;
-  j["currentSkin"] = currentSkin;
-  j["rateCount"] = rateCount;
-  j["isShowingRate"] = isShowingRate;
-  j["isRated"] = isRated;
-  j["playCount"] = playCount;
-  j["localRating"] = localRating;
-  j["isTutorial1"] = isTutorial1;
-  j["rateBtnPress"] = rateBtnPress;
-  j["bgmName"] = bgmName;
-  j["openGameCount"] = openGameCount;
-  j["doShowRate"] = doShowRate;
-  j["sessionCount"] = sessionCount;
-  j["currentPackPlaying"] = currentPackPlaying;
-  j["currentMapPlaying"] = currentMapPlaying;
-  j["isDaily"] = isDaily;
-  j["_LastDailyPlay"] = _LastDailyPlay;
-  j["isMoveCamera"] = isMoveCamera;
-  j["isShowFreeTiles"] = isShowFreeTiles;
-  j["LastDailyPlay"] = LastDailyPlay();
-  // Names come from players' settings: a broken UTF-8 byte must not stop the save.
-  return j.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out = "{";
+  Fields().AppendMembers(*this, out);
+  // Read after the field was written as it was, so a -1 field is stored beside the time of saving.
+  out += ",\"LastDailyPlay\":" + std::to_string(LastDailyPlay()) + "}";
+  return out;
 }
 
 uData uData::FromJson(std::string_view line, std::string_view source) {
@@ -93,73 +109,7 @@ uData uData::FromJson(std::string_view line, std::string_view source) {
   if (j.is_discarded()) Fail(source, "not valid JSON");
   if (!j.is_object()) Fail(source, "not a settings record");
   uData d;
-  for (const auto& item : j.items()) {
-    const std::string& key = item.key();
-    const Json& value = item.value();
-    const auto boolean = [&](bool& field) {
-      if (!value.is_boolean()) Fail(source, "\"" + key + "\" is not true or false");
-      field = value.get<bool>();
-    };
-    const auto int64 = [&](std::int64_t& field) {
-      if (!value.is_number_integer() ||
-          (value.is_number_unsigned() && value.get<std::uint64_t>() > INT64_MAX))
-        Fail(source, "\"" + key + "\" is not a whole number");
-      field = value.get<std::int64_t>();
-    };
-    const auto int32 = [&](int& field) {
-      std::int64_t wide = 0;
-      int64(wide);
-      if (wide < INT_MIN || wide > INT_MAX) Fail(source, "\"" + key + "\" is out of range");
-      field = int(wide);
-    };
-    if (key == "hasSound")
-      boolean(d.hasSound);
-    else if (key == "currentSkin")
-      int32(d.currentSkin);
-    else if (key == "rateCount")
-      int32(d.rateCount);
-    else if (key == "isShowingRate")
-      boolean(d.isShowingRate);
-    else if (key == "isRated")
-      boolean(d.isRated);
-    else if (key == "playCount")
-      int32(d.playCount);
-    else if (key == "localRating")
-      int32(d.localRating);
-    else if (key == "isTutorial1")
-      boolean(d.isTutorial1);
-    else if (key == "rateBtnPress")
-      int32(d.rateBtnPress);
-    else if (key == "bgmName") {
-      if (value.is_null())
-        d.bgmName.clear();
-      else if (value.is_string())
-        d.bgmName = value.get<std::string>();
-      else
-        Fail(source, "\"bgmName\" is not a string");
-    } else if (key == "openGameCount")
-      int32(d.openGameCount);
-    else if (key == "doShowRate")
-      boolean(d.doShowRate);
-    else if (key == "sessionCount")
-      int32(d.sessionCount);
-    else if (key == "currentPackPlaying")
-      int32(d.currentPackPlaying);
-    else if (key == "currentMapPlaying")
-      int32(d.currentMapPlaying);
-    else if (key == "isDaily")
-      boolean(d.isDaily);
-    else if (key == "_LastDailyPlay")
-      int64(d._LastDailyPlay);
-    else if (key == "LastDailyPlay") {
-      std::int64_t ticks = 0;
-      int64(ticks);
-      d.LastDailyPlay(ticks);
-    } else if (key == "isMoveCamera")
-      boolean(d.isMoveCamera);
-    else if (key == "isShowFreeTiles")
-      boolean(d.isShowFreeTiles);
-  }
+  Fields().Read(j, d, std::string(source) + ": ");
   return d;
 }
 

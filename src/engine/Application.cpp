@@ -123,6 +123,14 @@ void Application::CreateRenderer() {
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
 
+void Application::SetPostProcess(std::function<void(SDL_Texture* world)> effect) {
+  postProcess = std::move(effect);
+  if (!postProcess && worldTarget) {
+    SDL_DestroyTexture(worldTarget);
+    worldTarget = nullptr;
+  }
+}
+
 void Application::ResetRenderer() {
   for (SDL_Texture** target : {&worldTarget, &captureTarget}) {
     if (*target) SDL_DestroyTexture(*target);

@@ -152,10 +152,9 @@ class Application {
   // Saves the frame being drawn, once drawing has finished.
   void RequestScreenshot(std::filesystem::path path);
   // Draws the finished world image through `effect` (from a texture of the window's size to the
-  // window); the interface is drawn on top afterwards. Empty to draw the world directly.
-  void SetPostProcess(std::function<void(SDL_Texture* world)> effect) {
-    postProcess = std::move(effect);
-  }
+  // window); the interface is drawn on top afterwards. Empty to draw the world directly (and give
+  // the world's texture back: a window-sized image is much of a phone's graphics memory).
+  void SetPostProcess(std::function<void(SDL_Texture* world)> effect);
 
  private:
   // One turn of Run's loop: the frame, with its error logged. False once the loop is over.

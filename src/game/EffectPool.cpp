@@ -66,6 +66,12 @@ bool EffectPool::HasPool(std::string_view name) const {
   return pools.find(name) != pools.end();
 }
 
+std::vector<std::string_view> EffectPool::Atlases() {
+  std::vector<std::string_view> names;
+  for (const EffectKind& k : Kinds) names.push_back(k.atlas);
+  return names;
+}
+
 GameObject& EffectPool::Make(const std::string& pool) {
   GameObject& o = scene.Create(pool, &parent);
   if (pool == "AddedPointText") {

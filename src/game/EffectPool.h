@@ -16,6 +16,8 @@ class EffectPool {
   EffectPool(Scene& scene, GameObject& parent);
 
   bool HasPool(std::string_view name) const;
+  // The atlases of the effects' art, to read ahead of the first match.
+  static std::vector<std::string_view> Atlases();
   // A free object of that pool (made when none is free), active, its animation restarted.
   GameObject& Spawn(std::string_view pool);
   // Back to its pool and out of sight.

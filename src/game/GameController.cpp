@@ -24,11 +24,6 @@ TileAssetHolder* HolderOf(const Tile* tile) {
   return tile ? dynamic_cast<TileAssetHolder*>(tile->View()) : nullptr;
 }
 
-bool OnBoard(const TileController& controller, const Tile* tile) {
-  const auto& tiles = controller.GetTiles();
-  return std::find(tiles.begin(), tiles.end(), tile) != tiles.end();
-}
-
 }  // namespace
 
 void UserInput::MUpdate() {
@@ -100,6 +95,7 @@ void GameController::Play(std::string_view sound) {
 }
 
 void GameController::Init() {
+  core.costs = PlayCosts::From(GameConfig::Asset());
   InitCamera();
   SelectSpriteRender->SetActive(false);
   selectHandle = PlayEvents::SelectTile.Add([this](GameObject* parent) {
@@ -108,13 +104,12 @@ void GameController::Init() {
   deselectHandle = PlayEvents::DeSelectTile.Add([this] { DeSelectTile(); });
 }
 
-void GameController::Setup(TileController& tileCtrl, int maxLayer) {
+void GameController::Setup(TileController& tileCtrl, int maxLayer, PlayInfo* playInfo,
+                           const StarInfo* starInfo) {
   botController = std::make_unique<BotController>();
   tileController = &tileCtrl;
-  currentTile = nullptr;
+  core.Setup(tileCtrl, playInfo, starInfo);
   layer = maxLayer;
-  isOver = false;
-  availableTiles.clear();
   MoveCamera(false);
   isAnim = false;
   isBlock = false;
@@ -156,7 +151,7 @@ void GameController::FitBadges() {
 
 void GameController::MUpdate(bool isPlaying) {
   FitBadges();
-  if (isOver || IsBlock() || !tileController) return;
+  if (core.IsOver() || IsBlock() || !tileController) return;
   userInput.MUpdate();
   if (!userInput.IsMouseDown) return;
   const Vector3 point = cam->ScreenToWorldPoint(userInput.MousePosition, 0);
@@ -167,76 +162,55 @@ void GameController::MUpdate(bool isPlaying) {
     return;
   }
   if (!isPlaying || tile->isMarkedForDestroy) return;
-
-  // The lightning tile fires only when free, and never becomes the selection.
-  if (tile->powerupType == PowerupType::Lightning && tile->CanChoose()) {
-    if (currentTile) {
-      currentTile->Deselect();
-      currentTile = nullptr;
-      OnSelectionChange.Raise(nullptr);
-    }
-    StartRoutine(RemovePoweruptile(tile));
-    return;
-  }
-  if (!tile->CanChoose()) {
-    ShowBlockers(tile);
-    Play("stuck");
-    return;
-  }
-
-  if (currentTile) {
-    Play("select");
-    if (currentTile == tile) {
-      tile->Deselect();
-      tile->ToggleAnim();
-      currentTile = nullptr;
-      OnSelectionChange.Raise(nullptr);
-      return;
-    }
-    if (currentTile->CanChoose() && tileController->CanMatch(*currentTile, *tile)) {
-      Tile* selected = currentTile;
-      currentTile = nullptr;
-      selected->Deselect();
-      tile->Deselect();
-      OnSelectionChange.Raise(nullptr);
-      if (selected->blockerType == BlockerType::Frozen) {
-        // A frozen pair thaws and stays on the board.
-        auto report = tileController->RemoveFrozen(tile, selected);
-        tileController->Flip(true);
-        StartRoutine([](GameController* self, std::optional<AffectedTilesInfo> info) -> Routine {
-          if (info) co_await self->HandleAfftected(*info, nullptr, nullptr);
-          self->CheckVerdict();
-        }(this, std::move(report)));
-      } else {
-        RunMatchingAnim(selected, tile, false);
-        tileController->Flip(true);
-      }
-      return;
-    }
-    if (!currentTile->IsBlock()) currentTile->Deselect();
-  } else {
-    Play("select");
-  }
-  currentTile = tile;
-  tile->Select();
-  tile->ToggleAnim();
-  OnSelectionChange.Raise(tile);
+  Show(core.Tap(tile));
 }
 
-void GameController::ShowBlockers(Tile* tile) {
-  std::vector<Tile*> shaken;
-  const auto add = [&shaken, tile](Tile* t) {
-    if (t && t != tile && std::find(shaken.begin(), shaken.end(), t) == shaken.end()) shaken.push_back(t);
-  };
-  NodeList nodes;
-  tile->GetRelatedNodes(nodes, true);
-  for (const Node* n : nodes) add(tileController->FindTileAt(n, tile->gridL));
-  nodes.Clear();
-  tile->GetNodes(nodes);
-  for (const Node* n : nodes)
-    if (tile->gridL + 1 < Config::MaxLayer) add(n->GetOccupied(tile->gridL + 1));
-  for (Tile* t : shaken)
-    if (t->gridL >= tile->gridL) t->PosShake(0.45f);
+void GameController::Show(const TapOutcome& out) {
+  Tile* tile = out.tile;
+  switch (out.kind) {
+    case TapKind::Ignored:
+      return;
+    case TapKind::Lightning:
+      if (out.deselected) {
+        out.deselected->Deselect();
+        OnSelectionChange.Raise(nullptr);
+      }
+      StartRoutine(RemovePoweruptile(tile));
+      return;
+    case TapKind::Blocked:
+      ShowBlockers(tile, out.blockers);
+      Play("stuck");
+      return;
+    case TapKind::Deselect:
+      Play("select");
+      tile->Deselect();
+      tile->ToggleAnim();
+      OnSelectionChange.Raise(nullptr);
+      return;
+    case TapKind::Match:
+    case TapKind::Thaw:
+      Play("select");
+      out.other->Deselect();
+      tile->Deselect();
+      OnSelectionChange.Raise(nullptr);
+      if (out.kind == TapKind::Match) return AnimateMatch(out.other, tile, false, out.report, out.isWin);
+      StartRoutine([](GameController* self, AffectedTilesInfo info) -> Routine {
+        co_await self->HandleAfftected(info, nullptr, nullptr);
+        self->CheckVerdict();
+      }(this, out.report));
+      return;
+    case TapKind::Select:
+      Play("select");
+      if (out.deselected && !out.deselected->IsBlock()) out.deselected->Deselect();
+      tile->Select();
+      tile->ToggleAnim();
+      OnSelectionChange.Raise(tile);
+      return;
+  }
+}
+
+void GameController::ShowBlockers(Tile* tile, const std::vector<Tile*>& blockers) {
+  for (Tile* t : blockers) t->PosShake(0.45f);
   tile->PosShake(0.3f);
 }
 
@@ -275,21 +249,10 @@ void GameController::ClearCurrentTile() {
   OnSelectionChange.Raise(nullptr);
 }
 
-bool GameController::ActivateHintHelp() {
-  if (!tileController) return false;
-  const Suggestions suggestions = tileController->FindSuggestTilesForPowerup();
-  bool shown = false;
-  hintTiles.clear();
-  for (int i = 0; i < GameConfig::Asset().powerUpHintNb && i < suggestions.Count(); ++i) {
-    const PowerupMatchingInfo& s = suggestions[i];
-    if (s.point <= 0) break;
-    s.tile1->RotShake();
-    s.tile2->RotShake();
-    hintTiles.push_back(s.tile1);
-    hintTiles.push_back(s.tile2);
-    shown = true;
-  }
-  return shown;
+bool GameController::ActivateHintHelp(bool paid) {
+  if (!tileController || !core.Hint(paid)) return false;
+  for (Tile* t : core.HintTiles()) t->RotShake();
+  return true;
 }
 
 void GameController::ActivateBomHelp() {
@@ -331,22 +294,20 @@ GameObject* GameController::SpawnAddpointGo() {
 }
 
 void GameController::RunMatchingAnim(Tile* tile1, Tile* tile2, bool isAutoDestroy) {
+  bool isWin = false;
+  AffectedTilesInfo report = core.MatchPair(tile1, tile2, isWin);
+  AnimateMatch(tile1, tile2, isAutoDestroy, std::move(report), isWin);
+}
+
+void GameController::AnimateMatch(Tile* tile1, Tile* tile2, bool isAutoDestroy, AffectedTilesInfo report,
+                                  bool isWin) {
   ++animCount;
   IsAnim(true);
-  tile1->StopShake();
-  tile2->StopShake();
   const bool tile1Right = tile1->Pos().x > tile2->Pos().x;
   Tile* left = tile1Right ? tile2 : tile1;
   Tile* right = tile1Right ? tile1 : tile2;
-  left->SetupForMatching(0);
-  right->SetupForMatching(1);
   const Vector3 center = (left->Pos() + right->Pos()) * 0.5f;
-
-  AffectedTilesInfo report = tileController->Remove(tile1, tile2, false);
-  const bool isWin = tileController->IsWin() || tileController->GetTiles().Count() == 0;
   if (isWin) IsBlock(true);
-  tileController->AddUndoData(tile1, tile2);
-  ++matches;
   auto lastTileSprite = TileSkin::GetSprite(right->type, ObjectiveType::None);
 
   const auto paths = getTweenData(left->Pos(), right->Pos());
@@ -369,6 +330,7 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
     StartRoutine(PlayAutoDestroyFx(left->Pos()));
     StartRoutine(PlayAutoDestroyFx(right->Pos()));
   }
+  core.Gain();
   OnMatchingTiles.Raise(SpawnAddpointGo(), center + Vector3{0, Config::NodeHeight, 0});
   Play("tileClapping");
   GameObject* burst = fxPool && fxPool->HasPool("Tile_match") ? &fxPool->Spawn("Tile_match") : nullptr;
@@ -378,8 +340,7 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
   co_await MoveTileToUI(right, std::move(toRight), left, std::move(toLeft));
   MoveCamera(true);
   if (playInfoPanelUI.ShowTile) playInfoPanelUI.ShowTile(lastTileSprite);
-  tileController->Release(tile1);
-  tileController->Release(tile2);
+  core.Release(tile1, tile2);
   co_await WaitSeconds(0.1f);
   if (--animCount <= 0) {
     animCount = 0;
@@ -388,7 +349,7 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
   // The match's report plays out now, as the automatic player's does: freed animals leave, hidden
   // tiles show, the chameleon passes. Then the settled board gets its verdict.
   if (!isWin) co_await HandleAfftected(report, tile1, tile2);
-  if (isWin && !isOver)
+  if (isWin && !core.IsOver())
     StartRoutine(Win());
   else
     CheckVerdict();
@@ -398,20 +359,20 @@ Routine GameController::MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* 
 
 void GameController::CheckVerdict() {
   // Another animation or chain still running gives the verdict when it ends.
-  if (isOver || !tileController || IsBlock() || isAnim) return;
-  // An empty board is won in every mode, even should an objective count have gone astray.
-  if (tileController->IsWin() || tileController->GetTiles().Count() == 0) {
-    StartRoutine(Win());
-    return;
-  }
-  if (HasNoMove()) {
-    StopCamMovement();
-    LoseGame();
+  if (core.IsOver() || !tileController || IsBlock() || isAnim) return;
+  switch (core.CheckVerdict()) {
+    case Verdict::Won:
+      return StartRoutine(Win());
+    case Verdict::NoMoves:
+      StopCamMovement();
+      return LoseGame();
+    case Verdict::None:
+      return;
   }
 }
 
 Routine GameController::Win() {
-  isOver = true;
+  core.IsOver(true);
   IsBlock(true);
   StopCamMovement();
   // Collected objectives win with tiles left: they clear away first, so the end reads as a win.
@@ -443,8 +404,6 @@ Routine GameController::ClearRemainingTiles() {
 }
 
 Routine GameController::HandleAfftected(AffectedTilesInfo info, Tile* tile1, Tile* tile2) {
-  const bool lightning = (tile1 && tile1->powerupType == PowerupType::Lightning) ||
-                         (tile2 && tile2->powerupType == PowerupType::Lightning);
   for (Tile* t : info.hiddenTiles) t->ShowContent();
   if (info.HasSelfDestructive()) {
     ++blockCount;
@@ -453,15 +412,13 @@ Routine GameController::HandleAfftected(AffectedTilesInfo info, Tile* tile1, Til
     --blockCount;
     UpdateOverlay();
   }
-  for (const CharmeleonInfo& c : info.charmeleonTiles)
-    if (c.next && OnBoard(*tileController, c.next))
-      c.next->Refresh(c.next->type, ObjectiveType::CharmeleonTile, c.next->blockerType, c.next->powerupType);
-  if (info.HasPowerupSuggested() && tile1 && tile2 && lightning) co_await AutoDestroyTile(info);
+  core.PassChameleon(info);
+  if (PlayCore::ChainsLightning(info, tile1, tile2)) co_await AutoDestroyTile(info);
 }
 
 Routine GameController::SelfDestruct(Tile* tile) {
   co_await WaitSeconds(0.1f);
-  if (!OnBoard(*tileController, tile)) co_return;
+  if (!core.OnBoard(tile)) co_return;
   tile->RotShake();
   if (TileAssetHolder* holder = HolderOf(tile)) {
     GameObject& object = *holder->tileTransform;
@@ -478,19 +435,17 @@ Routine GameController::SelfDestruct(Tile* tile) {
     const bool* finished = done.get();  // a plain capture (see MoveTileToUI)
     co_await WaitUntil([finished] { return *finished; });
   }
+  core.Gain();
   OnMatchingTiles.Raise(SpawnAddpointGo(),
                         tile->Pos() + Vector3{0, float(tile->height) * Config::NodeHeight, 0});
   co_await WaitSeconds(0.1f);
-  const AffectedTilesInfo report = tileController->Remove(tile, nullptr, true);
-  co_await HandleAfftected(report, nullptr, nullptr);
+  if (const auto report = core.SelfDestruct(tile)) co_await HandleAfftected(*report, nullptr, nullptr);
 }
 
 Routine GameController::AutoDestroyTile(AffectedTilesInfo info) {
-  for (int i = 0; i < GameConfig::Asset().powerUpMatchNb && i < info.powerUpSuggestedTiles.Count(); ++i) {
-    const PowerupMatchingInfo s = info.powerUpSuggestedTiles[i];
-    if (s.point <= 0) break;
+  for (const PowerupMatchingInfo& s : core.PairsOf(info.powerUpSuggestedTiles)) {
     // An earlier pair's chain may have taken one of them already.
-    if (!OnBoard(*tileController, s.tile1) || !OnBoard(*tileController, s.tile2)) continue;
+    if (!core.OnBoard(s.tile1) || !core.OnBoard(s.tile2)) continue;
     s.tile1->isMarkedForDestroy = true;
     s.tile2->isMarkedForDestroy = true;
     RunMatchingAnim(s.tile1, s.tile2, true);
@@ -503,11 +458,11 @@ Routine GameController::RemovePoweruptile(Tile* tile) {
   IsAnim(true);
   tile->isMarkedForDestroy = true;
   tile->Fadeout(0.4f);
+  core.Gain();
   OnMatchingTiles.Raise(SpawnAddpointGo(),
                         tile->Pos() + Vector3{0, float(tile->height) * Config::NodeHeight, 0});
   co_await WaitSeconds(0.4f);
-  ++matches;
-  const AffectedTilesInfo report = tileController->Remove(tile, nullptr, true);
+  const AffectedTilesInfo report = core.FireLightning(tile);
   UpdatePlayInfoPanelUITile();
   ++blockCount;
   co_await HandleAfftected(report, nullptr, nullptr);
@@ -527,32 +482,16 @@ Routine GameController::PlayAutoDestroyFx(Vector3 position) {
   fxPool->Despawn(bomb);
 }
 
-bool GameController::HasNoMove() {
-  availableTiles.clear();
-  const auto& tiles = tileController->GetTiles();
-  for (int i = tiles.Count() - 1; i >= 0; --i) {
-    if (!tiles[i]->CanChoose()) continue;
-    // A free lightning tile pairs with nothing, yet a tap fires it: the board is not stuck. A re-deal
-    // could not help either, as no deal makes it pair, and would be asked for again after every one.
-    if (tiles[i]->powerupType == PowerupType::Lightning) return false;
-    availableTiles.push_back(tiles[i]);
-  }
-  for (size_t i = 0; i < availableTiles.size(); ++i)
-    for (size_t j = i + 1; j < availableTiles.size(); ++j)
-      if (tileController->CanMatch(*availableTiles[i], *availableTiles[j])) return false;
-  return true;
-}
-
 void GameController::LoseGame() {
-  isOver = true;
+  core.IsOver(true);
   OnGameOver.Raise(false);
 }
 
-bool GameController::Undo() {
+bool GameController::Undo(bool paid) {
   // Only on a settled board: never during a match, a chain, a flight or a re-deal.
-  if (isAnim || IsBlock() || isOver || !tileController) return false;
+  if (isAnim || IsBlock() || core.IsOver() || !tileController) return false;
   std::vector<Tile*> restored;
-  if (!tileController->Undo(restored)) return false;
+  if (!core.Undo(restored, paid)) return false;
   if (restored.empty()) return true;
   const float s = cam->orthographicSize, a = cam->Aspect();
   const float k = (s / 9.7f) * 0.51f - (1 - a / 0.5625f);

@@ -1,7 +1,8 @@
 #pragma once
-// Turns taps into play: selection, the blocked-tile shake, matching with its animation and flight to
-// the play-info panel, the lightning tile, self-destruction chains, the hint shake and the animated
-// undo. It also frames the camera on the board (GameControllerCamera.cpp).
+// Turns taps into play on screen: the hit test, then what the play core (play/PlayCore.h) answered shown
+// and heard: selection, the blocked-tile shake, matching with its animation and flight to the play-info
+// panel, the lightning tile, self-destruction chains played out step by step, the hint shake and the
+// animated undo. It also frames the camera on the board (GameControllerCamera.cpp).
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -13,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
+#include "play/PlayCore.h"
 #include "solver/BotController.h"
 
 namespace Mahjong {
@@ -66,8 +68,11 @@ class GameController {
   GameController(const GameController&) = delete;
   GameController& operator=(const GameController&) = delete;
 
+  // Also takes the rules' numbers from the config asset (the manager may pass its own to core.costs).
   void Init();
-  void Setup(TileController& tileCtrl, int maxLayer);
+  // A level on the board; its clock and stars when the level has them (the tool's hand play has none).
+  void Setup(TileController& tileCtrl, int maxLayer, PlayInfo* playInfo = nullptr,
+             const StarInfo* starInfo = nullptr);
   // Ends every animation and chain of the level in play (a new level is being set up).
   void StopAll();
   void MUpdate(bool isPlaying);
@@ -76,21 +81,25 @@ class GameController {
   void OnSkinChange();
   void CheckCurrentTile();
   void ClearCurrentTile();
-  bool ActivateHintHelp();
+  // Shakes the core's hint pair; paid, a hint still showing is not shown again. False when none shows.
+  bool ActivateHintHelp(bool paid = false);
   void ActivateBomHelp();
   void ActivateAffectedTiles(AffectedTilesInfo info);
   void ActiveatePath();
-  bool Undo();
+  // paid: the core charges the undo's cost and starts the clock.
+  bool Undo(bool paid = false);
   void UpdatePlayInfoPanelUITile();
   std::shared_ptr<Sprite> LastTileSprite() const;
+  // Removes the pair through the core and plays its match.
   void RunMatchingAnim(Tile* tile1, Tile* tile2, bool isAutoDestroy);
   Routine HandleAfftected(AffectedTilesInfo info, Tile* tile1, Tile* tile2);
   Routine AutoDestroyTile(AffectedTilesInfo info);
   Routine RemovePoweruptile(Tile* tile);
   Routine PlayAutoDestroyFx(Vector3 position);
-  bool HasNoMove();
+  bool HasNoMove() const { return core.HasNoMove(); }
   void LoseGame();
-  void Resume() { isOver = false; }
+  void Resume() { core.Resume(); }
+  bool IsOver() const { return core.IsOver(); }
   // The board has settled (after a match with its chain, a thaw, a lightning removal, set-up, a
   // shuffle): a cleared board (or collected objectives) wins, a board without a free pair is stuck.
   // Reported at most once until play resumes.
@@ -146,18 +155,15 @@ class GameController {
   bool isCheckingOffset = false;
 
   // ---- State
+  // The rules of the level in play: selection, removals, clock, help, verdict.
+  PlayCore core;
   TileController* tileController = nullptr;
-  Tile* currentTile = nullptr;
+  Tile*& currentTile = core.currentTile;  // the selection, the core's
   int layer = 0;
-  bool isOver = false;
-  std::vector<Tile*> availableTiles;
   Camera* cam = nullptr;
   std::unique_ptr<BotController> botController;
   UserInput userInput;
   int animCount = 0;
-  int matches = 0;  // pairs and lone tiles removed by play since Setup
-  // The tiles the last hint shook.
-  std::vector<Tile*> hintTiles;
   float preHeight = 2147483648.0f, preWidth = 2147483648.0f;
 
   // Raised once per pair or tile removed with a gain: the pooled text object and where to show it.
@@ -173,11 +179,15 @@ class GameController {
  private:
   void Play(std::string_view sound);
   GameObject* SpawnAddpointGo();
+  // The match of a pair the core has removed.
+  void AnimateMatch(Tile* tile1, Tile* tile2, bool isAutoDestroy, AffectedTilesInfo report, bool isWin);
+  // What a tap came to, shown.
+  void Show(const TapOutcome& outcome);
   Routine MatchFinish(Tile* tile1, Tile* tile2, Tile* left, Tile* right, Vector3 center, bool isAutoDestroy,
                       bool isWin, AffectedTilesInfo report, std::shared_ptr<Sprite> lastTileSprite);
   Routine UndoFlight(std::vector<Tile*> tiles, std::vector<bool> fromRight);
   Routine SelfDestruct(Tile* tile);
-  void ShowBlockers(Tile* tile);
+  void ShowBlockers(Tile* tile, const std::vector<Tile*>& blockers);
   void StartRoutine(Routine routine);
   void UpdateOverlay();
   // Where a flight ends when no panel is wired (tools, tests): the top of the view.

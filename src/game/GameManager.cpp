@@ -5,8 +5,6 @@
 
 #include <algorithm>
 #include <cfloat>
-#include <cmath>
-#include <limits>
 
 #include "board/Config.h"
 #include "board/Utils.h"
@@ -43,20 +41,6 @@ std::vector<TileData> Snapshot(const TileController& controller) {
     tiles.push_back(d);
   }
   return tiles;
-}
-
-// A level written without dealt faces (the generator's batch writes every face as 0) would let any two
-// free tiles pair: such a level is dealt when it is set up.
-bool NeedsDeal(const MapData& map) {
-  int dealt = 0, first = -1;
-  for (const TileData& t : map.tiles) {
-    const bool plain =
-        t.objectiveType == ObjectiveType::None || t.objectiveType == ObjectiveType::CharmeleonTile;
-    if (!plain || t.powerupType != PowerupType::None) continue;
-    if (dealt++ == 0) first = t.type;
-    if (t.type != first) return false;
-  }
-  return dealt > 2;
 }
 
 }  // namespace
@@ -142,16 +126,15 @@ void GameManager::AddActions() {
     if (OnScreenTap.HasListeners()) OnScreenTap.Raise();
   });
   gameController->OnGameOver.Add([this](bool win) { GameOver(win); });
+  // The core has counted the gain (and started the clock): it is shown.
   gameController->OnMatchingTiles.Add([this](GameObject* text, Vector3 position) {
-    isStartGame = true;
     saveDirty = true;
     clockCharged = true;
     spdlog::debug("board now {} tiles", tileController->GetTiles().Count());
     if (hideTutorial) hideTutorial();
-    const float score = GameConfig::Asset().matchedTilesScore;
+    const float score = gameController->core.costs.matchedTilesScore;
     if (score > 0) {
-      playInfo->AddPoint(score, *starInfo);
-      const std::string p = fmt::format("+{}s", score);
+      const std::string p = PlayCore::GainText(score);
       if (text) ShowAddedPoint(*text, p, position, 0.6f);
       OnGain.Raise(p);
     } else if (text) {
@@ -191,9 +174,7 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
   settingUp = true;
   isPlaying = false;
   blockShown = true;
-  gameController->matches = 0;
-  gameController->hintTiles.clear();
-  hintShowing = 0;
+  gameController->core.ClearHint();
 
   const std::string name = daily ? fmt::format("daily {}", mapData.mapId > 0 ? mapData.mapId : map)
                                  : fmt::format("{}-{}", pack, map);
@@ -224,12 +205,12 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
 }
 
 Routine GameManager::SetupSequence(bool resume) {
-  isStartGame = false;
+  gameController->core.Started(false);
   gameController->DeSelectTile();
   Clear();
   poolController->destructive = false;
   co_await NextFrame();
-  const bool deal = !resume && NeedsDeal(mapData);
+  const bool deal = !resume && PlayCore::NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
                                       deal, TileSkin::DealFaces());
   if (resume) {
@@ -245,7 +226,7 @@ Routine GameManager::SetupSequence(bool resume) {
     playInfo->CurrentScore(starInfo->maxPoint);
   }
   playInfo->Countdown(0, *starInfo);
-  gameController->Setup(*tileController, layer);
+  gameController->Setup(*tileController, layer, playInfo, &*starInfo);
   std::vector<Tile*> tiles(tileController->GetTiles().begin(), tileController->GetTiles().end());
   for (Tile* t : tiles) t->Show();
   if (!resume) co_await shuffleManager->FallingAnim(tiles, ShuffleManager::CenterX(tiles), true);
@@ -265,12 +246,25 @@ Routine GameManager::SetupSequence(bool resume) {
   spdlog::info("level ready for play");
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   gameController->CheckVerdict();
+  // The art the level may want later (the effects of a match, the overlays of a later level's blockers)
+  // is read now, one atlas a frame: not in the middle of play, and once, so the graphics memory holds
+  // level after level.
+  std::vector<std::string_view> art = EffectPool::Atlases();
+  art.push_back(TileSkin::OverlayAtlas);
+  for (std::string_view atlas : art) {
+    co_await NextFrame();
+    try {
+      Assets::Current().LoadAtlas(atlas);
+    } catch (const std::exception&) {
+      // Art that cannot be read says so where it is used.
+    }
+  }
 }
 
 void GameManager::Play() {
   ResetAutoHintTime();
   isPlaying = true;
-  gameController->isOver = false;
+  gameController->Resume();
   blockShown = false;
 }
 
@@ -323,11 +317,10 @@ void GameManager::MUpdate(float deltaTime) {
   if (!isPlaying) return;
   Application& app = Application::Current();
   // The clock stops with the verdict (a win clearing the board, a stuck board being re-dealt).
-  if (isStartGame && !gameController->isOver) {
-    playInfo->Countdown(deltaTime, *starInfo);
+  PlayCore& core = gameController->core;
+  core.Tick(deltaTime);
+  if (core.Started() && !core.IsOver())
     app.WakeWithin(SecondsToNextClockChange(playInfo->CurrentScore(), *starInfo));
-  }
-  if (hintShowing > 0) hintShowing -= deltaTime;
   if (screenUpdate) screenUpdate();
   // The automatic hint waits while tiles move, and rests after a few rounds nobody answered.
   if (!IsInteractive() || autoHintRounds >= AutoHintRounds) return;
@@ -344,31 +337,11 @@ void GameManager::MUpdate(float deltaTime) {
 }
 
 bool GameManager::ShowHint() {
-  if (!gameController->ActivateHintHelp()) return false;
-  hintShowing = HintShowSeconds;
-  return true;
+  return gameController->ActivateHintHelp(false);
 }
 
-bool GameManager::HintShowing() const {
-  if (hintShowing <= 0 || gameController->hintTiles.empty()) return false;
-  const auto& tiles = tileController->GetTiles();
-  return std::all_of(gameController->hintTiles.begin(), gameController->hintTiles.end(), [&tiles](Tile* t) {
-    return std::find(tiles.begin(), tiles.end(), t) != tiles.end() && !t->isMarkedForDestroy;
-  });
-}
-
-double GameManager::SecondsToNextClockChange(float left, const StarInfo& stars) {
-  if (left <= 0) return std::numeric_limits<double>::infinity();
-  // The clock shows whole seconds rounded: the text changes as the time left passes k - 0.5.
-  double next = left - (std::floor(left + 0.5) - 0.5);
-  for (float threshold : {stars.star1Point, stars.star2Point, stars.star3Point})
-    if (threshold > 0 && threshold < left) next = std::min(next, double(left - threshold));
-  return next + ClockWakeMargin;
-}
-
-void GameManager::Charge(float cost) {
-  playInfo->CurrentScore(playInfo->CurrentScore() - cost);
-  if (cost > 0) OnCost.Raise(fmt::format("-{}s", cost));
+void GameManager::Charged(float cost) {
+  if (cost > 0) OnCost.Raise(PlayCore::CostText(cost));
   clockCharged = true;
 }
 
@@ -376,21 +349,18 @@ void GameManager::ActivateHintHelp() {
   ResetAutoHintTime();
   if (!isPlaying || !IsInteractive()) return;
   // The pair already shaking is shown again for nothing: taps in a row pay for one hint.
-  if (HintShowing()) return;
-  if (!ShowHint()) return;
-  isStartGame = true;
+  if (!gameController->ActivateHintHelp(true)) return;
   saveDirty = true;
   assetHolder->Play("hint");
-  Charge(float(GameConfig::Asset().hintCost));
+  Charged(gameController->core.costs.hintCost);
 }
 
 void GameManager::ActivateUndoHelp() {
   ResetAutoHintTime();
   assetHolder->Play("clickBtn");
-  if (isPlaying && IsInteractive() && gameController->Undo()) {
-    isStartGame = true;
+  if (isPlaying && IsInteractive() && gameController->Undo(true)) {
     saveDirty = true;
-    Charge(float(GameConfig::Asset().undoCost));
+    Charged(gameController->core.costs.undoCost);
   }
 }
 
@@ -399,14 +369,15 @@ void GameManager::ActivateShuffleHelp() {
   assetHolder->Play("clickBtn");
   // When no deal can win the board (with a small board's highest tile moved to the ground, if that is
   // what the re-deal would do), nothing is dealt and nothing charged.
-  if (GameUtils::AnyArrangementWins(*tileController, mapData) == ProofVerdict::Unsolvable)
-    return NoMoreMoves();
+  PlayCore& core = gameController->core;
+  if (!core.CanRedeal(mapData)) return NoMoreMoves();
   Pause();
   shuffling = true;
   // What to save should the game be left while the board is a scratch board of the re-deal.
   beforeShuffle = Snapshot(*tileController);
   beforeShuffleUndo = tileController->RemoveTiles();
-  Charge(float(GameConfig::Asset().shuffleCost));
+  core.Charge(core.costs.shuffleCost);
+  Charged(core.costs.shuffleCost);
   StartRoutine([](GameManager* self) -> Routine {
     std::function<Routine()> redeal = [self] { return self->Redeal(); };
     std::function<void()> done = [self] {

@@ -1,7 +1,8 @@
 #pragma once
-// The running level: set-up (fresh or resumed) with the board built on a worker thread, the clock, the
-// automatic hint, the paid help (hint, undo, shuffle), the end of the level or the re-deal of a stuck
-// board, the gain text, skins, and the saved game written on leaving.
+// The running level: set-up (fresh or resumed) with the board built on a worker thread, the clock's frame
+// step, the automatic hint, the paid help (hint, undo, shuffle) shown, the end of the level or the re-deal
+// of a stuck board, the gain text, skins, and the saved game written on leaving. The rules behind them
+// (clock, costs, verdict) are the play core's (gameController->core).
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,14 +74,14 @@ class GameManager {
   // Where the level in play is saved (none: nothing is saved).
   const std::optional<SavePlace>& Place() const { return place; }
   // Whether play on the level has started (now, or before it was saved and resumed).
-  bool HasStarted() const { return isStartGame || resumedStarted; }
+  bool HasStarted() const { return IsStartGame() || resumedStarted; }
   // The per-frame step (the manager adds it to the application's updates in Init).
   void MUpdate(float deltaTime);
 
   // Whether the board takes taps and help now: not during a chain, a flight or a re-deal.
   bool IsInteractive() const { return !shuffling && !gameController->IsBlock() && !gameController->IsAnim(); }
   bool IsPlaying() const { return isPlaying; }
-  bool IsStartGame() const { return isStartGame; }
+  bool IsStartGame() const { return gameController->core.Started(); }
   // Set-up is running (the board may be half built).
   bool IsSettingUp() const { return settingUp; }
   // The level was won (also in Collect mode and with a fence, where tiles remain).
@@ -96,9 +97,9 @@ class GameManager {
   const StarInfo& GetStarInfo() const { return *starInfo; }
   bool CanUndo() const { return !tileController->RemoveTiles().Empty(); }
   // A hint (paid or automatic) is still shaking its pair, and the pair is still on the board.
-  bool HintShowing() const;
+  bool HintShowing() const { return gameController->core.HintShowing(); }
   // How long a hint's shake lasts (three rounds of the tiles' rotation).
-  static constexpr float HintShowSeconds = 2.1f;
+  static constexpr float HintShowSeconds = PlayCore::HintShowSeconds;
 
   // ---- Scene
   GameObject* block = nullptr;
@@ -125,8 +126,10 @@ class GameManager {
   static constexpr int AutoHintRounds = 1;
   // Seconds of play until the clock's text or its stars change with `left` seconds left (infinity at 0),
   // a little past the change; the frame loop sleeps until then.
-  static double SecondsToNextClockChange(float left, const StarInfo& stars);
-  static constexpr double ClockWakeMargin = 0.002;
+  static double SecondsToNextClockChange(float left, const StarInfo& stars) {
+    return PlayCore::SecondsToNextClockChange(left, stars);
+  }
+  static constexpr double ClockWakeMargin = PlayCore::ClockWakeMargin;
 
   Event<bool> OnGameOver;
   Event<> OnScreenTap;
@@ -153,7 +156,8 @@ class GameManager {
  private:
   Routine SetupSequence(bool isResume);
   Routine Redeal();
-  void Charge(float cost);
+  // A cost the core took off the clock: shown, and saved with the next write.
+  void Charged(float cost);
   bool ShowHint();
   // No arrangement wins: pause and tell.
   void NoMoreMoves();
@@ -171,9 +175,8 @@ class GameManager {
   MapData loadedMap;  // the level as handed to Setup, saved when quitting during set-up
   int packId = 0, mapId = 0, moves = 0;
   bool isDaily = false, isResume = false;
-  bool isPlaying = false, isStartGame = false, settingUp = false, won = false, shuffling = false;
+  bool isPlaying = false, settingUp = false, won = false, shuffling = false;
   bool hasLevel = false, blockShown = true;
-  float hintShowing = 0;  // seconds the last hint's shake still runs
   std::vector<TileData> beforeShuffle;
   UndoDataStack beforeShuffleUndo;
   GameUtils::Redeal lastRedeal;

@@ -13,6 +13,7 @@
 #include "data/DataUtils.h"
 #include "engine/Preferences.h"
 #include "engine/core/DataFolder.h"
+#include "engine/core/JsonFields.h"
 
 namespace Mahjong {
 
@@ -20,19 +21,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 namespace fs = std::filesystem;
-
-// Tiles in the level description's JSON form, so both files share one reader and its checks.
-Json TilesJson(const std::vector<TileData>& tiles) {
-  MapData holder;
-  holder.tiles = tiles;
-  return Json::parse(holder.ToJson())["tiles"];
-}
-
-std::vector<TileData> TilesFrom(const Json& list, std::string_view source) {
-  Json holder = Json::object();
-  holder["tiles"] = list;
-  return MapData::FromJson(holder.dump(), source, BoardCheck::None).tiles;
-}
 
 constexpr std::int64_t TicksPerDay = 864'000'000'000;
 constexpr std::int64_t DaysFrom0001To1970 = 719'162;
@@ -60,18 +48,22 @@ fs::path SavedGame::LocalDataPathCurrentGameUndoData() {
 
 namespace {
 
-Json UndoEntries(const UndoDataStack& stack) {
-  Json entries = Json::array();
+// The entries most recent first, their tiles in the level description's JSON form, so that the save,
+// the undo file and the level share one writer and one reader with its checks.
+void AppendUndo(std::string& out, const UndoDataStack& stack) {
+  out += '[';
   for (auto it = stack.data.rbegin(); it != stack.data.rend(); ++it) {
-    Json entry;
-    entry["data"] = TilesJson(it->data);
+    if (it != stack.data.rbegin()) out += ',';
+    out += "{\"data\":";
+    MapData::AppendTiles(it->data, out);
+    out += ",\"replace\":";
     if (it->replace)
-      entry["replace"] = TilesJson({(*it->replace)[0], (*it->replace)[1]});
+      MapData::AppendTiles(*it->replace, out);
     else
-      entry["replace"] = nullptr;
-    entries.push_back(std::move(entry));
+      out += "null";
+    out += '}';
   }
-  return entries;
+  out += ']';
 }
 
 UndoDataStack UndoFrom(const Json* list, const std::string& where) {
@@ -87,11 +79,11 @@ UndoDataStack UndoFrom(const Json* list, const std::string& where) {
     const auto tiles = e.find("data");
     if (tiles == e.end() || !tiles->is_array() || tiles->empty() || tiles->size() > 2)
       throw std::runtime_error(entry + ": \"data\" must hold one or two tiles");
-    data.data = TilesFrom(*tiles, entry);
+    data.data = MapData::TilesFromJson(*tiles, entry);
     if (const auto r = e.find("replace"); r != e.end() && !r->is_null()) {
       if (!r->is_array() || r->size() != 2)
         throw std::runtime_error(entry + ": \"replace\" must hold two tiles");
-      const auto pair = TilesFrom(*r, entry);
+      const auto pair = MapData::TilesFromJson(*r, entry);
       data.replace = std::array<TileData, 2>{pair[0], pair[1]};
     }
     stack.Push(std::move(data));
@@ -110,9 +102,10 @@ UndoDataStack SavedGame::UndoFromJson(std::string_view text, std::string_view so
 }
 
 std::string SavedGame::UndoToJson(const UndoDataStack& stack) {
-  Json j;
-  j["data"] = UndoEntries(stack);
-  return j.dump();
+  std::string out = "{\"data\":";
+  AppendUndo(out, stack);
+  out += '}';
+  return out;
 }
 
 SavePlace SavePlace::Daily(std::int64_t ticks) {
@@ -134,33 +127,6 @@ fs::path SavePlace::Path() const {
   return DataFolder::File(std::string(DailyPrefix) + Name().substr(6));
 }
 
-namespace {
-
-// The tile as the level description's JSON form writes it; built by hand, as a save is made after
-// every move on the frame, and the undo stack's entries would otherwise cost a JSON round trip each.
-void AppendTile(std::string& out, const TileData& t) {
-  fmt::format_to(
-      std::back_inserter(out),
-      "{{\"width\":{},\"height\":{},\"gridX\":{},\"gridY\":{},\"gridL\":{},\"type\":{},"
-      "\"unblockFlag\":{},\"objectiveType\":{},\"blockerType\":{},\"powerupType\":{},\"isUp\":{}}}",
-      t.width, t.height, t.gridX, t.gridY, t.gridL, t.type, t.unblockFlag, int(t.objectiveType),
-      int(t.blockerType), int(t.powerupType), t.isUp);
-}
-
-template <typename Tiles>
-void AppendTiles(std::string& out, const Tiles& tiles) {
-  out += '[';
-  bool first = true;
-  for (const TileData& t : tiles) {
-    if (!first) out += ',';
-    first = false;
-    AppendTile(out, t);
-  }
-  out += ']';
-}
-
-}  // namespace
-
 std::string SavedGame::ToJson(const SavePlace& place, const MapData& board, const UndoDataStack& undo,
                               float time, bool started) {
   std::string out = board.ToJson();
@@ -170,20 +136,10 @@ std::string SavedGame::ToJson(const SavePlace& place, const MapData& board, cons
   else
     fmt::format_to(std::back_inserter(out), ",\"place\":{{\"pack\":{},\"level\":{}}}", place.packId,
                    place.mapId);
-  fmt::format_to(std::back_inserter(out), ",\"time\":{},\"started\":{},\"undo\":[",
-                 std::isfinite(time) ? double(time) : 0.0, started);
-  for (auto it = undo.data.rbegin(); it != undo.data.rend(); ++it) {
-    if (it != undo.data.rbegin()) out += ',';
-    out += "{\"data\":";
-    AppendTiles(out, it->data);
-    out += ",\"replace\":";
-    if (it->replace)
-      AppendTiles(out, *it->replace);
-    else
-      out += "null";
-    out += '}';
-  }
-  out += "]}";
+  fmt::format_to(std::back_inserter(out),
+                 ",\"time\":{},\"started\":{},\"undo\":", std::isfinite(time) ? double(time) : 0.0, started);
+  AppendUndo(out, undo);
+  out += '}';
   return out;
 }
 
@@ -201,25 +157,34 @@ bool SavedGame::Exists() {
 
 namespace {
 
+const JsonFields::Table<SavePlace>& PackPlaceFields() {
+  static const JsonFields::Table<SavePlace> table{
+      {"pack", JsonFields::Member<&SavePlace::packId>, std::nullopt, JsonFields::Required},
+      {"level", JsonFields::Member<&SavePlace::mapId>, std::nullopt, JsonFields::Required},
+  };
+  return table;
+}
+
 SavePlace PlaceFrom(const Json& j, const std::string& where) {
-  if (!j.is_object()) throw std::runtime_error(where + ": \"place\" is not a JSON object");
+  const std::string at = where + ": \"place\": ";
+  JsonFields::RequireObject(j, at);
   if (const auto daily = j.find("daily"); daily != j.end()) {
     int y = 0;
     unsigned m = 0, d = 0;
-    if (!daily->is_string() || std::sscanf(daily->get<std::string>().c_str(), "%d-%u-%u", &y, &m, &d) != 3)
-      throw std::runtime_error(where + ": \"place\" names no day");
+    if (!daily->is_string()) JsonFields::Refuse(at, "daily", "is not a string", &*daily);
+    if (std::sscanf(daily->get<std::string>().c_str(), "%d-%u-%u", &y, &m, &d) != 3)
+      JsonFields::Refuse(at, "daily", "names no day", &*daily);
     using namespace std::chrono;
     const year_month_day date{year{y}, month{m}, std::chrono::day{d}};
-    if (!date.ok()) throw std::runtime_error(where + ": \"place\" names no real day");
+    if (!date.ok()) JsonFields::Refuse(at, "daily", "names no real day", &*daily);
     SavePlace place;
     place.isDaily = true;
     place.day = sys_days{date}.time_since_epoch().count() + DaysFrom0001To1970;
     return place;
   }
-  const auto pack = j.find("pack"), level = j.find("level");
-  if (pack == j.end() || level == j.end() || !pack->is_number_integer() || !level->is_number_integer())
-    throw std::runtime_error(where + ": \"place\" names no level");
-  return SavePlace::Pack(pack->get<int>(), level->get<int>());
+  SavePlace place;
+  PackPlaceFields().Read(j, place, at);
+  return place;
 }
 
 // The save in one file; none without the file. Damage is an error.
@@ -227,16 +192,17 @@ std::optional<SavedState> ReadFile(const fs::path& path) {
   std::error_code error;
   if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
   const std::string line = FirstLine(path);
-  SavedState state;
-  state.board = MapData::FromJson(line, path.string());
   const Json j = Json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw std::runtime_error(path.string() + ": not a JSON object");
+  if (j.is_discarded()) throw std::runtime_error(path.string() + ": not valid JSON");
+  SavedState state;
+  state.board = MapData::FromObject(j, path.string());
   const auto place = j.find("place");
   if (place == j.end()) return state;  // an earlier version's: the board alone
   state.place = PlaceFrom(*place, path.string());
   if (const auto time = j.find("time"); time != j.end()) {
-    if (!time->is_number()) throw std::runtime_error(path.string() + ": \"time\" is not a number");
-    state.time = time->get<float>();
+    float seconds = 0;
+    JsonFields::Assign(JsonFields::SlotOf(&seconds), *time, std::nullopt, 0, path.string() + ": ", "time");
+    state.time = seconds;
   }
   if (const auto started = j.find("started"); started != j.end() && started->is_boolean())
     state.started = started->get<bool>();

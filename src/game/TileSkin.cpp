@@ -102,8 +102,7 @@ std::shared_ptr<Sprite> TileSkin::GetSprite(int type, ObjectiveType objectiveTyp
 }
 
 std::shared_ptr<Sprite> TileSkin::Overlay(std::string_view name) {
-  static constexpr std::string_view atlas = "Tiles/Overlays";
-  const auto loaded = Assets::Current().LoadAtlas(atlas);
+  const auto loaded = Assets::Current().LoadAtlas(OverlayAtlas);
   return loaded->GetSprite(name);
 }
 

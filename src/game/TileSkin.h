@@ -47,6 +47,8 @@ struct TileSkin {
                                            Direction fenceDir = Direction::Left);
   // A blocker overlay of "Tiles/Overlays" ("back", "hidden", "frozen", "wrap_left", ...).
   static std::shared_ptr<Sprite> Overlay(std::string_view name);
+  // The atlas of the overlays' art, to read ahead of a level with blockers.
+  static constexpr std::string_view OverlayAtlas = "Tiles/Overlays";
   // Forgets every loaded skin (before the renderer goes away).
   static void Unload();
 

@@ -103,9 +103,13 @@ void GameTeam::PlayAll(Test& test, GameBoard& board) {
 }
 
 GameTeam::Test* GameTeam::Open() const {
+  // The fewest players first, then the oldest: threads spread over the open tests instead of all crowding
+  // the oldest, so that each builds its board for fewer tests (a thread's board is built again for every
+  // test it joins) and no test waits long for a first player.
+  Test* best = nullptr;
   for (Test* t : tests)
-    if (!t->Exhausted()) return t;
-  return nullptr;
+    if (!t->Exhausted() && (!best || t->players < best->players)) best = t;
+  return best;
 }
 
 GameTeam::Ticket::Ticket() = default;

@@ -4,7 +4,7 @@
 // batch worker with no row left), each on its own board. Which thread plays which game changes nothing:
 // each game is played from its own seed, and the caller gathers the results by game index. Several tests
 // may be published at once (a batch lays out its next attempts while the games of the last ones play):
-// free threads take the oldest first.
+// a free thread joins the open test with the fewest players, the oldest of those.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -97,7 +97,8 @@ class GameTeam {
   static void PlayAll(Test& test, GameBoard& board);
   // PlayAll as one of the test's players; returns how many other threads still play it.
   int PlayHere(Test& test, GameBoard& board);
-  // The first published test with a game left to start; null when there is none.
+  // Of the published tests with a game left to start, the one with the fewest players (the oldest of
+  // those); null when there is none.
   Test* Open() const;
   void Serve(GameBoard& board, const std::function<bool()>& done);
   // Unpublishes the test and waits until no thread plays it; with `cancel`, no further game starts.

@@ -103,14 +103,14 @@ void LevelBatch::GenerateMaps(int buildCount) {
   failedRows = 0;
   failedThumbnails = 0;
   totalBuildNb = buildCount * int(mapInfoList.size());
-  std::map<int, int> lines;  // level id → line
+  std::map<std::pair<std::string, int>, int> lines;  // folder and level id → line
   for (const MainMapInfo& row : mapInfoList) {
-    const auto [it, inserted] = lines.emplace(row.lvId, row.line);
+    const auto [it, inserted] = lines.emplace(std::pair(row.folder, row.lvId), row.line);
     if (!inserted) {
       isRunning = false;
       throw std::invalid_argument("lines " + std::to_string(it->second) + " and " + std::to_string(row.line) +
-                                  " both have level id " + std::to_string(row.lvId) +
-                                  ": their files would overwrite each other");
+                                  (row.folder.empty() ? "" : " of " + row.folder) + " both have level id " +
+                                  std::to_string(row.lvId) + ": their files would overwrite each other");
     }
   }
 
@@ -131,40 +131,49 @@ void LevelBatch::GenerateMaps(int buildCount) {
   // not see: started here, before the workers log.
   spdlog::default_logger_raw();
   auto work = [&] {
-    LevelCreator creator;
-    creator.team = &team;
-    creator.drawList = drawList;
-    creator.stopFlag = &stop;
-    creator.testWinRateTime = testWinRateTime;
-    creator.faces = faces;
-    creator.exportFolderPath = exportFolderPath;
-    // Enough attempts laid out ahead to keep every thread playing while this one lays out the next.
-    creator.lookahead = Lookahead * threads;
     int done = 0;
-    creator.onAttemptDone = [&] {
-      ++done;
-      ++totalBuildIndex;
-    };
-    creator.onReport = [this](const std::string& text) { Report(text); };
     std::atomic<int> rowWritten{0};
-    creator.onWritten = [this, &rowWritten](const fs::path& path) {
-      ++writtenNb;
-      ++rowWritten;
-      // On whichever thread of the batch wrote the file: each has its board to draw on.
-      thread_local std::unique_ptr<Scratch> scratch;
-      if (thumbnails && !scratch) scratch = std::make_unique<Scratch>();
-      if (thumbnails) DrawThumbnail(path, scratch->tiles);
-      std::lock_guard lock(reportMutex);
-      if (onWritten) onWritten(path);
+    // Made at the worker's first row: a worker that gets none only plays games, and a one-row batch on
+    // many threads does not build a level tool per thread before its first game.
+    std::unique_ptr<LevelCreator> made;
+    auto tool = [&]() -> LevelCreator& {
+      if (made) return *made;
+      made = std::make_unique<LevelCreator>();
+      LevelCreator& creator = *made;
+      creator.team = &team;
+      creator.drawList = drawList;
+      creator.stopFlag = &stop;
+      creator.testWinRateTime = testWinRateTime;
+      creator.faces = faces;
+      // Enough attempts laid out ahead to keep every thread playing while this one lays out the next.
+      creator.lookahead = Lookahead * threads;
+      creator.onAttemptDone = [&] {
+        ++done;
+        ++totalBuildIndex;
+      };
+      creator.onReport = [this](const std::string& text) { Report(text); };
+      creator.onWritten = [this, &rowWritten](const fs::path& path) {
+        ++writtenNb;
+        ++rowWritten;
+        // On whichever thread of the batch wrote the file: each has its board to draw on.
+        thread_local std::unique_ptr<Scratch> scratch;
+        if (thumbnails && !scratch) scratch = std::make_unique<Scratch>();
+        if (thumbnails) DrawThumbnail(path, scratch->tiles);
+        std::lock_guard lock(reportMutex);
+        if (onWritten) onWritten(path);
+      };
+      return creator;
     };
     for (int r; !stop && (r = nextRow++) < int(order.size());) {
       const MainMapInfo& row = mapInfoList[size_t(order[size_t(r)])];
+      LevelCreator& creator = tool();
       const std::uint64_t rowSeed = RowSeed(seed, row.line);
       Utils::Rand().Seed(rowSeed);
       Extensions::rng().Seed(~rowSeed);
       creator.coinReward = 0;
       creator.moveLimit = 0;
       creator.fenceDoorDir = Direction::Bottom;
+      creator.exportFolderPath = row.folder.empty() ? exportFolderPath : exportFolderPath / row.folder;
       creator.lvId = row.lvId;
       creator.width = row.width;
       creator.height = row.height;
@@ -182,8 +191,8 @@ void LevelBatch::GenerateMaps(int buildCount) {
       creator.specialTileService.Init(row.objectiveData, row.blockerData, row.powerupData);
       done = 0;
       rowWritten = 0;
-      const std::string where =
-          "line " + std::to_string(row.line) + " (level " + std::to_string(row.lvId) + "): ";
+      const std::string where = (row.folder.empty() ? "" : row.folder + " ") + "line " +
+                                std::to_string(row.line) + " (level " + std::to_string(row.lvId) + "): ";
       try {
         creator.GenerateCurrentMap(buildCount);
         if (!stop && rowWritten == 0)
@@ -199,7 +208,9 @@ void LevelBatch::GenerateMaps(int buildCount) {
     }
     // Lent workers look again once a worker leaves its rows (all taken, or the batch stopped).
     team.Wake();
-    team.Lend(creator.Games(), [&] { return stop || rowsLeft == 0; });
+    std::unique_ptr<GameBoard> spare;
+    if (!made) spare = std::make_unique<GameBoard>();
+    team.Lend(made ? made->Games() : *spare, [&] { return stop || rowsLeft == 0; });
   };
   GameTeam::RunThreads(threads, work);
   isRunning = false;

@@ -705,19 +705,27 @@ void LevelCreator::GenerateCurrentMap(int buildCount) {
   // as if the tests before it kept the saved base; when one forgets it, the attempts after it are laid out
   // again from the state it left, so the files are those of one attempt after the other.
   const size_t ahead = size_t(team ? std::max(1, lookahead) : 1);
+  // While the oldest test's last games are still played elsewhere (a thread that waits for a core holds
+  // them), up to this many: the other threads then play the games of later attempts instead of waiting
+  // for this one to conclude.
+  const size_t most = 2 * ahead;
   std::deque<Laid> laid;
   std::vector<Write> writes;
   try {
     int next = 0;
+    auto layOut = [&] {
+      laid.emplace_back();
+      Attempt(*this, g).Run(laid.back());
+      g.tiles.Clear(true);
+      laid.back().after = g.Save();
+      ++next;
+    };
     for (int done = 0; done < buildCount && !StopRequested(); ++done) {
-      while (next < buildCount && laid.size() < ahead && !StopRequested()) {
-        laid.emplace_back();
-        Attempt(*this, g).Run(laid.back());
-        g.tiles.Clear(true);
-        laid.back().after = g.Save();
-        ++next;
-      }
+      while (next < buildCount && laid.size() < ahead && !StopRequested()) layOut();
       if (laid.empty()) break;
+      while (team && next < buildCount && laid.size() < most && !StopRequested() && laid.front().test &&
+             !TestEnded(*laid.front().test))
+        layOut();
       Laid oldest = std::move(laid.front());
       laid.pop_front();
       if (Conclude(oldest, done, g.idx, writes)) {

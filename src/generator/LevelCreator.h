@@ -63,6 +63,10 @@ class LevelCreator {
   struct PendingTest;
   std::shared_ptr<PendingTest> BeginTest(const MapData& mapData, int length, int playCount);
   TestInfo FinishTest(PendingTest& test);
+  // Whether FinishTest would return without waiting: with a team, plays the test's games that no thread
+  // has started yet here, and is true once no other thread plays any of them either (a game that threw
+  // is thrown here). Without a team the games are played by FinishTest: false.
+  bool TestEnded(PendingTest& test);
   static constexpr int DealGroup = 300;
   static constexpr int MaxDealGroups = 10;
   bool lastTestSolvable = true;

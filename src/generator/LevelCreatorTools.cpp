@@ -122,6 +122,7 @@ struct LevelCreator::PendingTest {
   std::vector<GameOutcome> outcomes;
   GameTeam::Play play;
   GameTeam::Ticket ticket;
+  bool played = false;  // every game played and gathered by the team (TestEnded)
 };
 
 std::shared_ptr<LevelCreator::PendingTest> LevelCreator::BeginTest(const MapData& mapData, int length,
@@ -156,7 +157,7 @@ TestInfo LevelCreator::FinishTest(PendingTest& test) {
   lastTestSolvable = true;
   if (test.ticket)
     team->Finish(test.ticket, games);
-  else
+  else if (!test.played)
     for (int game = 0; game < int(test.outcomes.size()) && test.play(game, games); ++game) {
     }
   for (const GameOutcome& out : test.outcomes) {
@@ -171,6 +172,13 @@ TestInfo LevelCreator::FinishTest(PendingTest& test) {
     }
   }
   return info;
+}
+
+bool LevelCreator::TestEnded(PendingTest& test) {
+  if (test.played) return true;
+  if (!test.ticket) return test.outcomes.empty();
+  test.played = team->Help(test.ticket, games);
+  return test.played;
 }
 
 TestInfo LevelCreator::TestWinRate(const MapData& mapData, int length, int playCount) {
@@ -361,7 +369,8 @@ void LevelCreator::Pregen(const fs::path& in, const fs::path& out) {
       throw std::runtime_error(in.string() + ": no deal in " + std::to_string(deals) +
                                " is cleared by the smart player; not written");
   }
-  SaveLevel(map, out);
+  // Made again from its seed: not flushed to the disk (content writes hundreds).
+  DataUtils::WriteToFile(out, DataUtils::SaveTiles(map, map.tiles), FileIO::WriteMode::Atomic);
 }
 
 void LevelCreator::SaveLevel(const MapData& map, const fs::path& out) {

@@ -106,6 +106,9 @@ struct MainMapInfo {
   int reward = 0;
 
   int line = 0;  // the table line it came from (1 is the header), for messages
+  // Where a batch writes the row's levels, under its own folder: "" straight in it; a batch of several
+  // tables gives each table's rows a folder of their own.
+  std::string folder;
 };
 
 // A table that could not be read whole: the rows before the bad line were read.

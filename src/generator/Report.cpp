@@ -147,7 +147,8 @@ std::vector<std::pair<int, fs::path>> NumberedLevels(const fs::path& folder) {
 
 }  // namespace
 
-LevelMeasure LevelReport::Measure(const fs::path& file, int games, int builds, std::uint64_t seed) {
+LevelMeasure LevelReport::Measure(const fs::path& file, int games, int builds, std::uint64_t seed,
+                                  GameTeam* team) {
   Seed(seed);
   const MapData map = DataUtils::LoadMap(file);
   LevelMeasure m;
@@ -166,6 +167,7 @@ LevelMeasure LevelReport::Measure(const fs::path& file, int games, int builds, s
   PlaySmartDeals(map, std::min(games, 200), builds, m);
   if (games > 0) {
     LevelCreator creator;
+    creator.team = team;
     MapData copy = map;
     const TestInfo info = creator.TestWinRate(copy, m.tiles, games);
     m.randomWinRate = float(info.totalWin) / float(games);
@@ -177,16 +179,32 @@ std::vector<LevelMeasure> LevelReport::MeasureFolder(const fs::path& folder, int
                                                      std::uint64_t seed) {
   const auto levels = NumberedLevels(folder);
   std::vector<LevelMeasure> out(levels.size());
-  std::atomic<size_t> next{0};
   std::vector<std::string> errors(levels.size());
+  // Largest first, by file size (the tiles' records): a level's figures do not depend on when it is measured.
+  std::vector<size_t> order(levels.size());
+  std::vector<std::uintmax_t> sizes(levels.size());
+  for (size_t i = 0; i < levels.size(); ++i) {
+    order[i] = i;
+    std::error_code error;
+    sizes[i] = fs::file_size(levels[i].second, error);
+  }
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
+  std::atomic<size_t> next{0};
+  std::atomic<size_t> left{levels.size()};
+  GameTeam team(0);
   auto work = [&] {
-    for (size_t i; (i = next++) < levels.size();) {
+    for (size_t k; (k = next++) < order.size();) {
+      const size_t i = order[k];
       try {
-        out[i] = Measure(levels[i].second, games, builds, LevelSeed(seed, levels[i].first));
+        out[i] = Measure(levels[i].second, games, builds, LevelSeed(seed, levels[i].first), &team);
       } catch (const std::exception& e) {
         errors[i] = e.what();
       }
+      --left;
     }
+    team.Wake();
+    GameBoard board;
+    team.Lend(board, [&] { return left == 0; });
   };
   GameTeam::RunThreads(std::max(1, jobs), work);
   for (const std::string& e : errors)

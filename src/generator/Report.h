@@ -14,6 +14,8 @@
 
 namespace Mahjong {
 
+class GameTeam;
+
 // The steady player: plays the smart player's moves without hurry. Each move costs a reaction (seeing the
 // pair and tapping both tiles) and a search that grows with the free tiles to look over per free pair.
 // A steady player is caught without a free pair half as often as the random player and pays the
@@ -65,8 +67,12 @@ struct LevelReport {
   // Plays the level of the file: `games` games of the random player, as many deals for the smart player
   // (at most 200), the steady player on the stored board, and `builds` board builds. The generators are
   // seeded from seed, so the figures depend on nothing else.
-  static LevelMeasure Measure(const std::filesystem::path& file, int games, int builds, std::uint64_t seed);
-  // The levels N.bytes of a folder, by number, on `jobs` threads; level N is seeded from seed and N.
+  // With a team, the random player's games are shared over it (the figures stay the same).
+  static LevelMeasure Measure(const std::filesystem::path& file, int games, int builds, std::uint64_t seed,
+                              GameTeam* team = nullptr);
+  // The levels N.bytes of a folder, by number, on `jobs` threads; level N is seeded from seed and N. The
+  // largest levels start first and a thread without a level left plays games of those still measured, so
+  // that no thread waits for the last large level alone.
   static std::vector<LevelMeasure> MeasureFolder(const std::filesystem::path& folder, int games, int builds,
                                                  int jobs, std::uint64_t seed);
 

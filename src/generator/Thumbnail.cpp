@@ -151,7 +151,7 @@ std::filesystem::path Thumbnail::Draw(const std::filesystem::path& level, TileCo
   scratch.Clear(true);
   std::filesystem::path out = level;
   out += ".png";
-  DataUtils::WriteToFile(out, EncodePng(Render(data)));
+  DataUtils::WriteToFile(out, EncodePng(Render(data)), FileIO::WriteMode::Atomic);  // drawn again at will
   return out;
 }
 

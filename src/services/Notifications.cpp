@@ -6,18 +6,15 @@
 #include <dlfcn.h>
 #endif
 
-#include <climits>
-#include <cstdint>
 #include <ctime>
-#include <nlohmann/json.hpp>
 
 #include "engine/core/DataFolder.h"
 #include "engine/core/FileIO.h"
+#include "engine/core/JsonFields.h"
 
 namespace Mahjong {
 
 namespace fs = std::filesystem;
-using nlohmann::json;
 
 namespace {
 
@@ -91,47 +88,26 @@ void ShowOnDesktop(const ScheduledNotification& n) {
 constexpr std::int64_t LatestFireTime = 253'402'300'799;      // 9999-12-31 23:59:59 UTC
 constexpr std::int64_t LongestRepeat = 100LL * 366 * 86'400;  // a century
 
-json ToJson(const ScheduledNotification& n) {
-  return {
-      {"id", n.id},
-      {"channel", n.channel},
-      {"title", n.title},
-      {"text", n.text},
-      {"smallIcon", n.smallIcon},
-      {"largeIcon", n.largeIcon},
-      {"data", n.data},
-      {"fireTime", std::chrono::duration_cast<std::chrono::seconds>(n.fireTime.time_since_epoch()).count()},
-      {"repeatSeconds", n.repeat.count()}};
-}
+using JsonFields::Member;
+using JsonFields::Range;
+using JsonFields::Required;
 
-// A whole number in [low, high]; a fraction, or a number past what std::int64_t holds (which the reader
-// keeps as a double, and converting it back would be undefined), is damage.
-std::int64_t Whole(const json& j, const char* key, std::int64_t low, std::int64_t high) {
-  const json& v = j.at(key);
-  if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<std::uint64_t>() > std::uint64_t(INT64_MAX)))
-    throw std::runtime_error(std::string(key) + " is not a whole number");
-  const std::int64_t value = v.get<std::int64_t>();
-  if (value < low || value > high) throw std::runtime_error(std::string(key) + " is out of range");
-  return value;
-}
-
-ScheduledNotification FromJson(const json& j) {
-  ScheduledNotification n;
-  n.id = int(Whole(j, "id", INT_MIN, INT_MAX));
-  n.channel = j.at("channel").get<std::string>();
-  n.title = j.at("title").get<std::string>();
-  n.text = j.at("text").get<std::string>();
-  n.smallIcon = j.value("smallIcon", n.smallIcon);
-  n.largeIcon = j.value("largeIcon", n.largeIcon);
-  n.data = j.value("data", std::string());
-  // Times the clock cannot hold (converting them would overflow) mark a damaged file.
-  const std::int64_t fire = Whole(j, "fireTime", INT64_MIN, INT64_MAX);
-  const std::int64_t repeat = Whole(j, "repeatSeconds", INT64_MIN, INT64_MAX);
-  if (fire < 0 || fire > LatestFireTime) throw std::runtime_error("fireTime outside 1970 to 9999");
-  if (repeat < 0 || repeat > LongestRepeat) throw std::runtime_error("repeatSeconds outside 0 to 100 years");
-  n.fireTime = SystemTime(std::chrono::seconds(fire));
-  n.repeat = std::chrono::seconds(repeat);
-  return n;
+// Keys in the order the file has always had them (alphabetical). Times the clock cannot hold (converting
+// them would overflow) mark a damaged file.
+const JsonFields::Table<ScheduledNotification>& Fields() {
+  using N = ScheduledNotification;
+  static const JsonFields::Table<N> table{
+      {"channel", Member<&N::channel>, std::nullopt, Required},
+      {"data", Member<&N::data>},
+      {"fireTime", Member<&N::fireTime>, Range{0, LatestFireTime}, Required},
+      {"id", Member<&N::id>, std::nullopt, Required},
+      {"largeIcon", Member<&N::largeIcon>},
+      {"repeatSeconds", Member<&N::repeat>, Range{0, LongestRepeat}, Required},
+      {"smallIcon", Member<&N::smallIcon>},
+      {"text", Member<&N::text>, std::nullopt, Required},
+      {"title", Member<&N::title>, std::nullopt, Required},
+  };
+  return table;
 }
 
 NotificationService* service = nullptr;
@@ -149,9 +125,10 @@ DesktopNotificationService::DesktopNotificationService() : show(ShowOnDesktop) {
   try {
     // One reminder, or a handful: far below this.
     const std::vector<std::uint8_t> bytes = FileIO::LoadFile(path, 1u << 20);
-    const json stored = json::parse(bytes.begin(), bytes.end());
+    const JsonFields::Json stored = JsonFields::Json::parse(bytes.begin(), bytes.end());
     if (!stored.is_array()) throw std::runtime_error("not a JSON array");
-    for (const json& entry : stored) scheduled.push_back(FromJson(entry));
+    for (size_t i = 0; i < stored.size(); ++i)
+      Fields().Read(stored[i], scheduled.emplace_back(), "entry " + std::to_string(i) + ": ");
   } catch (const std::exception& e) {
     scheduled.clear();
     try {
@@ -176,12 +153,14 @@ bool DesktopNotificationService::DesktopAvailable() {
 }
 
 void DesktopNotificationService::Save() const {
-  json stored = json::array();
-  for (const ScheduledNotification& n : scheduled) stored.push_back(ToJson(n));
+  std::string stored = "[";
+  for (const ScheduledNotification& n : scheduled)
+    stored += (stored.size() > 1 ? "," : "") + Fields().Write(n);
+  stored += ']';
   try {
     std::error_code error;
     fs::create_directories(DataFolder::Path(), error);
-    FileIO::SaveFile(DataFolder::File(FileName), stored.dump() + "\n");
+    FileIO::SaveFile(DataFolder::File(FileName), stored + "\n");
   } catch (const std::exception& e) {
     spdlog::error("notifications: cannot store the schedule: {}", e.what());
   }

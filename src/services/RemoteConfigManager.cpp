@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/Preferences.h"
+#include "engine/core/JsonFields.h"
 #include "services/Http.h"
 #include "services/StoredValue.h"
 
@@ -108,15 +109,13 @@ std::optional<int> RemoteConfigManager::CheckValue(std::string_view key, const j
              std::fabs(value.get<double>()) < 1e15) {
     number = static_cast<std::int64_t>(value.get<double>());
   } else {
-    // Cut short: the log is no place for whatever a server sends.
-    std::string shown = value.dump();
-    if (shown.size() > 60) shown = shown.substr(0, 57) + "...";
-    why = std::string(key) + " is not a whole number: " + shown;
+    // Cut short (as every refused JSON value is): the log is no place for whatever a server sends.
+    why = "\"" + std::string(key) + "\" is not a whole number: " + JsonFields::Shown(JsonFields::Json(value));
     return std::nullopt;
   }
   if (number < info->min || number > info->max) {
-    why = std::string(key) + " = " + std::to_string(number) + " is outside " + std::to_string(info->min) +
-          " … " + std::to_string(info->max);
+    why = "\"" + std::string(key) + "\" is out of range (" + std::to_string(info->min) + " to " +
+          std::to_string(info->max) + "): " + JsonFields::Shown(JsonFields::Json(value));
     return std::nullopt;
   }
   return static_cast<int>(number);

@@ -209,6 +209,23 @@ void FlatLayout::Build(const TileData* source, const std::int16_t* indexes, int 
       if (e.delta != 0) counting.push_back(e);
     countingAt[size_t(s) + 1] = int(counting.size());
   }
+  // The plain play's steps, as many for every slot, the missing ones taking nothing from the slot past the
+  // last (which a play never frees): a loop run as often for every tile is one the processor foresees.
+  // Only where that adds at most a quarter to the steps.
+  paddedWidth = 0;
+  padded.clear();
+  if (!anyKinds && merged && length < FlatState::MaxSlots) {
+    int most = 0;
+    for (int s = 0; s < length; ++s) most = std::max(most, countingAt[size_t(s) + 1] - countingAt[size_t(s)]);
+    const int total = int(counting.size());
+    if (most > 0 && most * length <= total + total / 4) {
+      paddedWidth = most;
+      padded.assign(size_t(most) * size_t(length), Step{std::int16_t(length), Step::No, 0});
+      for (int s = 0; s < length; ++s)
+        std::copy(counting.begin() + countingAt[size_t(s)], counting.begin() + countingAt[size_t(s) + 1],
+                  padded.begin() + std::ptrdiff_t(s) * most);
+    }
+  }
 
   // As a build: every tile checked (the wraps by their own rule, nothing unwrapped), then every free Flip
   // tile turned over.
@@ -232,12 +249,15 @@ void FlatLayout::Build(const TileData* source, const std::int16_t* indexes, int 
 
 size_t FlatLayout::GeometryBytes() const {
   return tiles.capacity() * sizeof(TileData) + (stepsAt.capacity() + countingAt.capacity()) * sizeof(int) +
-         (steps.capacity() + counting.capacity()) * sizeof(Step) + flips.capacity() * sizeof(std::int16_t);
+         (steps.capacity() + counting.capacity() + padded.capacity()) * sizeof(Step) +
+         flips.capacity() * sizeof(std::int16_t);
 }
 
 // Board
 
-FlatBoard::FlatBoard() = default;
+FlatBoard::FlatBoard() {
+  top.fill({NoTop, NoTop});
+}
 
 void FlatBoard::Bind(const FlatLayout& l) {
   layout = &l;
@@ -248,36 +268,55 @@ void FlatBoard::Reset() {
   Load(layout->Start());
 }
 
-// The faces, and in the same pass each slot's rank among the slots of its face (in slot order) with the
-// quick choice's tables.
+// The faces, then the quick choice's masks from the choosable slots (in slot order, so that the second of
+// a face is seen as such).
 template <typename FaceOf>
 void FlatBoard::Rank(FaceOf faceOf) {
   const int n = state.count;
-  bool small = true, ranked = true;
-  std::array<std::uint8_t, 64> seen{};
-  faceChoosable.fill(0);
-  second.fill(0);
   FlatSlot* slots = state.slots.data();
+  unsigned all = 0;  // every face in [0, 64) when the faces' bits together stay below 64
   for (int s = 0; s < n; ++s) {
     const int f = faceOf(s);
     slots[s].face = f;
-    if (static_cast<unsigned>(f) >= 64u) {
-      small = ranked = false;
-      continue;
-    }
-    const int r = seen[size_t(f)]++;
-    ranked = ranked && r < 64;
-    if (!ranked) continue;
-    rank[size_t(s)] = std::int16_t(r);
-    faceSlots[size_t(f)][size_t(r)] = std::int16_t(s);
-    if (!CanChoose(s)) continue;
-    const std::uint64_t was = faceChoosable[size_t(f)];
-    faceChoosable[size_t(f)] = was | std::uint64_t(1) << r;
-    if (was != 0 && (was & (was - 1)) == 0) SetBit(second, s, true);
+    all |= static_cast<unsigned>(f);
   }
+  state.smallFaces = all < 64u;
+  if (Plain()) {
+    // The plain play scans the choosable bits: no tables to keep but the faces.
+    for (int s = 0; s < n; ++s) faceBytes[size_t(s)] = std::uint8_t(slots[s].face);
+    derived = true;
+    tracked = false;
+    return;
+  }
+  for (std::uint64_t used = facesInUse; used; used &= used - 1) {
+    const int f = std::countr_zero(used);
+    std::uint64_t* m = FaceBits(f);
+    for (int w = 0; w < words; ++w) m[w] = 0;
+    top[size_t(f)] = {NoTop, NoTop};
+  }
+  for (int w = 0; w < words; ++w) second[size_t(w)] = 0;
+  words = (n + 63) >> 6;
+  const bool small = all < 64u;
+  std::uint64_t used = 0;
+  if (small)
+    for (int w = 0; w < words; ++w)
+      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
+        const int s = w * 64 + std::countr_zero(bits);
+        const int f = slots[s].face;
+        used |= std::uint64_t(1) << f;
+        FaceBits(f)[w] |= bits & -bits;
+        std::array<std::int16_t, 2>& t = top[size_t(f)];
+        if (t[0] == NoTop) {
+          t[0] = std::int16_t(s);
+        } else if (t[1] == NoTop) {
+          t[1] = std::int16_t(s);
+          SetBit(second, s, true);
+        }
+      }
+  facesInUse = used;
   state.smallFaces = small;
   derived = true;
-  tracked = ranked;
+  tracked = small;
 }
 
 template <typename FaceOf>
@@ -292,6 +331,10 @@ void FlatBoard::Reset(const TileData* tiles) {
 
 void FlatBoard::Reset(const TileData* tiles, const std::int16_t* indexes) {
   ResetWith([tiles, indexes](int s) { return tiles[indexes[s]].type; });
+}
+
+void FlatBoard::ResetFaces(const int* faces) {
+  ResetWith([faces](int s) { return faces[s]; });
 }
 
 void FlatBoard::Save(FlatState& to) const {
@@ -310,6 +353,183 @@ void FlatBoard::Copy(const FlatState& from) {
 void FlatBoard::Load(const FlatState& from) {
   Copy(from);
   Forget();
+}
+
+bool FlatBoard::PlaySmartScan() {
+  const int words = (state.count + 63) >> 6;
+  std::array<std::int16_t, 64> firstOfFace;
+  while (state.tilesLeft > 0) {
+    // In slot order, the first choosable tile whose face was seen already is the lowest second choosable
+    // tile of a face; it goes with the first of its face.
+    std::uint64_t seen = 0;
+    int a = -1, b = -1;
+    for (int w = 0; w < words && a < 0; ++w)
+      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
+        const int s = w * 64 + std::countr_zero(bits);
+        const int f = faceBytes[size_t(s)];
+        const std::uint64_t face = std::uint64_t(1) << f;
+        if (seen & face) {
+          a = s;
+          b = firstOfFace[size_t(f)];
+          break;
+        }
+        seen |= face;
+        firstOfFace[size_t(f)] = std::int16_t(s);
+      }
+    if (a < 0) return false;
+    MarkPlainPair(a, b);
+    LiftChecking<false>(a);
+    LiftChecking<false>(b);
+  }
+  return true;
+}
+
+namespace {
+
+// Eight list places at once (the compilers' vector types: plain instructions where the target has them).
+using Lanes = std::int16_t __attribute__((vector_size(16)));
+
+// Whether a plain tile with these counters (above, left and right: a plain layout keeps no others) is
+// free: nothing on it, and one side clear. One load instead of three tests.
+constexpr int PlainCounters = 1 << FlatSlot::TopShift;
+struct FreeTable {
+  std::array<bool, PlainCounters> free{};
+  constexpr FreeTable() {
+    for (int c = 0; c < PlainCounters; ++c)
+      free[size_t(c)] =
+          (c & 15) == 0 && ((c >> FlatSlot::LeftShift & 15) == 0 || (c >> FlatSlot::RightShift & 15) == 0);
+  }
+};
+constexpr FreeTable Frees;
+
+}  // namespace
+
+bool FlatBoard::PlaySmartPlain() {
+  const int words = (state.count + 63) >> 6;
+  // Per face its choosable slots in slot order, and the second of each face in the second bits: the
+  // lowest second slot is the smart move, with the first of its face. A face with more choosable tiles
+  // than a list holds leaves the rest of the play to the scan, which makes the same moves. The lists are
+  // changed without branches: where a tile goes in its list is a coin toss. Everything is reached through
+  // locals: a byte written (the flags) could be anything to the compiler, which would read every member
+  // again after it.
+  FlatSlot* const slots = state.slots.data();
+  std::uint64_t* const choosable = state.choosable.data();
+  std::uint64_t* const seconds = second.data();
+  const std::uint8_t* const faceOf = faceBytes.data();
+  std::uint8_t* const counts = plainCount.data();
+  auto* const lists = plainSlots.data();
+  const FlatLayout::Step* const steps = layout->CountingSteps();
+  const int* const stepsAt = layout->CountingAt();
+  const FlatLayout::Step* const padded = layout->PaddedSteps();
+  const int width = layout->PaddedWidth();
+  if (width) slots[state.count].flags = 0;  // the padding's slot, never freed (kept only where there is room)
+  auto setBit = [seconds](int s, bool on) {
+    const std::uint64_t bit = std::uint64_t(1) << (s & 63);
+    std::uint64_t& word = seconds[size_t(s) >> 6];
+    word = on ? word | bit : word & ~bit;
+  };
+  plainCount.fill(0);
+  for (auto& list : plainSlots) {
+    list.fill(PlainNone);
+    list[0] = -1;
+  }
+  for (int w = 0; w < words; ++w) seconds[w] = 0;
+  for (int w = 0; w < words; ++w)
+    for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1) {
+      const int s = w * 64 + std::countr_zero(bits);
+      const int f = faceOf[s];
+      const int n = counts[f];
+      if (n == PlainList) return PlaySmartScan();
+      lists[f][size_t(n) + 1] = std::int16_t(s);
+      counts[f] = std::uint8_t(n + 1);
+      if (n == 1) setBit(s, true);
+    }
+  bool overflow = false;
+  int tilesLeft = state.tilesLeft;
+  // A tile a removal freed joins its face's list, in its place; the face's second is list[1] after.
+  auto join = [&](int s) {
+    const int f = faceOf[s];
+    const int n = counts[f];
+    if (n == PlainList) [[unlikely]] {
+      overflow = true;
+      return;
+    }
+    std::int16_t* list = lists[f].data() + 1;
+    const int before = list[1];
+    // Per place: the slot there if lower, else s where the one before is lower, else the one before.
+    Lanes here, back;
+    std::memcpy(&here, list, sizeof here);
+    std::memcpy(&back, list - 1, sizeof back);
+    const Lanes joining = Lanes{} + std::int16_t(s);
+    const Lanes lower = here < joining, backLower = back < joining;
+    const Lanes moved = (backLower & joining) | (~backLower & back);
+    const Lanes now = (lower & here) | (~lower & moved);
+    std::memcpy(list, &now, sizeof now);
+    counts[f] = std::uint8_t(n + 1);
+    setBit(before, false);
+    setBit(list[1], true);
+  };
+  // The plain tiles a removed tile's counters touch, checked again (as LiftChecking).
+  auto lift = [&](int s) {
+    constexpr std::uint8_t check = FlatSlot::Present | FlatSlot::Marked | FlatSlot::Blocked;
+    const FlatLayout::Step* const first = width ? padded + s * width : steps + stepsAt[s];
+    const FlatLayout::Step* const last = width ? first + width : steps + stepsAt[s + 1];
+    for (const FlatLayout::Step* e = first; e != last; ++e) {
+      const int u = e->slot;
+      FlatSlot& t = slots[u];
+      const std::uint32_t c = t.counters - e->delta;
+      t.counters = c;
+      const std::uint8_t f = t.flags;
+      const bool freed =
+          ((f & check) == (FlatSlot::Present | FlatSlot::Blocked)) & Frees.free[c & (PlainCounters - 1)];
+      static_assert(FlatSlot::Blocked == 2);
+      t.flags = std::uint8_t(f & ~(unsigned(freed) << 1));
+      if (freed & ((f & FlatSlot::Up) != 0)) {
+        choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
+        join(u);
+      }
+    }
+    slots[s].flags = std::uint8_t(slots[s].flags & ~FlatSlot::Present);
+  };
+  while (tilesLeft > 0) {
+    int w = 0;
+    while (w < words && seconds[w] == 0) ++w;
+    if (w == words) break;
+    const int a = w * 64 + std::countr_zero(seconds[w]);
+    const int f = faceOf[a];
+    std::int16_t* list = lists[f].data() + 1;
+    const int b = list[0];
+    // The pair leaves its face's list; the face's third is its second now.
+    counts[f] = std::uint8_t(counts[f] - 2);
+    std::memcpy(list, list + 2, PlainList * sizeof(std::int16_t));
+    setBit(a, false);
+    setBit(list[1], true);
+    slots[a].flags |= FlatSlot::Marked;
+    slots[b].flags |= FlatSlot::Marked;
+    choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
+    choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+    lift(a);
+    lift(b);
+    tilesLeft -= 2;
+    if (overflow) {
+      state.tilesLeft = tilesLeft;
+      return PlaySmartScan();
+    }
+  }
+  state.tilesLeft = tilesLeft;
+  return tilesLeft == 0;
+}
+
+void FlatBoard::Retop(int f) {
+  const std::uint64_t* m = FaceBits(f);
+  std::array<std::int16_t, 2>& t = top[size_t(f)];
+  const int before = t[1];
+  t = {NoTop, NoTop};
+  int found = 0;
+  for (int w = 0; w < words && found < 2; ++w)
+    for (std::uint64_t bits = m[w]; bits && found < 2; bits &= bits - 1)
+      t[size_t(found++)] = std::int16_t(w * 64 + std::countr_zero(bits));
+  if (before != t[1]) MoveSecond(before, t[1]);
 }
 
 void FlatBoard::Derive() {

@@ -103,6 +103,13 @@ class FlatLayout {
   Steps CountingStepsOf(int s) const {
     return {counting.data() + countingAt[size_t(s)], counting.data() + countingAt[size_t(s) + 1]};
   }
+  // The same as arrays: slot s's counting steps are CountingSteps()[CountingAt()[s] … CountingAt()[s + 1]).
+  const Step* CountingSteps() const { return counting.data(); }
+  const int* CountingAt() const { return countingAt.data(); }
+  // On a plain layout, the counting steps PaddedWidth() to a slot (slot s's from PaddedSteps()[s * width]),
+  // those past a slot's own taking nothing from slot Count(); width 0 without.
+  const Step* PaddedSteps() const { return padded.data(); }
+  int PaddedWidth() const { return paddedWidth; }
   // Flip tiles in slot order.
   const std::vector<std::int16_t>& FlipSlots() const { return flips; }
   int Fence() const { return fence; }  // the board's fence (the last fence of the list), -1 without
@@ -120,7 +127,8 @@ class FlatLayout {
  private:
   std::vector<TileData> tiles;
   std::vector<int> stepsAt, countingAt;
-  std::vector<Step> steps, counting;
+  std::vector<Step> steps, counting, padded;
+  int paddedWidth = 0;
   std::vector<std::int16_t> flips;
   int fence = -1;
   bool merged = true;
@@ -157,8 +165,9 @@ class FlatBoard {
   // are tiles[0 …]), or faces set one by one after Reset.
   void Reset();
   void Reset(const TileData* tiles);
-  // With the faces of tiles[indexes[s]] (a dealer's group).
+  // With the faces of tiles[indexes[s]] (a dealer's group), or faces[s].
   void Reset(const TileData* tiles, const std::int16_t* indexes);
+  void ResetFaces(const int* faces);
   void SetFace(int s, int face) {
     state.slots[size_t(s)].face = face;
     state.smallFaces = state.smallFaces && static_cast<unsigned>(face) < 64u;
@@ -174,6 +183,14 @@ class FlatBoard {
   // the one whose second choosable slot is lowest, that slot (a) with the face's first (b). 1 with a move,
   // -1 without one, -2 when the quick choice does not apply.
   int QuickPair(int& a, int& b) const;
+  // A plain layout (no kinds, every removal collecting what it touches) in Classic play with every face
+  // in [0, 64): the smart player's moves need nothing but the choosable bits and the faces.
+  bool Plain() const {
+    return !layout->AnyKinds() && layout->Merged() && layout->Mode() == PlayMode::Classic && state.smallFaces;
+  }
+  // The smart player's whole play on a plain board (its moves, as FlatBot::PlaySmart makes them), once
+  // derived: true when it clears the board.
+  bool PlaySmartPlain();
 
   // The state, for a search to keep and put back (Load copies only the layout's slots).
   const FlatState& State() const { return state; }
@@ -214,15 +231,23 @@ class FlatBoard {
 
  private:
   FlatSlot& At(int s) { return state.slots[size_t(s)]; }
-  static void SetBit(std::array<std::uint64_t, FlatState::Words>& bits, int s, bool on) {
+  template <size_t N>
+  static void SetBit(std::array<std::uint64_t, N>& bits, int s, bool on) {
     const std::uint64_t bit = std::uint64_t(1) << (s & 63);
     std::uint64_t& word = bits[size_t(s) >> 6];
     word = on ? word | bit : word & ~bit;
   }
   void SetChoosable(int s, bool on);
-  int SecondOf(int face, std::uint64_t choosable) const {
-    choosable &= choosable - 1;
-    return choosable ? faceSlots[size_t(face)][size_t(std::countr_zero(choosable))] : -1;
+  std::uint64_t* FaceBits(int face) { return faceBits.data() + size_t(face) * FlatState::Words; }
+  const std::uint64_t* FaceBits(int face) const { return faceBits.data() + size_t(face) * FlatState::Words; }
+  // A slot joins or leaves its face's choosable slots; the face's two lowest and the second slots follow.
+  void JoinFace(int s);
+  void LeaveFace(int s);
+  // The two lowest slots of a face's mask again, after they were taken from it.
+  void Retop(int f);
+  void MoveSecond(int before, int after) {
+    if (before != NoTop) SetBit(second, before, false);
+    if (after != NoTop) SetBit(second, after, true);
   }
   void UpdateChoosable(int s);
   void UpdateSpecial(int s);
@@ -265,6 +290,8 @@ class FlatBoard {
   }
   // Marks a plain pair, two choosable tiles of one face.
   void MarkPlainPair(int a, int b);
+  // The plain play by a scan of the choosable bits, from where the board is.
+  bool PlaySmartScan();
   void FinishMove(int a, int b);
   void MoveSlow(int a, int b);
   // The block check of a plain tile a removal touched. Tiles only leave during a play, so a free tile
@@ -304,14 +331,28 @@ class FlatBoard {
   std::array<std::int16_t, FlatState::MaxSlots> destroyed{};
   int destroyedCount = 0;
   std::array<std::int16_t, 64> hidden{};
-  // The quick choice: every face in [0, 64) with at most 64 tiles; per face its slots in slot order and
-  // which of them are choosable (by rank, a slot's place among its face's); the slots that are the second
-  // choosable one of their face.
+  // The quick choice, every face in [0, 64): per face the mask of its choosable slots (the layout's words
+  // of it), the faces whose masks may hold a bit (a reset clears only those), and the slots that are the
+  // second choosable one of their face.
+  // Per face its two lowest choosable slots, NoTop for none.
+  static constexpr std::int16_t NoTop = 0x7fff;
   bool tracked = false, derived = false;
-  std::array<std::int16_t, FlatState::MaxSlots> rank{};    // not a char type: stores to it alias nothing
-  std::array<std::array<std::int16_t, 64>, 64> faceSlots;  // by face and rank; only ranks in use are set
-  std::array<std::uint64_t, 64> faceChoosable{};
-  std::array<std::uint64_t, FlatState::Words> second{};
+  int words = 0;
+  std::uint64_t facesInUse = 0;
+  std::array<std::uint64_t, 64 * FlatState::Words> faceBits{};
+  std::array<std::array<std::int16_t, 2>, 64> top{};
+  // A plain board's faces, one byte a slot: the plain play reads nothing else of them.
+  std::array<std::uint8_t, FlatState::MaxSlots> faceBytes{};
+  // The plain play's lists: per face its choosable slots in slot order from place 1, the places after
+  // them PlainNone (above every slot, so that a list is sorted whole; two places spare, so that it moves
+  // down two in one copy), place 0 below every slot (so that the list read one place back is its
+  // predecessors), and how many.
+  static constexpr int PlainList = 8;
+  static constexpr std::int16_t PlainNone = FlatState::Words * 64;
+  std::array<std::array<std::int16_t, PlainList + 3>, 64> plainSlots{};
+  std::array<std::uint8_t, 64> plainCount{};
+  // One word more than a layout's: where the plain play's lists put the bit of a face without a second.
+  std::array<std::uint64_t, FlatState::Words + 1> second{};
 };
 
 inline void FlatBoard::SetChoosable(int s, bool on) {
@@ -320,14 +361,32 @@ inline void FlatBoard::SetChoosable(int s, bool on) {
   if (((word & bit) != 0) == on) return;
   word ^= bit;
   if (!tracked) return;
+  if (on)
+    JoinFace(s);
+  else
+    LeaveFace(s);
+}
+
+inline void FlatBoard::JoinFace(int s) {
   const int f = state.slots[size_t(s)].face;
-  const std::uint64_t was = faceChoosable[size_t(f)];
-  const std::uint64_t now = was ^ (std::uint64_t(1) << rank[size_t(s)]);
-  faceChoosable[size_t(f)] = now;
-  const int before = SecondOf(f, was), after = SecondOf(f, now);
-  if (before == after) return;
-  if (before >= 0) SetBit(second, before, false);
-  if (after >= 0) SetBit(second, after, true);
+  facesInUse |= std::uint64_t(1) << f;
+  FaceBits(f)[size_t(s) >> 6] |= std::uint64_t(1) << (s & 63);
+  std::array<std::int16_t, 2>& t = top[size_t(f)];
+  if (s < t[0]) {
+    if (t[0] != NoTop) MoveSecond(t[1], t[0]);
+    t[1] = t[0];
+    t[0] = std::int16_t(s);
+  } else if (s < t[1]) {
+    MoveSecond(t[1], s);
+    t[1] = std::int16_t(s);
+  }
+}
+
+inline void FlatBoard::LeaveFace(int s) {
+  const int f = state.slots[size_t(s)].face;
+  FaceBits(f)[size_t(s) >> 6] &= ~(std::uint64_t(1) << (s & 63));
+  const std::array<std::int16_t, 2>& t = top[size_t(f)];
+  if (s == t[0] || s == t[1]) Retop(f);
 }
 
 inline int FlatBoard::QuickPair(int& a, int& b) const {
@@ -339,8 +398,7 @@ inline int FlatBoard::QuickPair(int& a, int& b) const {
   for (int w = 0; w < words; ++w)
     if (const std::uint64_t bits = second[size_t(w)]) {
       a = w * 64 + std::countr_zero(bits);
-      const int f = state.slots[size_t(a)].face;
-      b = faceSlots[size_t(f)][size_t(std::countr_zero(faceChoosable[size_t(f)]))];
+      b = top[size_t(state.slots[size_t(a)].face)][0];
       return 1;
     }
   return -1;
@@ -355,14 +413,11 @@ inline void FlatBoard::MarkPlainPair(int a, int b) {
   state.choosable[size_t(b) >> 6] &= ~(std::uint64_t(1) << (b & 63));
   if (!tracked) return;
   const int f = x.face;
-  const std::uint64_t was = faceChoosable[size_t(f)];
-  const std::uint64_t now =
-      was & ~(std::uint64_t(1) << rank[size_t(a)]) & ~(std::uint64_t(1) << rank[size_t(b)]);
-  faceChoosable[size_t(f)] = now;
-  const int before = SecondOf(f, was), after = SecondOf(f, now);
-  if (before == after) return;
-  if (before >= 0) SetBit(second, before, false);
-  if (after >= 0) SetBit(second, after, true);
+  std::uint64_t* m = FaceBits(f);
+  m[size_t(a) >> 6] &= ~(std::uint64_t(1) << (a & 63));
+  m[size_t(b) >> 6] &= ~(std::uint64_t(1) << (b & 63));
+  const std::array<std::int16_t, 2>& t = top[size_t(f)];
+  if (a == t[0] || a == t[1] || b == t[0] || b == t[1]) Retop(f);
 }
 
 // The solver's move; most are a plain pair whose removal touches plain tiles only, done here.

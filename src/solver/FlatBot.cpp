@@ -19,6 +19,7 @@ bool AnySpecial(const FlatState& st, int words) {
 
 bool FlatBot::PlaySmart(FlatBoard& board) {
   if (!board.Derived()) board.Derive();
+  if (!onMove && board.Plain()) return board.PlaySmartPlain();
   for (;;) {
     if (board.IsWin()) return true;
     int a, b;

@@ -10,6 +10,13 @@
 
 namespace Mahjong {
 
+namespace {
+
+// Places of the dealer's work list moved in one step.
+constexpr int Chunk = 8;
+
+}  // namespace
+
 void FlatDealer::Build(const TileData* tiles, int count) {
   total = count;
   // As ShuffleUtils groups: a new group starts only at an even count, after a tile lying higher than the
@@ -43,7 +50,10 @@ void FlatDealer::Build(const TileData* tiles, int count) {
                              PlayMode::Classic, Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
-  work.assign(size_t(Config::MaxTiles), 0);
+  work.assign(2 * size_t(Config::MaxTiles) + Chunk + 1, 0);
+  placeFaces.assign(size_t(Config::MaxTiles), 0);
+  places.resize(size_t(Config::MaxTiles));
+  for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
   // Deals without a skin draw from this many faces: their palette never reallocates.
   palette.reserve(size_t(Config::MaxTileType) + 1);
 }
@@ -54,52 +64,79 @@ std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
 
 void FlatDealer::Refill(int g) {
   const int first = groupAt[size_t(g)], size = groupAt[size_t(g) + 1] - first;
-  std::memcpy(work.data(), members.data() + first, size_t(size) * sizeof(std::int16_t));
+  std::memcpy(work.data(), places.data(), size_t(size) * sizeof(std::int16_t));
+  dealing = members.data() + first;
   head = 0;
   tail = size;
 }
 
-template <typename Next>
-void FlatDealer::DealPair(TileData* tiles, Next& next) {
-  // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
-  const int first = work[size_t(head++)];
-  const int t = next();
-  tiles[first].type = t;
-  const int left = tail - head;
-  if (left == 0) return;  // an odd group leaves its last tile without a partner; layouts never have one
-  const int k = rand->Next(left);
-  std::int16_t* w = work.data() + head;
-  const int partner = w[k];
-  // The shorter side moves up one place.
-  if (k < left - 1 - k) {
-    std::memmove(w + 1, w, size_t(k) * sizeof(std::int16_t));
-    ++head;
-  } else {
-    std::memmove(w + k, w + k + 1, size_t(left - 1 - k) * sizeof(std::int16_t));
-    --tail;
+namespace {
+
+// The work list closes up after the partner, eight places a step: the lists are short, and a library call
+// costs more than the move. Steps run on past the list's end, where nothing is kept (the list has room for
+// it), as many as the whole list would take: so many steps for so long a list, the same from one pair to
+// the next, is a loop the processor foresees, where the partner's place would be a coin toss.
+void ShiftDown(std::int16_t* w, int n) {
+  for (int i = 0; i < n; i += Chunk) {
+    std::int16_t chunk[Chunk];
+    std::memcpy(chunk, w + i + 1, sizeof chunk);
+    std::memcpy(w + i, chunk, sizeof chunk);
   }
-  tiles[partner].type = t;
 }
 
-template <typename Next>
+}  // namespace
+
+template <bool Own, typename Next>
+void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
+  // A copy of the generator does not have to be written back after every draw.
+  Random local = *rand;
+  Random& random = Own ? local : *rand;
+  std::int16_t* const w = work.data();
+  const std::int16_t* const tileOf = dealing;
+  int* const faceOf = placeFaces.data();
+  int h = head, t = tail, left = remaining;
+  while (left > 0 && h != t) {
+    // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
+    const int first = w[h++];
+    const int face = next(random);
+    tiles[tileOf[first]].type = face;
+    faceOf[first] = face;
+    left -= 2;
+    const int rest = t - h;
+    if (rest == 0) break;  // an odd group leaves its last tile without a partner; layouts never have one
+    const int k = random.Next(rest);
+    const int partner = w[h + k];
+    // The rest after the partner closes up behind it.
+    ShiftDown(w + h + k, rest);
+    --t;
+    tiles[tileOf[partner]].type = face;
+    faceOf[partner] = face;
+  }
+  head = h;
+  tail = t;
+  remaining = left;
+  if (Own) *rand = local;
+}
+
+template <bool Own, typename Next>
 void FlatDealer::Quick(TileData* tiles, Next next) {
   rand = &Utils::Rand();
   for (int g = 0; g < GroupCount; ++g) {
     Refill(g);
-    while (head < tail) DealPair(tiles, next);
+    int unbounded = 2 * Config::MaxTiles;
+    DealPairs<Own>(tiles, next, unbounded);
   }
 }
 
 void FlatDealer::QuickDeal(TileData* tiles, int faces) {
-  Random& random = Utils::Rand();
-  Quick(tiles, [faces, &random] { return random.Next(faces); });
+  Quick<true>(tiles, [faces](Random& random) { return random.Next(faces); });
 }
 
 void FlatDealer::QuickDeal(TileData* tiles, const GetType& getType) {
-  Quick(tiles, getType);
+  Quick<false>(tiles, [&getType](Random&) { return getType(); });
 }
 
-template <typename Next, typename Reset>
+template <bool Own, typename Next, typename Reset>
 void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
   auto nextGroup = [this](int from) {
     for (int k = from; k < GroupCount; ++k)
@@ -112,24 +149,23 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
   if (g < 0) return;
   Refill(g);
   int failures = 0;
-  while (remaining > 0) {
-    if (head == tail) {
-      FlatBoard& board = boards[size_t(g)];
-      board.Reset(tiles, members.data() + groupAt[size_t(g)]);
-      const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
-      if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
-        g = nextGroup(g + 1);
-        if (g < 0) break;
-        Refill(g);
-      } else {
-        Refill(g);
-        ++failures;
-        remaining += size;
-        reset(g);
-      }
+  for (;;) {
+    // A group is tested once it is dealt, unless the deal's count runs out first.
+    DealPairs<Own>(tiles, next, remaining);
+    if (remaining <= 0) break;
+    FlatBoard& board = boards[size_t(g)];
+    board.ResetFaces(placeFaces.data());
+    const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
+    if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
+      g = nextGroup(g + 1);
+      if (g < 0) break;
+      Refill(g);
+    } else {
+      Refill(g);
+      ++failures;
+      remaining += size;
+      reset(g);
     }
-    DealPair(tiles, next);
-    remaining -= 2;
   }
 }
 
@@ -140,16 +176,19 @@ void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, int faces) {
   for (int t = 0; t < faces; ++t) palette.push_back(t);
   while (int(palette.size()) > Config::MaxTileType)
     palette.erase(palette.begin() + Utils::Rand().Next(int(palette.size())));
-  Random& random = Utils::Rand();
-  Tested(
-      bot, tiles, [this, &random] { return palette[size_t(random.Next(int(palette.size())))]; }, [](int) {});
+  const int* drawn = palette.data();
+  const int count = int(palette.size());
+  Tested<true>(
+      bot, tiles, [drawn, count](Random& random) { return drawn[random.Next(count)]; }, [](int) {});
 }
 
 void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType,
                             const ResetGetType& resetGetType) {
-  Tested(bot, tiles, getType, [&resetGetType](int g) {
-    if (resetGetType) resetGetType(g);
-  });
+  Tested<false>(
+      bot, tiles, [&getType](Random&) { return getType(); },
+      [&resetGetType](int g) {
+        if (resetGetType) resetGetType(g);
+      });
 }
 
 }  // namespace Mahjong

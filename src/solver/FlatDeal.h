@@ -39,13 +39,16 @@ class FlatDealer {
   std::vector<std::int16_t> GroupOf(int g) const;
 
  private:
-  template <typename Next>
+  // Next(Random&) gives the next pair's face. Own: Next draws from nothing but the generator it is given,
+  // so the deal may draw from a copy of this thread's generator held in registers, put back after.
+  template <bool Own, typename Next>
   void Quick(TileData* tiles, Next next);
-  template <typename Next, typename Reset>
+  template <bool Own, typename Next, typename Reset>
   void Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset);
-  // Deals one pair of the group being dealt (work[head, tail)).
-  template <typename Next>
-  void DealPair(TileData* tiles, Next& next);
+  // Deals pairs of the group being dealt (work[head, tail)) until it is dealt or remaining is spent
+  // (two a pair, as ShuffleUtils counts).
+  template <bool Own, typename Next>
+  void DealPairs(TileData* tiles, Next& next, int& remaining);
   void Refill(int g);
 
   int total = 0;
@@ -54,8 +57,13 @@ class FlatDealer {
   std::array<int, GroupCount + 1> groupAt{};
   std::array<FlatLayout, GroupCount> layouts;
   std::array<FlatBoard, GroupCount> boards;
+  // The places of the group being dealt (slots of its test board) not dealt yet, in work[head, tail); the
+  // faces dealt to them, by place; the group's tiles by place.
   std::vector<std::int16_t> work;
   int head = 0, tail = 0;
+  std::vector<int> placeFaces;
+  std::vector<std::int16_t> places;  // 0, 1, 2, …: what a work list starts as
+  const std::int16_t* dealing = nullptr;
   std::vector<int> palette;
   Random* rand = nullptr;  // this thread's Utils::Rand, during a deal
 };

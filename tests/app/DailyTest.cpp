@@ -230,7 +230,7 @@ TEST_F(DailyRecord, ADamagedValueIsNamedAndKeptAside) {
       {R"({"2026":{"3":{"7":[{"mapID":1,"isFinish":true,"score":0}]}}})", "mapID"},
       {R"({"2026":{"3":{"7":[{"mapID":"","isFinish":true}]}}})", "score"},
       {R"({"2026":{"3":{"7":[{"mapID":"","isFinish":true,"score":1e40}]}}})", "score"},
-      {R"({"2026":{"3":{"7":[{"mapID":"","isFinish":true,"score":99999999999}]}}})", "too large"},
+      {R"({"2026":{"3":{"7":[{"mapID":"","isFinish":true,"score":99999999999}]}}})", "out of range"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

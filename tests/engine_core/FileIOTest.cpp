@@ -29,29 +29,39 @@ class FileIOTest : public ::testing::Test {
   std::filesystem::path root;
 };
 
+// Both modes replace the file whole; Atomic only leaves out the flush to the disk.
 TEST_F(FileIOTest, WritesReplaceWholeFilesAndFailuresKeepTheOldOne) {
-  const auto path = root / "file";
-  FileIO::SaveFile(path, "old contents");
-  FileIO::SaveFile(path, "new");
-  EXPECT_EQ(ReadAll(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+  for (const FileIO::WriteMode mode : {FileIO::WriteMode::Durable, FileIO::WriteMode::Atomic}) {
+    SCOPED_TRACE(mode == FileIO::WriteMode::Durable ? "durable" : "atomic");
+    const auto folder = root / (mode == FileIO::WriteMode::Durable ? "durable" : "atomic");
+    std::filesystem::create_directories(folder);
+    const auto write = [mode](const std::filesystem::path& to, const std::string& text) {
+      FileIO::WriteToFile(to, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
+                          mode);
+    };
+    const auto path = folder / "file";
+    write(path, "old contents");
+    write(path, "new");
+    EXPECT_EQ(ReadAll(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
 
-  // A full disk, as the file-size limit makes it: the write fails and the old file stays whole.
-  std::signal(SIGXFSZ, SIG_IGN);
-  rlimit saved{};
-  getrlimit(RLIMIT_FSIZE, &saved);
-  rlimit small = saved;
-  small.rlim_cur = 64;
-  setrlimit(RLIMIT_FSIZE, &small);
-  EXPECT_THROW(FileIO::SaveFile(path, std::string(1000, 'x')), std::system_error);
-  setrlimit(RLIMIT_FSIZE, &saved);
-  std::signal(SIGXFSZ, SIG_DFL);
-  EXPECT_EQ(ReadAll(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
+    // A full disk, as the file-size limit makes it: the write fails and the old file stays whole.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    EXPECT_THROW(write(path, std::string(1000, 'x')), std::system_error);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, SIG_DFL);
+    EXPECT_EQ(ReadAll(path), (std::vector<std::uint8_t>{'n', 'e', 'w'}));
 
-  EXPECT_THROW(FileIO::SaveFile(root / "missing" / "file", "x"), std::system_error);
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(root))
-    names.push_back(e.path().filename().string());
-  EXPECT_THAT(names, ::testing::UnorderedElementsAre("file")) << "no temporary file is left";
+    EXPECT_THROW(write(folder / "missing" / "file", "x"), std::system_error);
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+      names.push_back(e.path().filename().string());
+    EXPECT_THAT(names, ::testing::UnorderedElementsAre("file")) << "no temporary file is left";
+  }
   EXPECT_THAT([&] { FileIO::LoadFile(root / "nothing"); },
               ::testing::ThrowsMessage<std::system_error>(HasSubstr((root / "nothing").string())));
 }

@@ -1,6 +1,7 @@
-// The automatic player wins generated levels by tapping through the real input path. Levels of the
-// example batch are under levels/; MAHJONG_AUTOPLAY_DIR=folder plays every level file below a folder
-// (the output of mahjong-gen batch) as well.
+// The automatic player wins a generated level by tapping through the real input path, every animation
+// played: the end-to-end run of the mixed level of levels/ (each level there is also won headless, through
+// the play core, in tests/play). MAHJONG_AUTOPLAY_DIR=folder plays every level file below a folder (the
+// output of mahjong-gen batch) through taps as well.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -16,22 +17,11 @@ namespace {
 
 using testing::Play;
 
-std::vector<std::filesystem::path> Levels() {
-  std::vector<std::filesystem::path> files;
-  const auto add = [&files](const std::filesystem::path& folder) {
-    for (const auto& e : std::filesystem::recursive_directory_iterator(
-             folder, std::filesystem::directory_options::follow_directory_symlink))
-      if (e.path().extension() == ".bytes") files.push_back(e.path());
-  };
-  add(std::filesystem::path(MAHJONG_TEST_LEVELS));
-  if (const char* extra = std::getenv("MAHJONG_AUTOPLAY_DIR")) add(extra);
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
 TEST_F(Play, TheAutomaticPlayerWinsGeneratedLevelsThroughTaps) {
   options.fixedDt = 1.f / 30;  // every animation still runs to its end, in half the frames
-  for (const auto& file : Levels()) {
+  const std::filesystem::path levels(MAHJONG_TEST_LEVELS);
+  for (const auto& file : testing::AutoplayLevels(levels)) {
+    if (file.parent_path() == levels && file.filename() != "mixed.bytes") continue;
     SCOPED_TRACE(file.string());
     const MapData level = DataUtils::LoadMap(file);
     const StarInfo stars = DataUtils::MakeStarInfo(

@@ -1,9 +1,9 @@
 // Taps through the real input path: select, deselect, match with its flight and gain, the blocked
-// shake, bad taps, winning, the clock and stars, help costs, the stuck board re-dealt, chains.
+// shake, bad taps, winning, help costs, the stuck board re-dealt, chains. The rules themselves are tested
+// on the play core without frames (tests/play).
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <limits>
 #include <set>
 #include <tuple>
 #include "PlayFixture.h"
@@ -129,20 +129,6 @@ TEST_F(Play, ClearingTheBoardWinsWithTheStarsOfTheClock) {
   EXPECT_NEAR(playInfo.CurrentScore(), 92, 1.5f);
 }
 
-TEST_F(Play, TheClockRunsDownToZeroWithOneStarAndPlayGoesOn) {
-  Start(Row({1, 1, 2, 2}), false, {0, 30, 60, 3});
-  TapTile(*At(0, 0));
-  TapTile(*At(3, 0));
-  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
-  Frames(60 * 6);
-  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 0);
-  EXPECT_EQ(playInfo.CurrentStar(), 1);
-  EXPECT_TRUE(manager->IsPlaying());
-  TapTile(*At(6, 0));
-  TapTile(*At(9, 0));
-  ASSERT_TRUE(RunUntil([&] { return manager->IsWon(); }));
-}
-
 TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
   Start(Row({1, 1, 2, 2, 3, 3}), false, {0, 30, 60, 200});
   EXPECT_FALSE(manager->IsStartGame());
@@ -179,32 +165,6 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
   EXPECT_EQ(manager->tileController->GetTiles().Count(), 6);
 }
 
-TEST_F(Play, AHintAlreadyShowingIsNotChargedAgain) {
-  Start(Row({1, 1, 2, 2, 3, 3}), false, {0, 30, 60, 200});
-  const float cost = float(GameConfig::Asset().hintCost);
-  for (int tap = 0; tap < 3; ++tap) {
-    manager->ActivateHintHelp();
-    Frames(10);
-  }
-  EXPECT_TRUE(manager->HintShowing());
-  EXPECT_NEAR(playInfo.CurrentScore(), 200 - cost, 1.0f) << "three taps while the pair shakes pay once";
-  // Once the shake is over, a hint shows the pair again and is paid again.
-  ASSERT_TRUE(RunUntil([&] { return !manager->HintShowing(); }));
-  const float before = playInfo.CurrentScore();
-  manager->ActivateHintHelp();
-  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), before - cost);
-  // A hinted pair matched ends its hint: the next one is paid.
-  const std::vector<Tile*> pair = manager->gameController->hintTiles;
-  ASSERT_EQ(pair.size(), 2u);
-  TapTile(*pair[0]);
-  TapTile(*pair[1]);
-  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
-  EXPECT_FALSE(manager->HintShowing());
-  const float afterMatch = playInfo.CurrentScore();
-  manager->ActivateHintHelp();
-  EXPECT_FLOAT_EQ(playInfo.CurrentScore(), afterMatch - cost);
-}
-
 TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   manager = nullptr;
   Open(options);
@@ -231,45 +191,9 @@ TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   EXPECT_GT(Tweens::BusyCount(), 0);
 }
 
-// The idle frame loop sleeps until the clock's text or stars change.
-TEST(ClockWake, TheNextChangeOfTheShownSecondOrOfTheStars) {
-  const StarInfo stars(10, 30, 60, 90);
-  const double margin = GameManager::ClockWakeMargin;
-  EXPECT_NEAR(0.7 + margin, GameManager::SecondsToNextClockChange(80.2f, stars), 1e-4);  // 80 -> 79 at 79.5
-  EXPECT_NEAR(0.2 + margin, GameManager::SecondsToNextClockChange(79.7f, stars), 1e-4);
-  EXPECT_NEAR(0.25 + margin, GameManager::SecondsToNextClockChange(60.25f, stars), 1e-4);  // the third star
-  EXPECT_EQ(std::numeric_limits<double>::infinity(), GameManager::SecondsToNextClockChange(0, stars));
-}
-
-// Matching the plain pair turns the free Flip pair face down: no free pair is left, yet a deal wins.
-MapData StuckAfterTheFlip() {
-  MapData level = Row({1, 1});
-  level.tiles.push_back(Plain(0, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
-  level.tiles.push_back(Plain(3, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
-  level.tiles.push_back(Plain(0, 12, 0, 3));
-  level.tiles.push_back(Plain(3, 12, 0, 4));
-  // Built with its free Flip tiles turned over, so save them face down to show them up.
-  level.tiles[2].isUp = level.tiles[3].isUp = false;
-  return level;
-}
-
-TEST_F(Play, AStuckBoardAfterTheFlipIsReDealtOnceAndChargedOnce) {
-  Start(StuckAfterTheFlip(), false, {0, 30, 60, 200});
-  ASSERT_TRUE(At(0, 6)->IsUp());
-  TapTile(*At(0, 0));
-  TapTile(*At(3, 0));
-  ASSERT_TRUE(RunUntil([&] { return !manager->IsPlaying(); }, 300));  // the re-deal pauses play
-  const float charged = 200 - GameConfig::Asset().shuffleCost;
-  ASSERT_TRUE(RunUntil([&] { return Settled(); }));
-  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 3);
-  EXPECT_FALSE(manager->gameController->HasNoMove());
-  Frames(120);
-  EXPECT_NEAR(playInfo.CurrentScore(), charged + GameConfig::Asset().matchedTilesScore, 5);
-}
-
 TEST_F(Play, AReDealTellsItsCostAndABoardNoDealCanWinEndsWithoutOne) {
-  // The stuck board of the test above: re-dealt, and its cost floats as "-15s".
-  Start(StuckAfterTheFlip(), false, {0, 30, 60, 200});
+  // A stuck board: re-dealt, and its cost floats as "-15s".
+  Start(testing::StuckAfterTheFlip(), false, {0, 30, 60, 200});
   std::vector<std::string> costs;
   int ended = 0;
   manager->OnCost.Add([&costs](const std::string& c) { costs.push_back(c); });
@@ -282,11 +206,7 @@ TEST_F(Play, AReDealTellsItsCostAndABoardNoDealCanWinEndsWithoutOne) {
 
   // Two Flip tiles that never show their faces together, and nothing else that pairs: after the plain
   // pair no deal wins. Nothing is dealt or charged, play stops, the board stays, and undo is possible.
-  MapData lost = Row({1, 1});
-  lost.tiles.push_back(Plain(0, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
-  lost.tiles.push_back(Plain(3, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
-  lost.tiles[2].isUp = false;  // built, it shows its face; the other turns down
-  Start(lost, false, {0, 30, 60, 200});
+  Start(testing::LostAfterTheFlip(), false, {0, 30, 60, 200});
   costs.clear();
   TapTile(*At(0, 0));
   TapTile(*At(3, 0));
@@ -407,29 +327,6 @@ TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
 namespace Mahjong {
 namespace {
 
-using testing::Play;
-
-TEST_F(Play, ALevelWrittenWithoutFacesIsDealtAtSetUp) {
-  const MapData level =
-      DataUtils::LoadMap(std::filesystem::path(MAHJONG_TEST_LEVELS) / "collect_pandas.bytes");
-  Start(level, false, {0, 100, 200, 300});
-  std::set<int> faces;
-  for (const Tile* t : manager->tileController->GetTiles())
-    if (t->objectiveType == ObjectiveType::None) faces.insert(t->type);
-  EXPECT_GT(faces.size(), 3u);
-  // A board whose faces differ is played as it was written.
-  MapData dealt = testing::Row({4, 4, 7, 7});
-  Start(dealt);
-  EXPECT_EQ(At(0, 0)->type, 4);
-  EXPECT_EQ(At(9, 0)->type, 7);
-}
-
-}  // namespace
-}  // namespace Mahjong
-
-namespace Mahjong {
-namespace {
-
 using testing::Plain;
 using testing::Play;
 using testing::Row;
@@ -448,55 +345,6 @@ TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
   EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 200 - GameConfig::Asset().shuffleCost);
   EXPECT_FALSE(manager->gameController->HasNoMove());
   EXPECT_FALSE(manager->IsStartGame());  // a re-deal does not start the clock
-}
-
-TEST_F(Play, AFreeLightningTileIsAMoveSoTheBoardIsNotReDealt) {
-  // After the pair no two free tiles pair: a lone face and a free lightning tile, with a panda between
-  // them. The tap on the lightning tile is still a move, so nothing is stuck; a re-deal could never
-  // help, as no deal makes the lightning tile pair, and would be asked for again after every one.
-  MapData level = Row({1, 1});
-  level.playMode = PlayMode::Collect;
-  level.tiles.push_back(Plain(0, 6, 0, 4, ObjectiveType::None, BlockerType::None, PowerupType::Lightning));
-  level.tiles.push_back(Plain(2, 6, 0, 9, ObjectiveType::PandaTile));
-  level.tiles.push_back(Plain(4, 6, 0, 4));
-  Start(level, false, {0, 30, 60, 200});
-  int stuck = 0;
-  bool won = false;
-  manager->gameController->OnGameOver.Add([&](bool win) {
-    if (win)
-      won = true;
-    else
-      ++stuck;
-  });
-  TapTile(*At(0, 0));
-  TapTile(*At(3, 0));
-  ASSERT_TRUE(RunUntil([&] { return Settled() && manager->tileController->GetTiles().Count() == 3; }));
-  Frames(60);
-  EXPECT_EQ(stuck, 0);
-  EXPECT_TRUE(manager->IsPlaying());
-  EXPECT_FALSE(manager->gameController->HasNoMove());
-  EXPECT_NEAR(playInfo.CurrentScore(), 200 + GameConfig::Asset().matchedTilesScore, 5);  // never charged
-  // Fired, it frees the panda, which leaves and wins the level.
-  TapTile(*At(0, 6));
-  ASSERT_TRUE(RunUntil([&] { return won; }));
-  EXPECT_EQ(stuck, 0);
-  EXPECT_EQ(At(2, 6), nullptr);
-}
-
-TEST_F(Play, ABlockedLightningTileShakesInsteadOfFiring) {
-  MapData level = Row({1, 1});
-  level.tiles.push_back(Plain(0, 6, 0, 3));
-  level.tiles.push_back(Plain(2, 6, 0, 5, ObjectiveType::None, BlockerType::None, PowerupType::Lightning));
-  level.tiles.push_back(Plain(4, 6, 0, 3));
-  Start(level);
-  Tile* lightning = At(2, 6);
-  ASSERT_TRUE(lightning->IsBlock());
-  TapTile(*lightning);
-  Frames(40);
-  EXPECT_EQ(At(2, 6), lightning);
-  EXPECT_EQ(manager->tileController->GetTiles().Count(), 5);
-  EXPECT_EQ(manager->assetHolder->PlayedCount("stuck"), 1);
-  EXPECT_EQ(manager->gameController->currentTile, nullptr);
 }
 
 }  // namespace

@@ -13,16 +13,6 @@ TileData Plain(int x, int y, int l, int type, ObjectiveType objective, BlockerTy
   return TileData(x, y, 2, 2, l, type, objective, blocker, powerup, true, 0);
 }
 
-MapData Row(std::initializer_list<int> types, int y) {
-  MapData map;
-  int x = 0;
-  for (int t : types) {
-    map.tiles.push_back(Plain(x, y, 0, t));
-    x += 3;
-  }
-  return map;
-}
-
 void Play::SetUp() {
   Headless::SetUp();
   Preferences::Reload();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Headless.h"
+#include "PlayBoards.h"
 #include "data/MapData.h"
 #include "data/PlayInfo.h"
 #include "data/StarInfo.h"
@@ -17,8 +18,6 @@ namespace Mahjong::testing {
 // A normal face-up tile description.
 TileData Plain(int x, int y, int l, int type, ObjectiveType objective = ObjectiveType::None,
                BlockerType blocker = BlockerType::None, PowerupType powerup = PowerupType::None);
-// Tiles far enough apart that each is free: column i at x = 3i on row y.
-MapData Row(std::initializer_list<int> types, int y = 0);
 
 class Play : public Headless {
  protected:

@@ -245,6 +245,87 @@ TEST_F(BatchTest, ShardsRunUnderGnuParallelMergeIntoWhatOneRunWrites) {
   for (const fs::path& f : files) EXPECT_EQ(ReadAll(root / "merged" / f), ReadAll(root / "one" / f)) << f;
 }
 
+// Several tables in one batch share its threads; each table's rows go to a folder named after it, with the
+// files a batch of that table alone writes (the same level ids in two tables do not meet).
+TEST_F(BatchTest, SeveralTablesInOneBatchWriteWhatEachAloneWrites) {
+  const std::string header = std::string(Table).substr(0, std::string(Table).find('\n') + 1);
+  std::ofstream(root / "first.csv") << Table;
+  std::ofstream(root / "second.csv") << header << "4,other,0,,,,6,10,3,[0_4_1x1],,56,70,0,60,0,60,90,120,5\n";
+  const std::string options = " --attempts 4 --games 20 --seed 9 --no-thumbnails";
+  std::string out, err;
+  ASSERT_EQ(RunGen("batch " + (root / "first.csv").string() + " " + (root / "second.csv").string() +
+                       " --out " + (root / "all").string() + options + " --jobs 3",
+                   out, err, root),
+            0)
+      << err;
+  for (const char* name : {"first", "second"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(RunGen("batch " + (root / (std::string(name) + ".csv")).string() + " --out " +
+                         (root / "alone" / name).string() + options + " --jobs 1",
+                     out, err, root),
+              0)
+        << err;
+    const auto files = Files(root / "alone" / name);
+    ASSERT_FALSE(files.empty());
+    ASSERT_EQ(Files(root / "all" / name), files);
+    for (const fs::path& f : files)
+      EXPECT_EQ(ReadAll(root / "all" / name / f), ReadAll(root / "alone" / name / f)) << f;
+  }
+
+  fs::create_directories(root / "elsewhere");
+  fs::copy_file(root / "first.csv", root / "elsewhere" / "first.csv");
+  const struct {
+    std::string tables, more, error;
+  } refused[] = {
+      {"first.csv elsewhere/first.csv", "", "would write to one folder first"},
+      {"first.csv second.csv", " --rows 1-1", "--rows 1-1: a slice is of one table, and 2 are given"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.tables);
+    std::string tables;
+    for (size_t at = 0, end; at < c.tables.size(); at = end + 1) {
+      end = std::min(c.tables.find(' ', at), c.tables.size());
+      tables += (root / c.tables.substr(at, end - at)).string() + " ";
+    }
+    EXPECT_EQ(
+        RunGen("batch " + tables + "--out " + (root / "refused").string() + options + c.more, out, err, root),
+        1);
+    EXPECT_NE(err.find(c.error), std::string::npos) << err;
+    EXPECT_FALSE(fs::exists(root / "refused"));
+  }
+}
+
+// pregen --list deals every file of its list as pregen of that file alone with its seed does, whatever the
+// threads; a line that is not three tab-separated fields is named.
+TEST_F(BatchTest, PregenListDealsEachFileAsPregenAloneDoes) {
+  const fs::path shipped = fs::path(MAHJONG_SOURCE_DIR) / "resources/Packs/2";
+  std::string list, out, err;
+  for (int level = 1; level <= 4; ++level) {
+    const std::string in = (shipped / (std::to_string(level) + ".bytes")).string();
+    const std::string seed = std::to_string(100 + level);
+    list += in + "\t" + (root / ("list" + std::to_string(level) + ".bytes")).string() + "\t" + seed + "\n";
+    ASSERT_EQ(RunGen("pregen " + in + " " + (root / ("alone" + std::to_string(level) + ".bytes")).string() +
+                         " --seed " + seed,
+                     out, err, root),
+              0)
+        << err;
+  }
+  std::ofstream(root / "list.txt") << list;
+  ASSERT_EQ(RunGen("pregen --list " + (root / "list.txt").string() + " --jobs 3", out, err, root), 0) << err;
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), 4) << out;
+  for (int level = 1; level <= 4; ++level)
+    EXPECT_EQ(ReadAll(root / ("list" + std::to_string(level) + ".bytes")),
+              ReadAll(root / ("alone" + std::to_string(level) + ".bytes")))
+        << level;
+
+  std::ofstream(root / "bad.txt") << list << "a.bytes b.bytes 7\n";
+  EXPECT_EQ(RunGen("pregen --list " + (root / "bad.txt").string(), out, err, root), 1);
+  EXPECT_NE(err.find("bad.txt line 5: not IN, OUT and SEED separated by tabs"), std::string::npos) << err;
+  std::ofstream(root / "seed.txt") << "a.bytes\tb.bytes\t-3\n";
+  EXPECT_EQ(RunGen("pregen --list " + (root / "seed.txt").string(), out, err, root), 1);
+  EXPECT_NE(err.find("seed.txt line 1: the seed \"-3\" is not a whole number"), std::string::npos) << err;
+}
+
 TEST_F(BatchTest, SolveCommandPrintsResultAndTrace) {
   // A panda under a tile: the match that frees it sets it off.
   MapData map;
@@ -515,8 +596,15 @@ TEST_F(BatchTest, ReportAndStarsCommandsOnAFolderOfLevels) {
   const std::string stars = "stars " + levels.string() + " --games 20 --jobs 2 --seed 3 --out ";
   ASSERT_EQ(RunGen(stars + (root / "a.txt").string(), out, err, root), 0) << err;
   ASSERT_EQ(RunGen(stars + (root / "b.txt").string(), out, err, root), 0) << err;
+  // One thread measures what two measure, the games of a level shared or not.
+  ASSERT_EQ(
+      RunGen("stars " + levels.string() + " --games 20 --jobs 1 --seed 3 --out " + (root / "c.txt").string(),
+             out, err, root),
+      0)
+      << err;
   const auto a = DataUtils::LoadFile(root / "a.txt");
   EXPECT_EQ(a, DataUtils::LoadFile(root / "b.txt"));
+  EXPECT_EQ(a, DataUtils::LoadFile(root / "c.txt"));
   const std::string table(a.begin(), a.end());
   EXPECT_EQ(std::count(table.begin(), table.end(), '\n'), 3) << table;
   EXPECT_NO_THROW(DataUtils::LoadStar(table, 2, "a.txt"));

@@ -167,6 +167,60 @@ TEST(FlatBoard, SameMovesAsTheObjectBoardOnRandomBoards) {
   EXPECT_GT(wins, 1000);
 }
 
+// Untraced, the smart player takes the plain boards' own play (per-face lists, the scan when a face has
+// too many choosable tiles for its list): the same outcome and the same board at the end as the object
+// board's bot. Few faces make long lists; more than 64 faces leave the plain play out.
+TEST(FlatBot, PlainPlayEndsAsTheObjectBoard) {
+  Random r(777);
+  int plain = 0, crowded = 0, wins = 0;
+  for (int boards = 0; plain < 1500 && boards < 20000; ++boards) {
+    RandomLevel level = MakeLevel(r);
+    const bool kinds = std::any_of(level.tiles.begin(), level.tiles.end(), [](const TileData& d) {
+      return d.objectiveType != O::None || d.blockerType != B::None || d.powerupType != P::None;
+    });
+    if (kinds) continue;
+    level.mode = PlayMode::Classic;
+    const std::uint64_t seed = r.NextUInt64();
+    const Outcome object = PlayObject(level, seed, false);
+    FlatLayout layout;
+    layout.Build(level.tiles.data(), int(level.tiles.size()), level.fenceDir, level.mode);
+    FlatBoard board(layout);
+    FlatBot bot;
+    const bool won = bot.PlaySmart(board);
+    ASSERT_EQ(object.won, won) << "board " << boards;
+    ASSERT_EQ(object.after.back(), Snapshot(board)) << "board " << boards;
+    plain += board.Plain();
+    std::array<int, 64> perFace{};
+    for (const TileData& d : level.tiles) crowded += d.type < 64 && ++perFace[size_t(d.type)] == 20;
+    wins += won;
+  }
+  EXPECT_GE(plain, 1500);
+  EXPECT_GT(crowded, 100) << "faces with enough tiles to fill a list";
+  EXPECT_GT(wins, 10);
+}
+
+// The largest board a flat board holds, every node of every layer under a tile: its plain play has no room
+// past the last slot and plays without it, as the object board's bot does.
+TEST(FlatBot, PlainPlayOnTheFullestBoard) {
+  Random r(9);
+  for (const int faces : {2, 12, 40}) {
+    RandomLevel level;
+    for (int l = 0; l < Config::MaxLayer; ++l)
+      for (int y = 0; y + 2 <= Config::MaxHeight; y += 2)
+        for (int x = 0; x + 2 <= Config::MaxWidth; x += 2)
+          level.tiles.emplace_back(x, y, 2, 2, l, r.Next(faces), O::None, B::None, P::None, true, 0);
+    ASSERT_EQ(int(level.tiles.size()), FlatState::MaxSlots);
+    const Outcome object = PlayObject(level, 1, false);
+    FlatLayout layout;
+    layout.Build(level.tiles.data(), int(level.tiles.size()));
+    FlatBoard board(layout);
+    FlatBot bot;
+    ASSERT_TRUE(board.Plain());
+    EXPECT_EQ(object.won, bot.PlaySmart(board)) << faces << " faces";
+    EXPECT_EQ(object.after.back(), Snapshot(board)) << faces << " faces";
+  }
+}
+
 // The dealer's three forms on random levels with an even number of tiles to deal: the same faces written and
 // the same draws as ShuffleUtils.
 TEST(FlatDealer, SameDealsAsShuffleUtils) {

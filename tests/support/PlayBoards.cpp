@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 
 #include "board/Extensions.h"
@@ -23,6 +25,48 @@ MapData Tower() {
   MapData map;
   map.tiles = {T(4, 4, 0, 1), T(4, 4, 1, 1)};
   return map;
+}
+
+MapData Row(std::initializer_list<int> types, int y) {
+  MapData map;
+  int x = 0;
+  for (int t : types) {
+    map.tiles.push_back(T(x, y, 0, t));
+    x += 3;
+  }
+  return map;
+}
+
+MapData StuckAfterTheFlip() {
+  MapData map = Row({1, 1});
+  map.tiles.push_back(T(0, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
+  map.tiles.push_back(T(3, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
+  map.tiles.push_back(T(0, 12, 0, 3));
+  map.tiles.push_back(T(3, 12, 0, 4));
+  // Built with its free Flip tiles turned over, so saved face down to show them up.
+  map.tiles[2].isUp = map.tiles[3].isUp = false;
+  return map;
+}
+
+MapData LostAfterTheFlip() {
+  MapData map = Row({1, 1});
+  map.tiles.push_back(T(0, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
+  map.tiles.push_back(T(3, 6, 0, 2, ObjectiveType::None, BlockerType::Flip));
+  map.tiles[2].isUp = false;  // built, it shows its face; the other turns down
+  return map;
+}
+
+std::vector<std::filesystem::path> AutoplayLevels(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> files;
+  const auto add = [&files](const std::filesystem::path& under) {
+    for (const auto& e : std::filesystem::recursive_directory_iterator(
+             under, std::filesystem::directory_options::follow_directory_symlink))
+      if (e.path().extension() == ".bytes") files.push_back(e.path());
+  };
+  add(folder);
+  if (const char* extra = std::getenv("MAHJONG_AUTOPLAY_DIR")) add(extra);
+  std::sort(files.begin(), files.end());
+  return files;
 }
 
 bool SolvableAsDealt(const MapData& map) {

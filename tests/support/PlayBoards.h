@@ -1,5 +1,7 @@
 #pragma once
 // Levels and boards for the tests of building and re-dealing (solver and play).
+#include <filesystem>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,15 @@ namespace Mahjong::testing {
 MapData Pyramid();
 // Two tiles, one on the other: no deal makes it solvable.
 MapData Tower();
+// Tiles far enough apart that each is free: column i at x = 3i on row y.
+MapData Row(std::initializer_list<int> types, int y = 0);
+// Matching the plain pair (the origins (0, 0) and (3, 0)) turns the free Flip pair face down: no free pair
+// is left, yet a deal wins.
+MapData StuckAfterTheFlip();
+// Two Flip tiles that never show their faces together and a plain pair: after the pair no deal wins.
+MapData LostAfterTheFlip();
+// The level files under a folder and, with MAHJONG_AUTOPLAY_DIR set, under that folder too, sorted.
+std::vector<std::filesystem::path> AutoplayLevels(const std::filesystem::path& folder);
 // Whether the smart bot clears the level with the faces it holds.
 bool SolvableAsDealt(const MapData& map);
 

@@ -108,11 +108,15 @@ async function main() {
     figures.firstVisitTransferOverFiles = +(first.reduce((a, e) => a + e.bytes, 0) / fileBytes).toFixed(3);
     figures.firstVisitRepeatedDownloads = first.filter((e) => e.status === 200).length - sizes.size;
 
-    // Warm: the same context again.
+    // Warm: the player comes back (a new tab of the same browser profile, the first one closed, so the
+    // time is this visit's, not the closing of the last one's).
     const warmFrom = log.length;
-    await page.goto(base);
-    figures.warmLevelReadyMs = Math.round(await levelReady(page));
-    await page.waitForTimeout(3000);
+    await page.close();
+    const again = await context.newPage();
+    await (await context.newCDPSession(again)).send('Emulation.setCPUThrottlingRate', {rate: 4});
+    await again.goto(base);
+    figures.warmLevelReadyMs = Math.round(await levelReady(again));
+    await again.waitForTimeout(3000);
     const warm = log.slice(warmFrom);
     const pageFiles = warm.filter((e) => !/^\/sw\.js/.test(e.url));
     figures.warmVisitBytes = pageFiles.reduce((a, e) => a + e.bytes, 0);

@@ -85,8 +85,9 @@ async function dataSaved(page) {
 // `page` is the game's address with its query (?no-sw): the checks add their flags to it.
 async function levelChecks(context, address) {
   const at = (flags) => address + (flags ? '&' + flags : '');
-  // ?autoplay=1 wins pack 1 level 1; a reload opens level 2.
-  const page = await open(context, at('autoplay=1'));
+  // ?autoplay=1 wins pack 1 level 1 (each frame a tenth of a second of the game's time, so the bot
+  // plays faster than the clock); a reload opens level 2.
+  const page = await open(context, at('autoplay=1&fixed-dt=0.1'));
   check(await waitForLine(page, /level: won/, 120000) !== null, 'autoplay wins pack 1 level 1',
         page.log.map((l) => l.text).slice(-6).join(' | '));
   // The autoplayed game quits a moment after the result: by then the progress is written and copied.
@@ -521,12 +522,16 @@ async function main() {
     check(afterMouse.mousedown === 1, 'a mouse click reaches the game once', JSON.stringify({counts, afterMouse}));
 
     // The data folder survives a reload: a file flushed by a write, and one saved when the page hides.
+    // A binary file too, handed over as the program's writes hand theirs (a copy of the heap's signed
+    // view), with bytes above 127.
     const token = String(Date.now());
-    await page.evaluate((t) => {
+    const binary = [0, 127, 128, 195, 169, 255];
+    await page.evaluate(([t, binary]) => {
       FS.mkdirTree('/persistent/dat');
       FS.writeFile('/persistent/dat/web-check-written', t);
+      FS.writeFile('/persistent/dat/web-check-binary', new Int8Array(binary));
       Module.syncDataFolder();
-    }, token);
+    }, [token, binary]);
     await dataSaved(page);
     await page.evaluate((t) => {
       FS.writeFile('/persistent/dat/web-check-hidden', t);
@@ -538,9 +543,13 @@ async function main() {
     await load(page, base + '?no-sw');
     const kept = await page.evaluate(() => {
       const read = (f) => { try { return FS.readFile(f, {encoding: 'utf8'}); } catch (e) { return null; } };
-      return [read('/persistent/dat/web-check-written'), read('/persistent/dat/web-check-hidden')];
+      let bytes = null;
+      try { bytes = Array.from(new Uint8Array(FS.readFile('/persistent/dat/web-check-binary'))); } catch (e) { bytes = null; }
+      return [read('/persistent/dat/web-check-written'), read('/persistent/dat/web-check-hidden'), bytes];
     });
     check(kept[0] === token, 'a flushed write survives a reload', String(kept[0]));
+    check(JSON.stringify(kept[2]) === JSON.stringify(binary), 'a binary file survives a reload byte for byte',
+          JSON.stringify(kept[2]));
     check(kept[1] === token, 'a write saved when the page hides survives a reload', String(kept[1]));
     check(page.log.some((l) => /data folder: loaded/.test(l.text)), 'the data folder loads from the browser storage');
 

@@ -115,7 +115,7 @@ bool FileIO::IsSpecial(const fs::path& path) {
   return ::lstat(path.c_str(), &info) == 0;
 }
 
-void FileIO::WriteToFile(const fs::path& path, std::span<const std::uint8_t> bytes) {
+void FileIO::WriteToFile(const fs::path& path, std::span<const std::uint8_t> bytes, WriteMode mode) {
   if (const int error = Fault(path)) FailErrno("cannot create", path, error);
   const fs::path temp = TempPath(path);
   Fd file{::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)};
@@ -133,7 +133,7 @@ void FileIO::WriteToFile(const fs::path& path, std::span<const std::uint8_t> byt
     if (n < 0) fail("cannot write");
     done += size_t(n);
   }
-  if (::fsync(file.fd) != 0) fail("cannot flush");
+  if (mode == WriteMode::Durable && ::fsync(file.fd) != 0) fail("cannot flush");
   if (::close(file.Release()) != 0) {
     const int error = errno;
     ::unlink(temp.c_str());

@@ -23,9 +23,15 @@ struct FileIO {
   // Whether something that is not a regular file (a folder, a FIFO, a device, a dangling or looping
   // link) sits at path; false when nothing is there or it is a regular file (or a link to one).
   static bool IsSpecial(const std::filesystem::path& path);
-  // Replaces the file atomically: a temporary file in the same folder is written, flushed to disk and
-  // renamed over the path, so a crash or a full disk leaves the old file whole.
-  static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+  // How far a write goes before it takes the file's name. Durable: the bytes are flushed to the disk
+  // first, so that the file survives a crash of the machine (what a player or a designer made). Atomic:
+  // only the rename, for files that are made again from their seed (a batch writes thousands, and each
+  // flush waits for the disk): a killed program still leaves the old file or the whole new one.
+  enum class WriteMode { Durable, Atomic };
+  // Replaces the file atomically: a temporary file in the same folder is written, flushed to disk (when
+  // Durable) and renamed over the path, so a crash or a full disk leaves the old file whole.
+  static void WriteToFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                          WriteMode mode = WriteMode::Durable);
   static void SaveFile(const std::filesystem::path& path, std::string_view text);
   // Removes the temporary files that writes of processes no longer running left in folder (a crash in
   // the middle of a write); returns how many.

@@ -1,0 +1,60 @@
+#pragma once
+// What the application's flows share, owned by the root (MainManager): the window, the command line's
+// options, the settings, and the pieces built at start (the screen framework, the game and its screen).
+// A flow holds a reference to these and never a copy: the root builds them once, before any flow runs.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "data/UserData.h"
+
+namespace Mahjong {
+
+class Application;
+class BaseUIMain;
+class GameManager;
+class GamePlayScreen;
+class ReviewService;
+
+struct AppOptions {
+  std::filesystem::path playFile;  // --play: this level file instead of the level played last
+  bool autoplay = false;           // --autoplay: the smart player taps each move
+  int autoplayLevels = 1;          // --autoplay-levels: that many levels in a row, then quit
+  bool developer = false;          // --dev: the hidden developer control shows
+  // Called once with the autoplay report line ("level: won in ...").
+  std::function<void(const std::string&)> onReport;
+  // --open: this screen or popup is shown over the first level (one of MainManager::OpenableNames()).
+  std::string open;
+  // The platform's rating card (none: no rating prompt).
+  ReviewService* review = nullptr;
+};
+
+struct AppParts {
+  AppParts(Application& application, AppOptions opts);
+  ~AppParts();
+  AppParts(const AppParts&) = delete;
+  AppParts& operator=(const AppParts&) = delete;
+
+  Application& app;
+  const AppOptions options;
+  UserData userData;
+  std::unique_ptr<BaseUIMain> ui;
+  std::unique_ptr<GameManager> gameManager;
+  GamePlayScreen* screen = nullptr;
+  // False once the stored files were wiped: nothing is written again on the way out.
+  bool saving = true;
+  // The spell of refused saves the player was told about last (SaveHealth::Spell()).
+  std::uint64_t toldSpell = 0;
+
+  // A designer's level file (--play) is played: nothing of the player's is resumed, recorded or saved.
+  bool PlaysFile() const { return !options.playFile.empty(); }
+  uData& User() { return userData.uData; }
+  // Writes the settings; a refusal is recorded with the save health (and told), never thrown.
+  void SaveSettings();
+  // Whether a refused save has not been told yet.
+  bool SaveTroubleUntold() const;
+};
+
+}  // namespace Mahjong

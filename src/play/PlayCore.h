@@ -1,0 +1,170 @@
+#pragma once
+// The rules of a level in play, with no window: the selection, what a tap comes to, the removals of a
+// match and of the chains it sets off, the clock with its gains and costs, the paid help and the verdict.
+// The game's controller and manager animate what it answers; the tests, the automatic player and the
+// tools drive it directly, where Apply plays a tap's consequences out at once.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "board/AffectedTilesInfo.h"
+#include "board/TileController.h"
+#include "data/MapData.h"
+#include "data/PlayInfo.h"
+#include "data/StarInfo.h"
+#include "solver/GameUtils.h"
+
+namespace Mahjong {
+
+struct GameConfig;
+
+// The numbers of the rules that come from the config asset: passed in, so the core reads no file.
+struct PlayCosts {
+  float matchedTilesScore = 0;  // seconds a match gives back
+  float hintCost = 0, undoCost = 0, shuffleCost = 0;
+  int powerUpHintNb = 1;   // pairs a hint shows
+  int powerUpMatchNb = 2;  // pairs the lightning tile takes
+  static PlayCosts From(const GameConfig& config);
+};
+
+enum class TapKind {
+  Ignored,    // marked for removal already, or the level is over
+  Select,     // it is the selection now (the one before, if any, let go)
+  Deselect,   // the selection tapped again
+  Blocked,    // not free: it and its blockers shake
+  Match,      // paired with the selection and removed
+  Thaw,       // a frozen pair thawed, both stay
+  Lightning,  // a free lightning tile fires (removed by FireLightning once it has faded)
+};
+
+// What a tap came to, for the presentation to show and for Apply.
+struct TapOutcome {
+  TapKind kind = TapKind::Ignored;
+  Tile* tile = nullptr;   // the tapped tile
+  Tile* other = nullptr;  // Match, Thaw: the tile selected before
+  // Select, Lightning: the selection let go, if any.
+  Tile* deselected = nullptr;
+  std::vector<Tile*> blockers;  // Blocked: the tiles that hold it (the tile itself not included)
+  AffectedTilesInfo report;     // Match, Thaw: what the removal set off
+  bool isWin = false;           // Match: the board is won with it (no chain plays out)
+};
+
+enum class Verdict { None, Won, NoMoves };
+
+class PlayCore {
+ public:
+  // A level set up on the board: no selection, the clock not started, not over. The clock and stars are
+  // those of info and stars when given (the tool's hand play has none).
+  void Setup(TileController& tiles, PlayInfo* info = nullptr, const StarInfo* stars = nullptr);
+  // The selection and the flags only (play resumes, a new board of the same level).
+  void Reset();
+
+  // A level written without dealt faces (the generator's batch writes every face as 0) would let any two
+  // free tiles pair: such a level is dealt when it is set up.
+  static bool NeedsDeal(const MapData& level);
+
+  // ---- Taps
+  // The outcome of a tap on a tile of the board; a match or a thaw is removed from the board at once (the
+  // tiles of a match stay out of the pool until Release), and the selection follows the tap.
+  TapOutcome Tap(Tile* tile);
+  // The tiles that hold a tile in place: its neighbours at its sides and those on it.
+  std::vector<Tile*> Blockers(Tile* tile) const;
+  // Removes a pair as a match (the lightning tile's pairs too): report, undo entry, count. isWin says the
+  // board is won with it.
+  AffectedTilesInfo MatchPair(Tile* tile1, Tile* tile2, bool& isWin);
+  // A match's tiles go back to the pool once they have left the board's view.
+  void Release(Tile* tile1, Tile* tile2);
+  // The lightning tile removed, after it faded: its report, and its pairs are then LightningPairs().
+  AffectedTilesInfo FireLightning(Tile* tile);
+  // The pairs the lightning tile (or a bomb) takes: the best suggestions, at most powerUpMatchNb with a
+  // point, each still to be checked on the board when its turn comes.
+  std::vector<PowerupMatchingInfo> LightningPairs();
+  // A report's pair suggestions as the lightning tile takes them: at most powerUpMatchNb with a point.
+  std::vector<PowerupMatchingInfo> PairsOf(const Suggestions& suggestions) const;
+  // A self-destructive tile of a report leaves: its own report (null when it is gone already).
+  std::optional<AffectedTilesInfo> SelfDestruct(Tile* tile);
+  // The chameleon passes on: the tiles it passed to and still on the board, refreshed.
+  void PassChameleon(const AffectedTilesInfo& report);
+  // Whether a report's suggestions are the lightning tile's follow-up (one of the removed was lightning).
+  static bool ChainsLightning(const AffectedTilesInfo& report, const Tile* tile1, const Tile* tile2);
+  bool OnBoard(const Tile* tile) const;
+
+  // A pair or lone tile removed with a gain: the clock gets matchedTilesScore and starts.
+  void Gain();
+  int Matches() const { return matches; }
+
+  // Plays a tap's consequences out at once, as the presentation does over frames: gains, the release of
+  // the pair, hidden tiles shown, self-destruction chains, the chameleon, the lightning tile's pairs; then
+  // the verdict.
+  Verdict Apply(const TapOutcome& outcome);
+  // A report played out at once (what follows the removal of tile1 and tile2, either may be null).
+  void ApplyReport(const AffectedTilesInfo& report, Tile* tile1, Tile* tile2);
+
+  // ---- Verdict
+  // On a settled board: won when it is cleared or its objectives collected, NoMoves when no free pair is
+  // left (a free lightning tile is a move). Either ends play (IsOver) until Resume.
+  Verdict CheckVerdict();
+  bool HasNoMove() const;
+  bool IsOver() const { return isOver; }
+  void IsOver(bool value) { isOver = value; }
+  void Resume() { isOver = false; }
+
+  // ---- The clock
+  // Play time: the clock runs down once play has started and until the verdict; a hint's shake wears off.
+  void Tick(float dt);
+  bool Started() const { return started; }
+  void Started(bool value) { started = value; }
+  // Seconds of play until the clock's text or its stars change with `left` seconds left (infinity at 0),
+  // a little past the change: an idle frame loop may sleep until then.
+  static double SecondsToNextClockChange(float left, const StarInfo& stars);
+  static constexpr double ClockWakeMargin = 0.002;
+  // Takes seconds off the clock (a paid help).
+  void Charge(float cost);
+  // "-15s": the text of a cost, with the hyphen of the help buttons (the interface font has no minus).
+  static std::string CostText(float cost);
+  // "+2s"
+  static std::string GainText(float gain);
+
+  // ---- Help
+  // A hint: the best pairs (at most powerUpHintNb with a point) shown for HintShowSeconds. Paid, it costs
+  // hintCost and starts the clock, and a hint still showing is not shown nor paid again. False when
+  // nothing was shown.
+  bool Hint(bool paid);
+  // A hint's pair still shaking and still on the board.
+  bool HintShowing() const;
+  const std::vector<Tile*>& HintTiles() const { return hintTiles; }
+  void ClearHint() {
+    hintTiles.clear();
+    hintShowing = 0;
+  }
+  static constexpr float HintShowSeconds = 2.1f;
+  // Undo of the last removal: the tiles come back (restored), undoCost is paid and the clock starts when
+  // paid. False when there is nothing to undo or the level is over.
+  bool Undo(std::vector<Tile*>& restored, bool paid = true);
+  // Whether a re-deal can help: no, when no arrangement of the faces left wins.
+  bool CanRedeal(const MapData& level) const;
+  // The paid re-deal at once: shuffleCost, then the faces dealt again (GameUtils::ShuffleNow). The selection
+  // is let go.
+  GameUtils::Redeal Shuffle(MapData& level, bool paid = true);
+
+  Tile* currentTile = nullptr;  // the selection
+  PlayCosts costs;
+
+  TileController& Tiles() const { return *tiles; }
+  bool HasClock() const { return info && stars; }
+  PlayInfo* Info() const { return info; }
+
+ private:
+  // The pairs removed one after the other, each with its own chain, until the board is won.
+  void TakePairs(const std::vector<PowerupMatchingInfo>& pairs);
+
+  TileController* tiles = nullptr;
+  PlayInfo* info = nullptr;
+  const StarInfo* stars = nullptr;
+  std::vector<Tile*> hintTiles;
+  float hintShowing = 0;
+  int matches = 0;
+  bool isOver = false, started = false;
+};
+
+}  // namespace Mahjong
