@@ -228,9 +228,12 @@ void InputScript::Step(float now, const Actions& actions) {
           e = SDL_Event{};
           e.type = SDL_TEXTINPUT;
           std::size_t n = std::min<std::size_t>(c.text.size() - at, sizeof(e.text.text) - 1);
-          while (n > 0 && at + n < c.text.size() &&
-                 (static_cast<unsigned char>(c.text[at + n]) & 0xC0) == 0x80)
-            --n;
+          // Cut on a character's start; bytes that are no UTF-8 (no start within reach) go as they are.
+          std::size_t cut = n;
+          while (cut > 0 && at + cut < c.text.size() &&
+                 (static_cast<unsigned char>(c.text[at + cut]) & 0xC0) == 0x80)
+            --cut;
+          if (cut > 0) n = cut;
           std::memcpy(e.text.text, c.text.data() + at, n);
           SDL_PushEvent(&e);
           at += n;

@@ -39,15 +39,18 @@ std::string_view Trim(std::string_view s) {
   return s;
 }
 
-// A cell as a message quotes it: at most ExcerptLength characters (a whole UTF-8 sequence each), "..."
-// after a cut, so that a runaway cell does not flood the terminal.
+// A cell as a message quotes it: at most ExcerptLength characters (a whole UTF-8 sequence each, of at most
+// four bytes even in bytes that are no UTF-8), "..." after a cut, so that a runaway cell does not flood the
+// terminal.
 constexpr size_t ExcerptLength = 40;
 
 std::string Excerpt(std::string_view text) {
   size_t end = 0;
   for (size_t characters = 0; end < text.size() && characters < ExcerptLength; ++characters) {
     ++end;
-    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+    for (int more = 0;
+         more < 3 && end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80; ++more)
+      ++end;
   }
   return std::string(text.substr(0, end)) + (end < text.size() ? "..." : "");
 }

@@ -4,6 +4,7 @@
 #include <CLI/CLI.hpp>
 
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 
@@ -354,6 +355,28 @@ TEST(InputScript, ByteOrderMarkCommentsAndTextAreRead) {
   EXPECT_FALSE(script.Finished());
   EXPECT_THROW(InputScript::Parse("wait 0.5\n\xEF\xBB\xBFwait 1\n", "mid.txt"), std::runtime_error)
       << "a mark anywhere else is no command";
+}
+
+// Text goes out in events of at most 31 bytes, cut between characters; bytes that are no UTF-8 (a lead byte
+// and a long run of continuation bytes) go out too, instead of stopping the script's step for good.
+TEST(InputScript, TextIsTypedWhole) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_EVENTS), 0) << SDL_GetError();
+  for (const std::string& typed : {std::string("caf\xc3\xa9 ") + std::string(40, 'x') + "\xc3\xa9",
+                                   "co\x94" + std::string(80, '\xb1') + "it"}) {
+    SCOPED_TRACE(typed.size());
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    InputScript script = InputScript::Parse("text " + typed + "\n", "typed.txt");
+    script.Step(0, {});
+    EXPECT_TRUE(script.Finished());
+    std::string received;
+    SDL_Event e;
+    while (SDL_PeepEvents(&e, 1, SDL_GETEVENT, SDL_TEXTINPUT, SDL_TEXTINPUT) == 1) {
+      EXPECT_LE(std::strlen(e.text.text), 31u);
+      received += e.text.text;
+    }
+    EXPECT_EQ(received, typed);
+  }
+  SDL_QuitSubSystem(SDL_INIT_EVENTS);
 }
 
 TEST(SpriteAtlas, DescriptionsAreCheckedAgainstTheImage) {

@@ -196,6 +196,10 @@ TEST(MainMapInfo, CellsThatDoNotParseNameTheLineColumnAndText) {
   std::string letters;
   for (int i = 0; i < 45; ++i) letters += "\xc3\xa9";  // é
   EXPECT_NE(errorOf(6, letters).find("\"" + letters.substr(0, 80) + "...\""), std::string::npos);
+  // Bytes that are no UTF-8 (a lead byte, then a long run of continuation bytes) are cut all the same: a
+  // character is at most four bytes.
+  const std::string broken = "\xe5" + std::string(10 << 20, '\x8a');
+  EXPECT_LT(errorOf(6, broken).size(), 300u);
   // Empty cells are 0; white space, a sign and a decimal point where a percentage belongs are fine.
   auto cells = Row();
   cells[MainMapInfo::WidthRowIdx] = "";

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 #include <time.h>
 
+#include <iterator>
+
 #include "ServicesTestSupport.h"
 #include "services/Notifications.h"
 
@@ -183,11 +185,15 @@ TEST_F(ReminderTest, TheScheduleIsKeptInTheDataFolder) {
   EXPECT_TRUE(damaged.Scheduled().empty());
   EXPECT_TRUE(fs::exists(folder / "dat" / "notifications.json.damaged-1"));
 
-  // Times the clock cannot hold are damage too, not an overflow.
+  // Times the clock cannot hold are damage too, not an overflow; so are fractions, and numbers past 64 bits
+  // (read as doubles: converting them would be undefined).
   const char* const times[] = {R"("fireTime": 9223372036854775807, "repeatSeconds": 0)",
                                R"("fireTime": -9223372036854775807, "repeatSeconds": 0)",
-                               R"("fireTime": 1800000000, "repeatSeconds": 9223372036854775807)"};
-  for (int i = 0; i < 3; ++i) {
+                               R"("fireTime": 1800000000, "repeatSeconds": 9223372036854775807)",
+                               R"("fireTime": -9223372073745856807, "repeatSeconds": 9223372036854775807)",
+                               R"("fireTime": 1800000000.5, "repeatSeconds": 0)",
+                               R"("fireTime": 1800000000, "repeatSeconds": 1e300)"};
+  for (int i = 0; i < int(std::size(times)); ++i) {
     SCOPED_TRACE(times[i]);
     std::ofstream(folder / "dat" / "notifications.json")
         << R"([{"id": 1, "channel": "c", "title": "t", "text": "x", )" << times[i] << "}]";
