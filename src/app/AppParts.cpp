@@ -3,12 +3,15 @@
 #include <spdlog/spdlog.h>
 
 #include "app/BaseUIMain.h"
+#include "app/HEventSystem.h"
 #include "engine/core/SaveHealth.h"
 #include "game/GameManager.h"
+#include "services/AdsManager.h"
 
 namespace Mahjong {
 
-AppParts::AppParts(Application& application, AppOptions opts) : app(application), options(std::move(opts)) {}
+AppParts::AppParts(Application& application, AppOptions opts)
+    : app(application), options(std::move(opts)), events(HEventSystem::Instance()) {}
 
 AppParts::~AppParts() = default;
 
@@ -20,6 +23,10 @@ void AppParts::SaveSettings() {
     if (!SaveHealth::Troubled()) spdlog::error("saving the settings failed: {}", e.what());
     SaveHealth::Failed("settings", e);
   }
+}
+
+AdsManager* AppParts::Ads() const {
+  return AdsManager::Instance();
 }
 
 bool AppParts::SaveTroubleUntold() const {

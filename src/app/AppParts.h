@@ -9,13 +9,17 @@
 #include <string>
 
 #include "data/UserData.h"
+#include "services/RemoteValues.h"
 
 namespace Mahjong {
 
+class AdsManager;
 class Application;
 class BaseUIMain;
 class GameManager;
 class GamePlayScreen;
+struct GameConfig;
+struct HEventSystem;
 class ReviewService;
 
 struct AppOptions {
@@ -39,10 +43,16 @@ struct AppParts {
 
   Application& app;
   const AppOptions options;
+  // The application's event hub.
+  HEventSystem& events;
+  // The shipped configuration, read once at start (StartupFlow::LoadStores).
+  const GameConfig* config = nullptr;
   UserData userData;
   std::unique_ptr<BaseUIMain> ui;
   std::unique_ptr<GameManager> gameManager;
   GamePlayScreen* screen = nullptr;
+  // The remote configuration as start-up found it settled (the defaults until then).
+  RemoteValues remote;
   // False once the stored files were wiped: nothing is written again on the way out.
   bool saving = true;
   // The spell of refused saves the player was told about last (SaveHealth::Spell()).
@@ -51,6 +61,10 @@ struct AppParts {
   // A designer's level file (--play) is played: nothing of the player's is resumed, recorded or saved.
   bool PlaysFile() const { return !options.playFile.empty(); }
   uData& User() { return userData.uData; }
+  const GameConfig& Config() const { return *config; }
+  // The advertising service, when one runs (null: none). Looked up at the moment of use: the platform
+  // starts and stops it on its own.
+  AdsManager* Ads() const;
   // Writes the settings; a refusal is recorded with the save health (and told), never thrown.
   void SaveSettings();
   // Whether a refused save has not been told yet.

@@ -38,7 +38,10 @@ void CheatingPopup::Init() {
 
 void CheatingPopup::Show(std::shared_ptr<const BasePopupParam> param) {
   Show();
-  if (auto* p = dynamic_cast<const CheatPopupParam*>(param.get())) onGameOver = p->onGameOver;
+  if (auto* p = dynamic_cast<const CheatPopupParam*>(param.get())) {
+    onGameOver = p->onGameOver;
+    onWiped = p->onWiped;
+  }
 }
 
 void CheatingPopup::Update(float deltaTime) {

@@ -14,6 +14,8 @@ class UIToggle;
 struct CheatPopupParam : BasePopupParam {
   explicit CheatPopupParam(std::function<void(int)> onGameOver) : onGameOver(std::move(onGameOver)) {}
   const std::function<void(int)> onGameOver;
+  // Every stored file was deleted: nothing of the running game is written again.
+  std::function<void()> onWiped;
 };
 
 class CheatingPopup : public BasePopup {

@@ -79,7 +79,7 @@ void DailyFlow::PlayDaily(int dayOfYear, const CalendarDate& date) {
     }));
     return;
   }
-  LevelFlow::Interstitial(0, 0, [this, ticks] {
+  level.Interstitial(0, 0, [this, ticks] {
     parts.ui->Hide<DailyScreen>();
     parts.app.Routines().Delay(DailyStartDelay,
                                [this, ticks] { level.Play({.isDaily = true, .dailyDay = ticks}); });
@@ -89,7 +89,7 @@ void DailyFlow::PlayDaily(int dayOfYear, const CalendarDate& date) {
 void DailyFlow::NextDay() {
   // The day in play keeps its own save: going on to the next day loses nothing.
   const std::int64_t day = NextDailyTicks(parts.User().LastDailyPlay(), uData::localNow());
-  LevelFlow::Interstitial(0, 0, [this, day] {
+  level.Interstitial(0, 0, [this, day] {
     uData& user = parts.User();
     level.Play({.packId = user.currentPackPlaying, .mapId = user.currentMapPlaying, .isDaily = true,
                 .dailyDay = day});

@@ -53,9 +53,12 @@ GamePlayScreen::~GamePlayScreen() {
   HEventSystem::Instance().OnResolutionChange.Remove(resolutionHandle);
 }
 
-void GamePlayScreen::SetGame(GameManager& manager, UserData& user) {
+void GamePlayScreen::SetGame(GameManager& manager, UserData& user, BannerAd banner) {
   gameManager = &manager;
   userData = &user;
+  showBannerAd = std::move(banner.show);
+  hideBannerAd = std::move(banner.hide);
+  bannerHeightOf = std::move(banner.height);
 }
 
 void GamePlayScreen::Init() {
@@ -260,6 +263,7 @@ void GamePlayScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   isFirstGame = p->isFirstGame;
   freshStart = p->freshStart;
   levelFile = p->levelFile;
+  showBannerDuration = p->showBannerDuration;
   gameInfoPanel->Show();
   LoadMapData();
 }
@@ -499,7 +503,7 @@ void GamePlayScreen::HideBanner() {
 }
 
 void GamePlayScreen::ResetBannerDuration() {
-  ShowBannerDuration = showBannerDuration ? showBannerDuration() : 10;
+  ShowBannerDuration = showBannerDuration;
 }
 
 void GamePlayScreen::OnScreenTap() {

@@ -41,6 +41,8 @@ struct GamePlayLevel {
   std::function<void()> onDailyButton{};       // the help panel's daily button
   std::function<void()> onCheat{};             // the developer control
   std::function<void()> OnBackKey{};           // the device's back key
+  // The remote configuration's "show_banner_duration": seconds of help panel before the banner.
+  float showBannerDuration = 10;
 };
 
 struct GamePlayScreenParam : BaseScreenParam, GamePlayLevel {
@@ -105,17 +107,21 @@ class GamePlayScreen : public BaseScreen {
   std::function<void(ResultInfo)> onPause, onGameOver;
   std::function<void()> onCheat, onGammeButton, onDailyButton, OnBackKey;
   float ShowBannerDuration = 10;
-  // The remote configuration's "show_banner_duration"; 10 s when nothing sets it.
-  std::function<float()> showBannerDuration;
+  // The level's GamePlayLevel::showBannerDuration.
+  float showBannerDuration = 10;
   // The banner's height in canvas units (the ads service sets it; 0 hides the strip).
   float bannerHeight = DefaultBannerHeight;
   // The advertising service's banner, shown and hidden with the strip, and its height once shown;
   // empty: the strip alone, DefaultBannerHeight high.
+  struct BannerAd {
+    std::function<void()> show{}, hide{};
+    std::function<float()> height{};
+  };
   std::function<void()> showBannerAd, hideBannerAd;
   std::function<float()> bannerHeightOf;
 
-  // Binds the scene: call once the game manager and the user data exist.
-  void SetGame(GameManager& manager, UserData& user);
+  // Binds the scene: call once the game manager and the user data exist, before Init.
+  void SetGame(GameManager& manager, UserData& user, BannerAd banner);
 
   void Init() override;
   void Show(std::shared_ptr<const BaseScreenParam> param) override;

@@ -16,7 +16,9 @@
 #include "data/GameConfig.h"
 #include "game/GameManager.h"
 #include "game/SavedGame.h"
+#include "engine/Application.h"
 #include "services/AdsManager.h"
+#include "services/ReviewService.h"
 
 namespace Mahjong {
 
@@ -33,7 +35,7 @@ void LevelFlow::OpenFirstLevel() {
   spdlog::info("start done loading");
   uData& user = parts.User();
   if (!parts.PlaysFile()) Database::LoadMapDataOfPack(user.currentPackPlaying);
-  HEventSystem::Instance().DoneUpdateSetting.Raise();
+  parts.events.DoneUpdateSetting.Raise();
   Play({.packId = user.currentPackPlaying,
         .mapId = user.currentMapPlaying,
         .isDaily = !parts.PlaysFile() && user.isDaily,
@@ -64,6 +66,7 @@ void LevelFlow::Play(const Start& start) {
       .onDailyButton = routes.daily,
       .onCheat = routes.cheat,
       .OnBackKey = routes.backKey,
+      .showBannerDuration = float(parts.remote.showBannerDuration),
   });
   parts.ui->Show<GamePlayScreen>(param);
   // Where the player is reaches the disk with the level, not only on leaving.
@@ -143,8 +146,8 @@ std::pair<int, int> LevelFlow::NextLevelOf(int p, int m, const GameConfig& confi
   return {pack, map};
 }
 
-void LevelFlow::Interstitial(int pack, int map, std::function<void()> then) {
-  if (AdsManager* ads = AdsManager::Instance())
+void LevelFlow::Interstitial(int pack, int map, std::function<void()> then) const {
+  if (AdsManager* ads = parts.Ads())
     ads->ShowInterstitial(std::move(then), pack, map);
   else
     then();
@@ -158,7 +161,7 @@ void LevelFlow::NextGame() {
     return;
   }
   const std::pair<int, int> next =
-      NextLevelOf(user.currentPackPlaying, user.currentMapPlaying, GameConfig::Asset());
+      NextLevelOf(user.currentPackPlaying, user.currentMapPlaying, parts.Config());
   Interstitial(next.first, next.second, [this, next] {
     Play({.packId = next.first, .mapId = next.second, .dailyDay = parts.User().LastDailyPlay()});
   });
@@ -217,9 +220,7 @@ void LevelFlow::CalculateStar(int star) {
 
 void LevelFlow::ShowWinningPopup(ResultInfo result) {
   parts.gameManager->Pause();
-  if (HEventSystem::Instance().ShowBanner) HEventSystem::Instance().ShowBanner();
-  WinningPopup& popup = parts.ui->Load<WinningPopup>();
-  popup.userData = &parts.userData;
+  if (parts.events.ShowBanner) parts.events.ShowBanner();
   const bool daily = result.isDaily;
   // After a daily win there is no next level: leaving the level browser goes to the calendar.
   parts.ui->Show<WinningPopup>(std::make_shared<const WinningPopupParam>(WinningPopupFields{
@@ -229,7 +230,22 @@ void LevelFlow::ShowWinningPopup(ResultInfo result) {
       .onNext = [this, daily] { daily ? routes.homeDaily() : NextGame(); },
       .onHome = [this](std::function<void()> onClose) { ToHome(std::move(onClose)); },
       .onHomeDaily = routes.homeDaily,
+      .userData = &parts.userData,
+      .ratingStart = parts.remote.ratingStart,
+      .ratingInterval = parts.remote.ratingInterval,
+      .requestReview = [this] { RequestReview(); },
   }));
+}
+
+void LevelFlow::RequestReview() {
+  ReviewService* review = parts.options.review;
+  if (!review) return;
+  const int plays = parts.User().playCount;
+  parts.app.Routines().Delay(0.1f, [review, plays] {
+    review->RequestReviewFlow(plays, [review](bool ok, const ReviewService::ReviewInfo& info) {
+      if (ok) review->LaunchReviewFlow(info, [](ReviewAnswer) {});
+    });
+  });
 }
 
 void LevelFlow::ToLevelList() {
@@ -242,12 +258,16 @@ void LevelFlow::ToHome(std::function<void()> onClose) {
 
 void LevelFlow::ShowPackSelection(int packId, std::function<void()> onClose) {
   parts.gameManager->Pause();
-  PackSelectionScreen& screen = parts.ui->Load<PackSelectionScreen>();
-  screen.userData = &parts.userData;
-  parts.ui->Show<PackSelectionScreen>(std::make_shared<const PackSelectionScreenParam>(
+  auto param = std::make_shared<PackSelectionScreenParam>(
       packId,
       [this, onClose](int pack, int map, bool, std::int64_t day, bool) { PickLevel(pack, map, day, onClose); },
-      std::move(onClose)));
+      std::move(onClose));
+  param->userData = &parts.userData;
+  if (const AdsManager* ads = parts.Ads()) param->bannerHeight = ads->BannerHeight();
+  param->interstitial = [this](int pack, int map, std::function<void()> then) {
+    Interstitial(pack, map, std::move(then));
+  };
+  parts.ui->Show<PackSelectionScreen>(std::move(param));
 }
 
 }  // namespace Mahjong

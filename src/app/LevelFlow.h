@@ -57,7 +57,7 @@ class LevelFlow {
   void ToHome(std::function<void()> onClose);
   void ShowPackSelection(int packId, std::function<void()> onClose);
   // An advertising opportunity between levels; `then` runs once, after the advertisement if one shows.
-  static void Interstitial(int pack, int map, std::function<void()> then);
+  void Interstitial(int pack, int map, std::function<void()> then) const;
   // Asks before throwing the running game away: `then` runs at once when there is nothing to lose.
   void ConfirmDiscard(const std::string& title, const std::string& question, std::function<void()> then);
   // Whether the level on screen has shown its result.
@@ -70,6 +70,8 @@ class LevelFlow {
  private:
   // Whether the level running would be thrown away by starting another one in its place.
   bool RunningGameAtStake() const;
+  // The platform's rating card, when there is one.
+  void RequestReview();
 
   AppParts& parts;
   const Routes routes;

@@ -24,8 +24,6 @@
 #include "game/AutoPlayer.h"
 #include "game/GameManager.h"
 #include "services/AdsManager.h"
-#include "services/RemoteConfigManager.h"
-#include "services/ReviewService.h"
 
 namespace Mahjong {
 
@@ -47,13 +45,10 @@ MainManager::MainManager(Application& application, Options opts)
       daily(parts, level),
       startup(parts, {.onReady = [this] { OnReady(); },
                       .onSaveTrouble = [this] { ShowSaveTrouble(); },
-                      .onAppQuit = [this] { OnAppQuit(); }}) {
-  instance = this;
-}
+                      .onAppQuit = [this] { OnAppQuit(); }}) {}
 
 MainManager::~MainManager() {
   autoPlayer.reset();
-  if (instance == this) instance = nullptr;
 }
 
 void MainManager::Start() {
@@ -73,35 +68,27 @@ void MainManager::Build() {
   game.Init();
   GamePlayScreen& screen = parts.ui->Load<GamePlayScreen>();
   parts.screen = &screen;
-  screen.SetGame(game, parts.userData);
-  // The remote configuration's delays, read when they are needed (a fetch may still change them).
-  game.autoHintDelay = [] { return float(RemoteConfigManager::auto_hint_time); };
-  screen.showBannerDuration = [] { return float(RemoteConfigManager::show_banner_duration); };
-  if (AdsManager::Instance()) {
-    screen.showBannerAd = [] {
-      if (AdsManager* ads = AdsManager::Instance()) ads->ShowBanner();
-    };
-    screen.hideBannerAd = [] {
-      if (AdsManager* ads = AdsManager::Instance()) ads->HideBanner();
-    };
-    screen.bannerHeightOf = [] {
-      AdsManager* ads = AdsManager::Instance();
-      return ads ? ads->BannerHeight() : 0.f;
-    };
-  }
+  GamePlayScreen::BannerAd banner;
+  if (parts.Ads())
+    banner = {.show =
+                  [this] {
+                    if (AdsManager* ads = parts.Ads()) ads->ShowBanner();
+                  },
+              .hide =
+                  [this] {
+                    if (AdsManager* ads = parts.Ads()) ads->HideBanner();
+                  },
+              .height =
+                  [this] {
+                    const AdsManager* ads = parts.Ads();
+                    return ads ? ads->BannerHeight() : 0.f;
+                  }};
+  screen.SetGame(game, parts.userData, std::move(banner));
+  // The remote configuration's delay, as start-up found it settled.
+  game.autoHintDelay = [this] { return float(parts.remote.autoHintTime); };
   screen.Init();
   screen.cheat->SetActive(parts.options.developer);
   game.OnNoMoreMoves.Add([this] { ShowNoMoreMoves(); });
-  WinningPopup::requestReview = [this] {
-    if (!parts.options.review) return;
-    ReviewService* review = parts.options.review;
-    const int plays = parts.User().playCount;
-    parts.app.Routines().Delay(0.1f, [review, plays] {
-      review->RequestReviewFlow(plays, [review](bool ok, const ReviewService::ReviewInfo& info) {
-        if (ok) review->LaunchReviewFlow(info, [](ReviewAnswer) {});
-      });
-    });
-  };
 }
 
 void MainManager::OnReady() {
@@ -186,10 +173,11 @@ void MainManager::NewGame() {
 
 void MainManager::ShowSettings() {
   parts.gameManager->Pause();
-  SettingPopup& popup = parts.ui->Load<SettingPopup>();
-  popup.settingUI.userData = &parts.userData;
-  parts.ui->Show<SettingPopup>(std::make_shared<const SettingPopupParam>(
-      [this](int step) { return ChangeSkin(step); }, [this] { OnUnlockClick(); }, [this] { ResumeGame(); }));
+  auto param = std::make_shared<SettingPopupParam>([this](int step) { return ChangeSkin(step); },
+                                                   [this] { OnUnlockClick(); }, [this] { ResumeGame(); });
+  param->userData = &parts.userData;
+  param->onFreeTilesChanged = [this] { parts.gameManager->UpdateFreeTiles(); };
+  parts.ui->Show<SettingPopup>(std::move(param));
 }
 
 void MainManager::ShowGameBtn() {
@@ -211,7 +199,7 @@ MainManager::SkinStep MainManager::NextSkin(int step, int current, int total, in
 }
 
 int MainManager::ChangeSkin(int step) {
-  const GameConfig& config = GameConfig::Asset();
+  const GameConfig& config = parts.Config();
   uData& user = parts.User();
   const SkinStep pick = NextSkin(step, user.currentSkin, config.totalTileset, config.themereward,
                                  Preferences::GetInt(Tarvesh::GiftKey) != 0);
@@ -269,18 +257,17 @@ void MainManager::ShowCheat() {
     ShowResult(ResultInfo(screen.packId, screen.mapId, screen.isDaily, stars, true, info.currentScore,
                           parts.User().LastDailyPlay()));
   });
-  CheatingPopup& popup = parts.ui->Load<CheatingPopup>();
-  popup.onWiped = [this] {
+  param->onWiped = [this] {
     parts.User().Reset();
     parts.saving = false;
     parts.gameManager->savesGame = false;
   };
-  parts.ui->Show<CheatingPopup>(std::shared_ptr<const BasePopupParam>(param));
+  parts.ui->Show<CheatingPopup>(std::move(param));
 }
 
 void MainManager::OnQuitYes() {
   ResumeGame();
-  HEventSystem::Instance().OnAppQuit.Raise();
+  parts.events.OnAppQuit.Raise();
 #ifdef __EMSCRIPTEN__
   // A page cannot quit (the loop would stop on a half-faded popup): saved, it goes home instead.
   return ToHome([this] { ResumeGame(); });

@@ -34,8 +34,6 @@ class MainManager {
   MainManager(const MainManager&) = delete;
   MainManager& operator=(const MainManager&) = delete;
 
-  static MainManager* Instance() { return instance; }
-
   // Loads the settings and the progress, builds the framework and the game, opens the first level.
   void Start();
 
@@ -129,7 +127,6 @@ class MainManager {
   // The settings popup over the paused level.
   void ShowSettings();
 
-  static inline MainManager* instance = nullptr;
   AppParts parts;
   LevelFlow level;
   DailyFlow daily;

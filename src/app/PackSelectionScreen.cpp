@@ -13,7 +13,6 @@
 #include "engine/Input.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/ScrollList.h"
-#include "services/AdsManager.h"
 
 namespace Mahjong {
 
@@ -90,11 +89,7 @@ void MapElementUI::Setup(int pack, int map, int star, bool isUnlocked, std::func
 }
 
 void MapElementUI::Press() {
-  auto then = onPress;
-  if (AdsManager* ads = AdsManager::Instance())
-    ads->ShowInterstitial(std::move(then), packId, mapId);
-  else if (then)
-    then();
+  if (onPress) onPress();
 }
 
 void PackSelectionScreen::Init() {
@@ -137,14 +132,17 @@ void PackSelectionScreen::FitToWidth() {
 
 void PackSelectionScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   BaseScreen::Show(param);
+  const auto* p = dynamic_cast<const PackSelectionScreenParam*>(param.get());
+  if (p) userData = p->userData;
   // The content ends above the advertising banner.
-  const float banner = AdsManager::Instance() ? AdsManager::Instance()->BannerHeight() : 0;
+  const float banner = p ? p->bannerHeight : 0;
   bound->sizeDelta.y = -banner;
   bound->anchoredPosition.y = banner / 2;
   if (userData) userData->uData.doShowRate = false;
   FitToWidth();
-  if (const auto* p = dynamic_cast<const PackSelectionScreenParam*>(param.get())) {
+  if (p) {
     onPlay = p->onPlay;
+    interstitial = p->interstitial;
     onExit = p->onExit;
     hasUpdatedPack = false;
     if (p->packId < 0)
@@ -208,7 +206,10 @@ void PackSelectionScreen::ShowMap(int packId, bool hasToggle) {
     const LevelData* level = Database::GetMapData(m);
     const int star = level ? std::max(0, level->Star) : 0;
     sum += star;
-    records.push_back({packId, m, star, true, [this, packId, m] { PlayLevel(packId, m); }});
+    records.push_back({packId, m, star, true, [this, packId, m] {
+                         const auto play = [this, packId, m] { PlayLevel(packId, m); };
+                         interstitial ? interstitial(packId, m, play) : play();
+                       }});
   }
   mapRect->SetData<MapElementParam>(std::move(records), [](UIElement& cell, const MapElementParam& r) {
     static_cast<MapElementUI&>(cell).Setup(r.packId, r.mapId, r.star, r.isUnlocked, r.action);

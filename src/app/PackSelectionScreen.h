@@ -23,6 +23,12 @@ struct PackSelectionScreenParam : BaseScreenParam {
       : BaseScreenParam(std::move(onExit)), packId(packId), onPlay(std::move(onPlay)) {}
   const int packId;  // negative: the pack list
   const PlayCallback onPlay;
+  // The settings the browser reads and marks (null: none).
+  UserData* userData = nullptr;
+  // The advertising banner's height in canvas units, kept free at the bottom.
+  float bannerHeight = 0;
+  // The advertising opportunity before a chosen level; `then` runs once, after it (empty: at once).
+  std::function<void(int packId, int mapId, std::function<void()> then)> interstitial;
 };
 
 struct PackElementParam {
@@ -88,6 +94,7 @@ class PackSelectionScreen : public BaseScreen {
   UIElement* mapListRoot = nullptr;
   UIScrollList* mapRect = nullptr;
   PackSelectionScreenParam::PlayCallback onPlay;
+  std::function<void(int packId, int mapId, std::function<void()> then)> interstitial;
   bool hasUpdatedPack = false;
   UIText* txtChapters = nullptr;
   UIText* txtTotalStarts = nullptr;

@@ -13,7 +13,6 @@
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIElement.h"
 #include "engine/ui/Widgets.h"
-#include "game/GameManager.h"
 #include "game/TileSkin.h"
 #include "services/TrackingManager.h"
 
@@ -76,7 +75,7 @@ void SettingElementUI::Init(UIElement& panel, std::function<int(int)> skin, std:
   highlightToggle->onValueChanged.Add([this](bool on) {
     if (userData) userData->uData.isShowFreeTiles = on;
     UISounds::Play("clickBtn");
-    if (GameManager* game = GameManager::Instance()) game->UpdateFreeTiles();
+    if (onFreeTilesChanged) onFreeTilesChanged();
   });
   nextTileSetBtn->onClick.Add([this] { OnTileSetPress(true); });
   prevTileSetBtn->onClick.Add([this] { OnTileSetPress(false); });
@@ -191,6 +190,8 @@ void SettingPopup::Show(std::shared_ptr<const BasePopupParam> param) {
     onExit = p->onExit;
     updateSkin = p->updateSkin;
     onUnlockClick = p->onUnlockClick;
+    settingUI.userData = p->userData;
+    settingUI.onFreeTilesChanged = p->onFreeTilesChanged;
   }
   settingUI.Show();
 }

@@ -34,6 +34,10 @@ struct SettingPopupParam : BasePopupParam {
         onUnlockClick(std::move(onUnlockClick)) {}
   const std::function<int(int)> updateSkin;
   const std::function<void()> onUnlockClick;
+  // The settings the popup shows and changes.
+  UserData* userData = nullptr;
+  // The free-tile highlight was switched: the board shows it at once.
+  std::function<void()> onFreeTilesChanged;
 };
 
 class SettingElementUI {
@@ -52,6 +56,7 @@ class SettingElementUI {
   UIButton* lockThemeBtn = nullptr;
   UIElement* oblock = nullptr;
   UserData* userData = nullptr;
+  std::function<void()> onFreeTilesChanged;
   SettingInfo initialInfo;
   int temp = -1;    // the set shown by the last cycling press; -1 before any
   int lastPos = 0;  // 1 next, 2 previous, 0 none yet

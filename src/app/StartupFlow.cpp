@@ -48,6 +48,7 @@ StartupFlow::~StartupFlow() {
 }
 
 void StartupFlow::LoadStores() {
+  parts.config = &GameConfig::Asset();
   parts.app.SetTargetFrameRate(60);
   Tweens::SetCapacity(500, 125);
   parts.userData.Load();
@@ -62,7 +63,7 @@ void StartupFlow::LoadStores() {
 
 void StartupFlow::ClampSettings() {
   uData& user = parts.User();
-  const GameConfig& config = GameConfig::Asset();
+  const GameConfig& config = parts.Config();
   const auto clamp = [](const char* name, int& value, int low, int high) {
     const int fixed = std::clamp(value, low, std::max(low, high));
     if (fixed == value) return;
@@ -105,9 +106,9 @@ void StartupFlow::HookWindow() {
   blur->iterations = BlurIterations;
   // A resized window: the layouts take the new shape at once (the aspect helpers, the gameplay screen's
   // arrangement and framing, the level browser's columns).
-  resizeHandle = app.onResize.Add([](Vector2Int) {
+  resizeHandle = app.onResize.Add([this](Vector2Int) {
     GameObjectUtils::ResetCameraAspect();
-    HEventSystem::Instance().OnResolutionChange.Raise();
+    parts.events.OnResolutionChange.Raise();
   });
   blurUpdate = app.AddUpdate([this](float) {
     const bool wanted = parts.ui->HasPopupShowed();
@@ -150,26 +151,28 @@ void StartupFlow::Run() {
 
 void StartupFlow::ApplyRemoteValues() {
   spdlog::info("Finish done init tracking");
-  if (!TrackingManager::InitOk || !RemoteConfigManager::InitOk) return;
+  if (!TrackingManager::InitOk) return;
+  const RemoteValues remote = RemoteConfigManager::Values();
+  if (!remote.fetched) return;
   spdlog::info("finish done init remote");
   uData& user = parts.User();
-  user.currentSkin =
-      std::clamp(RemoteConfigManager::TileSetValue, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
-  Preferences::SetInt(AdsManager::IntervalKey, RemoteConfigManager::InterAdInterval);
-  const auto& names = GameConfig::Asset().bgmNames;
-  if (RemoteConfigManager::MusicRawValue >= 0 && RemoteConfigManager::MusicRawValue < int(names.size()))
-    user.bgmName = names[size_t(RemoteConfigManager::MusicRawValue)];
+  user.currentSkin = std::clamp(remote.tileSet, 0, std::max(0, parts.Config().totalTileset - 1));
+  Preferences::SetInt(AdsManager::IntervalKey, remote.interAdInterval);
+  const auto& names = parts.Config().bgmNames;
+  if (remote.music >= 0 && remote.music < int(names.size())) user.bgmName = names[size_t(remote.music)];
 }
 
 void StartupFlow::UpdateSettings() {
   uData& user = parts.User();
   AudioManager::Instance().UpdateBgMusic(user.bgmName);
-  user.currentSkin = std::clamp(user.currentSkin, 0, std::max(0, GameConfig::Asset().totalTileset - 1));
+  user.currentSkin = std::clamp(user.currentSkin, 0, std::max(0, parts.Config().totalTileset - 1));
   parts.gameManager->UpdateSkin(user.currentSkin);
   doneUpdateSetting = true;
 }
 
 void StartupFlow::FinishStart() {
+  // Settled (or, on later runs, reloaded from the stored copies): the game holds these from now on.
+  parts.remote = RemoteConfigManager::Values();
   UpdateSettings();
   if (isFirstOpen) {
     TrackingManager::TrackAttribution(TrackingKey::FirstOpen);

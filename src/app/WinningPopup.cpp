@@ -13,7 +13,6 @@
 #include "engine/Preferences.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIElement.h"
-#include "services/RemoteConfigManager.h"
 #include "services/TrackingManager.h"
 
 namespace Mahjong {
@@ -108,6 +107,10 @@ void WinningPopup::Show(std::shared_ptr<const BasePopupParam> param) {
   onHome = p->onHome;
   onHomeDaily = p->onHomeDaily;
   isDaily = p->isDaily;
+  userData = p->userData;
+  ratingStart = p->ratingStart;
+  ratingInterval = p->ratingInterval;
+  requestReview = p->requestReview;
   resultInfo = std::make_unique<ResultInfo>(p->resultInfo);
   winElementUI.InitElement(*resultInfo);
   // The daily texts share the normal ones' places: only one set shows.
@@ -145,9 +148,7 @@ void WinningPopup::PlayStars(int stars) {
 
 void WinningPopup::RequestReview() {
   if (!userData) return;
-  if (IsReviewDue(userData->uData.playCount, RemoteConfigManager::startRatingNumber,
-                  RemoteConfigManager::ratingnumber) &&
-      requestReview)
+  if (IsReviewDue(userData->uData.playCount, ratingStart, ratingInterval) && requestReview)
     requestReview();
 }
 

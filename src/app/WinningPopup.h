@@ -24,6 +24,12 @@ struct WinningPopupFields {
   std::function<void()> onNext{};
   std::function<void(std::function<void()>)> onHome{};  // the level browser; its argument runs on leaving it
   std::function<void()> onHomeDaily{};                  // the calendar
+  // The settings the result counts in (null: nothing counted, no rating prompt).
+  UserData* userData = nullptr;
+  // The rating prompt after the ratingStart-th result, then every ratingInterval-th one; requestReview
+  // asks for the rating (empty: no prompt).
+  int ratingStart = 2, ratingInterval = 5;
+  std::function<void()> requestReview{};
 };
 
 struct WinningPopupParam : BasePopupParam, WinningPopupFields {
@@ -89,8 +95,9 @@ class WinningPopup : public BasePopup {
   // The rating prompt comes after the start-th result and then every interval-th one (truncating
   // remainder, as the schedule always had it).
   static bool IsReviewDue(int playCount, int start, int interval);
-  // Asks for the rating; the owner wires the platform's review service.
-  static inline std::function<void()> requestReview;
+  // From the result's fields.
+  int ratingStart = 2, ratingInterval = 5;
+  std::function<void()> requestReview;
 
  private:
   void PlayStars(int stars);

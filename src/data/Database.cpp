@@ -138,6 +138,18 @@ const LevelData* Database::GetMapData(int mapId) {
   return S().packLoaded ? S().levels.Find(mapId) : nullptr;
 }
 
+int Database::FinishedCount(int packId, int mapId) {
+  if (packId < 1) return 0;
+  const auto countIn = [mapId](const IdMap<LevelData>& levels) {
+    const LevelData* level = levels.Find(mapId);
+    return level ? level->FinishedCount : 0;
+  };
+  if (S().packLoaded && S().loadedPack == packId) return countIn(S().levels);
+  const auto unsaved = S().unsaved.find(packId);
+  if (unsaved != S().unsaved.end()) return countIn(unsaved->second);
+  return countIn(DataUtils::LoadLevelList(GetLevelPath(packId)));
+}
+
 void Database::SaveMapData(int packId, int mapId, int currentStar) {
   if (!S().packLoaded || S().loadedPack != packId) LoadMapDataOfPack(packId);
   // Memory takes the win first: should the disk refuse it, the player still sees it, and SavePending

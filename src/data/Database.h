@@ -19,6 +19,10 @@ struct Database {
   static const PackData* GetPackData(int packId);
   // The record of mapId in the loaded pack, or null (also before any pack is loaded).
   static const LevelData* GetMapData(int mapId);
+  // How often level mapId of packId was won: from memory for the loaded pack and for a pack whose
+  // list the disk refused; another pack's list is read from its file. 0 without a record (and for the
+  // daily levels' pack 0, which keeps none).
+  static int FinishedCount(int packId, int mapId);
   // Records a win of mapId in packId with currentStar stars and writes both files. Should the disk
   // refuse them, the error reaches the caller and the win stays recorded in memory (SavePending).
   static void SaveMapData(int packId, int mapId, int currentStar);

@@ -49,22 +49,13 @@ void PlayInfo::AddPoint(float point, const StarInfo& starInfo) {
   Countdown(-point, starInfo);
 }
 
-namespace {
-// From the result's own pack: the store writes every change at once, so its file is what it holds,
-// whichever pack list was loaded last.
-int StoredFinishCount(int packId, int mapId) {
-  const IdMap<LevelData> levels = DataUtils::LoadLevelList(Database::GetLevelPath(packId));
-  const LevelData* level = levels.Find(mapId);
-  return level ? level->FinishedCount : 0;
-}
-}  // namespace
-
 ResultInfo::ResultInfo(int packId, int mapId, bool isDaily, int star, bool finished, float timeplay,
                        std::int64_t dailyDay)
     : packId(packId),
       mapId(mapId),
       star(star),
-      finishCount((finished ? 1 : 0) + StoredFinishCount(packId, mapId)),
+      // From the result's own pack, whichever pack list was loaded last.
+      finishCount((finished ? 1 : 0) + Database::FinishedCount(packId, mapId)),
       isDaily(isDaily),
       timeplay(timeplay),
       dailyDay(dailyDay) {}

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "services/Http.h"
+#include "services/RemoteValues.h"
 
 namespace Mahjong {
 
@@ -49,6 +50,18 @@ struct RemoteConfigManager {
   static inline bool InitOk = false;    // values really fetched from the service were applied
 
   static bool MusicValue() { return MusicRawValue != 0; }
+  // The values now, for the game to hold (the fields above stay the services' own).
+  static RemoteValues Values() {
+    return {.music = MusicRawValue,
+            .tileSet = TileSetValue,
+            .interAdInterval = InterAdInterval,
+            .interAdStart = config_inter_ad_start,
+            .ratingInterval = ratingnumber,
+            .ratingStart = startRatingNumber,
+            .showBannerDuration = show_banner_duration,
+            .autoHintTime = auto_hint_time,
+            .fetched = InitOk};
+  }
 
   // ---- Start-up
   // First run: the registered defaults, then a fetch of the address in the background (none: settles at

@@ -422,7 +422,7 @@ bool FlatBoard::PlaySmartPlain() {
   const int* const stepsAt = layout->CountingAt();
   const FlatLayout::Step* const padded = layout->PaddedSteps();
   const int width = layout->PaddedWidth();
-  slots[state.count].flags = 0;  // the padding's slot: never present, never freed
+  if (width) slots[state.count].flags = 0;  // the padding's slot, never freed (kept only where there is room)
   auto setBit = [seconds](int s, bool on) {
     const std::uint64_t bit = std::uint64_t(1) << (s & 63);
     std::uint64_t& word = seconds[size_t(s) >> 6];

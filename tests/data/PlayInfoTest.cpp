@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "DataFixtures.h"
+#include "engine/core/FileIO.h"
+#include "engine/core/SaveHealth.h"
 
 namespace Mahjong {
 namespace {
@@ -127,6 +129,15 @@ TEST_F(Result, FinishCountAddsTheStoredWins) {
   Database::LoadMapDataOfPack(2);
   EXPECT_EQ(ResultInfo(1, 4, false, 3, true, 1, 77).finishCount, 3);
   EXPECT_EQ(ResultInfo(2, 4, false, 3, true, 1, 77).finishCount, 1);
+  // A win the disk refused counts too: the store holds it in memory, the file does not have it yet.
+  ASSERT_TRUE(FileIO::InstallFault("full:1"));
+  EXPECT_THROW(Database::SaveMapData(1, 4, 3), std::system_error);
+  FileIO::SetFaultHook(nullptr);
+  Database::LoadMapDataOfPack(2);
+  EXPECT_EQ(ResultInfo(1, 4, false, 3, true, 1, 77).finishCount, 4);
+  // The daily levels keep no record.
+  EXPECT_EQ(ResultInfo(0, 0, true, 3, true, 1, 77).finishCount, 1);
+  SaveHealth::Reset();
 }
 
 }  // namespace

@@ -26,6 +26,13 @@ Values Current() {
           RC::ratingnumber,  RC::startRatingNumber, RC::show_banner_duration, RC::auto_hint_time};
 }
 
+// What the game is handed, in the same order.
+Values Handed() {
+  const RemoteValues v = RC::Values();
+  return {v.music,          v.tileSet,     v.interAdInterval,    v.interAdStart,
+          v.ratingInterval, v.ratingStart, v.showBannerDuration, v.autoHintTime};
+}
+
 constexpr Values StartValues{0, 0, 1, 3, 5, 2, 10, 15};
 constexpr Values RegisteredDefaults{1, 0, 2, 3, 5, 2, 10, 15};
 
@@ -75,6 +82,9 @@ TEST_F(RemoteConfigTest, ServedValuesAreUsedStoredAndKeptAfterARestart) {
   EXPECT_TRUE(RC::DoneInit);
   EXPECT_TRUE(RC::InitOk);
   EXPECT_EQ((Values{2, 0, 0, 3, 5, 2, 7, 22}), Current());
+  // What the game is handed: the same values, each under its own name.
+  EXPECT_EQ(Current(), Handed());
+  EXPECT_TRUE(RC::Values().fetched);
   // Only what was fetched is stored, and the music never.
   EXPECT_EQ((json{{"auto_hint_time", 22}, {"config_inter_ad_interval", 0}, {"show_banner_duration", 7}}),
             StoredPreferences());
@@ -85,6 +95,8 @@ TEST_F(RemoteConfigTest, ServedValuesAreUsedStoredAndKeptAfterARestart) {
   EXPECT_TRUE(RC::DoneInit);
   EXPECT_FALSE(RC::InitOk);
   EXPECT_EQ((Values{0, 0, 0, 3, 5, 2, 7, 22}), Current());
+  EXPECT_EQ(Current(), Handed());
+  EXPECT_FALSE(RC::Values().fetched);
   RC::SafeLock();
   EXPECT_FALSE(RC::InitOk);
   EXPECT_EQ((Values{0, 0, 0, 3, 5, 2, 7, 22}), Current());

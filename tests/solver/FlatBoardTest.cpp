@@ -199,6 +199,28 @@ TEST(FlatBot, PlainPlayEndsAsTheObjectBoard) {
   EXPECT_GT(wins, 10);
 }
 
+// The largest board a flat board holds, every node of every layer under a tile: its plain play has no room
+// past the last slot and plays without it, as the object board's bot does.
+TEST(FlatBot, PlainPlayOnTheFullestBoard) {
+  Random r(9);
+  for (const int faces : {2, 12, 40}) {
+    RandomLevel level;
+    for (int l = 0; l < Config::MaxLayer; ++l)
+      for (int y = 0; y + 2 <= Config::MaxHeight; y += 2)
+        for (int x = 0; x + 2 <= Config::MaxWidth; x += 2)
+          level.tiles.emplace_back(x, y, 2, 2, l, r.Next(faces), O::None, B::None, P::None, true, 0);
+    ASSERT_EQ(int(level.tiles.size()), FlatState::MaxSlots);
+    const Outcome object = PlayObject(level, 1, false);
+    FlatLayout layout;
+    layout.Build(level.tiles.data(), int(level.tiles.size()));
+    FlatBoard board(layout);
+    FlatBot bot;
+    ASSERT_TRUE(board.Plain());
+    EXPECT_EQ(object.won, bot.PlaySmart(board)) << faces << " faces";
+    EXPECT_EQ(object.after.back(), Snapshot(board)) << faces << " faces";
+  }
+}
+
 // The dealer's three forms on random levels with an even number of tiles to deal: the same faces written and
 // the same draws as ShuffleUtils.
 TEST(FlatDealer, SameDealsAsShuffleUtils) {
