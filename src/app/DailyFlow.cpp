@@ -5,6 +5,7 @@
 #include "app/AppParts.h"
 #include "app/BaseUIMain.h"
 #include "app/CalendarDate.h"
+#include "app/GamePlayScreen.h"
 #include "app/CommonPopup.h"
 #include "app/DailyScreen.h"
 #include "app/LevelFlow.h"
@@ -66,9 +67,11 @@ void DailyFlow::PlayDaily(int dayOfYear, const CalendarDate& date) {
   const std::int64_t ticks = Calendar::TicksOf(date);
   // A day whose level is missing or damaged stays on the calendar, the game in progress untouched.
   const int levelId = DataUtils::DailyMapId(dayOfYear);
+  std::shared_ptr<const ShippedLevel> daily;
   try {
-    const MapData map = DataUtils::LoadDaily(levelId);
-    DataUtils::LoadStarDailyFromCSV(levelId, int(map.tiles.size()));
+    MapData map = DataUtils::LoadDaily(levelId);
+    const StarInfo stars = DataUtils::LoadStarDailyFromCSV(levelId, int(map.tiles.size()));
+    daily = std::make_shared<const ShippedLevel>(ShippedLevel{levelId, std::move(map), stars});
   } catch (const std::exception& e) {
     spdlog::error("daily level {}: {}", levelId, e.what());
     parts.ui->Show<CommonPopup>(std::make_shared<ComonPopupParam>(CommonMessage{
@@ -79,10 +82,11 @@ void DailyFlow::PlayDaily(int dayOfYear, const CalendarDate& date) {
     }));
     return;
   }
-  level.Interstitial(0, 0, [this, ticks] {
+  level.Interstitial(0, 0, [this, ticks, daily] {
     parts.ui->Hide<DailyScreen>();
-    parts.app.Routines().Delay(DailyStartDelay,
-                               [this, ticks] { level.Play({.isDaily = true, .dailyDay = ticks}); });
+    parts.app.Routines().Delay(DailyStartDelay, [this, ticks, daily] {
+      level.Play({.isDaily = true, .dailyDay = ticks, .daily = daily});
+    });
   });
 }
 

@@ -263,6 +263,7 @@ void GamePlayScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   isFirstGame = p->isFirstGame;
   freshStart = p->freshStart;
   levelFile = p->levelFile;
+  daily = p->daily;
   showBannerDuration = p->showBannerDuration;
   gameInfoPanel->Show();
   LoadMapData();
@@ -375,19 +376,16 @@ bool GamePlayScreen::ResumeSaved(SavedState& saved) {
   uData& user = userData->uData;
   const SavePlace place = isDaily ? SavePlace::Daily(user.LastDailyPlay()) : SavePlace::Pack(packId, mapId);
   // The thresholds come from the level as shipped, not from the saved board.
-  MapData shipped;
-  std::optional<StarInfo> stars;
+  std::optional<ShippedLevel> level;
   try {
-    shipped = isDaily ? DataUtils::LoadDaily(dailyMapID) : DataUtils::LoadMap(packId, mapId);
-    stars.emplace(isDaily ? DataUtils::LoadStarDailyFromCSV(dailyMapID, int(shipped.tiles.size()))
-                          : DataUtils::LoadStarFromCSV(packId, mapId, int(shipped.tiles.size())));
+    level.emplace(Shipped());
   } catch (const std::exception& e) {
     spdlog::error("the game in progress is level {}, which cannot be opened ({})", place.Name(), e.what());
     packId = user.currentPackPlaying;
     mapId = user.currentMapPlaying;
     return false;
   }
-  if (!BoardOf(saved.board, shipped)) {
+  if (!BoardOf(saved.board, level->map)) {
     SavedGame::KeepAside(place, "its tiles are not those of level " + place.Name() + ", which starts fresh");
     return false;
   }
@@ -396,7 +394,7 @@ bool GamePlayScreen::ResumeSaved(SavedState& saved) {
     user.currentMapPlaying = mapId;
   }
   gameManager->SetResume(saved);
-  StartLevel(packId, mapId, std::move(saved.board), *stars, true, &shipped);
+  StartLevel(packId, mapId, std::move(saved.board), level->stars, true, &level->map);
   return true;
 }
 
@@ -437,15 +435,21 @@ void GamePlayScreen::StartGameNormal() {
     StartLevel(packId, mapId, std::move(level), DataUtils::MakeStarInfo(c, tiles), false);
     return;
   }
-  MapData level = isDaily ? DataUtils::LoadDaily(dailyMapID) : DataUtils::LoadMap(packId, mapId);
-  const int tiles = static_cast<int>(level.tiles.size());
-  const StarInfo stars = isDaily ? DataUtils::LoadStarDailyFromCSV(dailyMapID, tiles)
-                                 : DataUtils::LoadStarFromCSV(packId, mapId, tiles);
+  ShippedLevel level = Shipped();
   if (!isDaily) {
     user.currentPackPlaying = packId;
     user.currentMapPlaying = mapId;
   }
-  StartLevel(packId, mapId, std::move(level), stars, false);
+  StartLevel(packId, mapId, std::move(level.map), level.stars, false);
+}
+
+ShippedLevel GamePlayScreen::Shipped() const {
+  if (isDaily && daily && daily->dailyMapID == dailyMapID) return *daily;
+  MapData map = isDaily ? DataUtils::LoadDaily(dailyMapID) : DataUtils::LoadMap(packId, mapId);
+  const int tiles = static_cast<int>(map.tiles.size());
+  StarInfo stars = isDaily ? DataUtils::LoadStarDailyFromCSV(dailyMapID, tiles)
+                           : DataUtils::LoadStarFromCSV(packId, mapId, tiles);
+  return {isDaily ? dailyMapID : 0, std::move(map), stars};
 }
 
 void GamePlayScreen::RefreshHelpButtons() {

@@ -24,6 +24,13 @@ namespace Mahjong {
 class GameManager;
 class UserData;
 
+// A shipped level with its star lines, as read from the resources.
+struct ShippedLevel {
+  int dailyMapID = 0;  // the daily level's number, 0 for a pack level
+  MapData map;
+  StarInfo stars;
+};
+
 // What a level's screen is opened with, by name: GamePlayScreenParam({.packId = 1, .mapId = 4, ...}).
 struct GamePlayLevel {
   int packId = 0;
@@ -35,6 +42,8 @@ struct GamePlayLevel {
   bool freshStart = false;
   // A level file played for designers (--play): loaded from here, never resumed or recorded.
   std::filesystem::path levelFile{};
+  // The daily level as its flow already read it to check the day (not read a second time).
+  std::shared_ptr<const ShippedLevel> daily{};
   std::function<void(ResultInfo)> onPause{};   // the settings button
   std::function<void(ResultInfo)> onResult{};  // the level won
   std::function<void()> onGammeButton{};       // the game menu button
@@ -104,6 +113,7 @@ class GamePlayScreen : public BaseScreen {
   bool isFirstGame = false;
   bool freshStart = false;
   std::filesystem::path levelFile;
+  std::shared_ptr<const ShippedLevel> daily;
   std::function<void(ResultInfo)> onPause, onGameOver;
   std::function<void()> onCheat, onGammeButton, onDailyButton, OnBackKey;
   float ShowBannerDuration = 10;
@@ -171,6 +181,8 @@ class GamePlayScreen : public BaseScreen {
   // Resumes the save of the level asked for when it is that level's; false when it is not (the level
   // then starts as asked).
   bool ResumeSaved(SavedState& saved);
+  // The level shown as shipped: the daily one handed over, otherwise read now. Throws when unreadable.
+  ShippedLevel Shipped() const;
   // The level after a finished save, as the first start goes on from it.
   void AdvanceFromFinished();
   void LayoutBanner();

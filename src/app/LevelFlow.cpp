@@ -60,6 +60,7 @@ void LevelFlow::Play(const Start& start) {
       .isFirstGame = start.isFirstGame,
       .freshStart = start.fresh,
       .levelFile = parts.options.playFile,
+      .daily = start.daily,
       .onPause = [this](ResultInfo) { routes.pause(); },
       .onResult = [this](ResultInfo r) { ShowResult(r); },
       .onGammeButton = routes.gameMenu,

@@ -4,6 +4,7 @@
 // outside it (the menus, the calendar) the root tells it through Routes.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -13,6 +14,7 @@ namespace Mahjong {
 
 struct AppParts;
 struct GameConfig;
+struct ShippedLevel;
 
 class LevelFlow {
  public:
@@ -32,6 +34,7 @@ class LevelFlow {
     std::int64_t dailyDay = 0;
     bool isFirstGame = false;  // the first level of a run: a saved game in progress comes back
     bool fresh = false;        // afresh even when its place holds a game in progress
+    std::shared_ptr<const ShippedLevel> daily{};  // the daily level already read by its flow
   };
 
   LevelFlow(AppParts& parts, Routes routes);
