@@ -4,11 +4,11 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <set>
 #include <sstream>
 
@@ -415,10 +415,15 @@ TEST_F(ToolRun, GenerateOneWritesLevelsOrSaysItWroteNone) {
   EXPECT_TRUE(run.Has("Generate one: 1 attempt(s) wrote no level")) << run.output;
   // Each run's files follow the last's numbers: none is replaced.
   int written = 0;
-  const std::regex line("Generate one: ([0-9]+) level\\(s\\) written");
-  for (auto it = std::sregex_iterator(run.output.begin(), run.output.end(), line);
-       it != std::sregex_iterator(); ++it)
-    written += std::stoi((*it)[1]);
+  // "Generate one: N level(s) written", read without <regex> (GCC's sanitizer build warns inside it).
+  const std::string lead = "Generate one: ", tail = " level(s) written";
+  for (size_t at = run.output.find(lead); at != std::string::npos; at = run.output.find(lead, at + 1)) {
+    const size_t digits = at + lead.size();
+    size_t end = digits;
+    while (end < run.output.size() && std::isdigit(static_cast<unsigned char>(run.output[end]))) ++end;
+    if (end > digits && run.output.compare(end, tail.size(), tail) == 0)
+      written += std::stoi(run.output.substr(digits, end - digits));
+  }
   EXPECT_GT(written, 0) << run.output;
   const fs::path row = folder / "data" / "tool" / "export" / "7";
   EXPECT_EQ(int(LevelFilesIn(row).size()), written) << run.output;
