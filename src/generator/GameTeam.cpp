@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -24,8 +26,15 @@ GameTeam::GameTeam(int helpers, int asked) {
     threads.reserve(size_t(std::max(0, helpers)));
     for (int i = 0; i < helpers; ++i)
       threads.emplace_back([this] {
-        GameBoard board;
-        Serve(board, [] { return false; });
+        // When the memory runs out as the team starts (the threads' stacks took it), a helper without a
+        // board leaves the games to the others: the caller plays too, and the refused start is reported.
+        std::optional<GameBoard> board;
+        try {
+          board.emplace();
+        } catch (const std::bad_alloc&) {
+          return;
+        }
+        Serve(*board, [] { return false; });
       });
   } catch (const std::exception& e) {
     // A thread left running would end the program once this vector goes: stop and join those started.
