@@ -5,9 +5,9 @@
 #include "app/AppParts.h"
 #include "app/BaseUIMain.h"
 #include "app/CalendarDate.h"
-#include "app/GamePlayScreen.h"
 #include "app/CommonPopup.h"
 #include "app/DailyScreen.h"
+#include "app/GamePlayScreen.h"
 #include "app/LevelFlow.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
@@ -95,7 +95,9 @@ void DailyFlow::NextDay() {
   const std::int64_t day = NextDailyTicks(parts.User().LastDailyPlay(), uData::localNow());
   level.Interstitial(0, 0, [this, day] {
     uData& user = parts.User();
-    level.Play({.packId = user.currentPackPlaying, .mapId = user.currentMapPlaying, .isDaily = true,
+    level.Play({.packId = user.currentPackPlaying,
+                .mapId = user.currentMapPlaying,
+                .isDaily = true,
                 .dailyDay = day});
   });
 }

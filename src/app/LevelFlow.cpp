@@ -14,9 +14,9 @@
 #include "app/WinningPopup.h"
 #include "data/Database.h"
 #include "data/GameConfig.h"
+#include "engine/Application.h"
 #include "game/GameManager.h"
 #include "game/SavedGame.h"
-#include "engine/Application.h"
 #include "services/AdsManager.h"
 #include "services/ReviewService.h"
 
@@ -261,7 +261,9 @@ void LevelFlow::ShowPackSelection(int packId, std::function<void()> onClose) {
   parts.gameManager->Pause();
   auto param = std::make_shared<PackSelectionScreenParam>(
       packId,
-      [this, onClose](int pack, int map, bool, std::int64_t day, bool) { PickLevel(pack, map, day, onClose); },
+      [this, onClose](int pack, int map, bool, std::int64_t day, bool) {
+        PickLevel(pack, map, day, onClose);
+      },
       std::move(onClose));
   param->userData = &parts.userData;
   if (const AdsManager* ads = parts.Ads()) param->bannerHeight = ads->BannerHeight();

@@ -217,8 +217,10 @@ int MainManager::ChangeSkin(int step) {
 
 void MainManager::ShowNoInternet() {
   // Kept for completeness: nothing in the desktop game needs the network, so nothing raises it.
-  parts.ui->Show<CommonPopup>(std::make_shared<ComonPopupParam>(CommonMessage{
-      .title = "Notice!", .content = "There are no internet", .yes = "okay", .onYes = [this] { OnQuitYes(); }}));
+  parts.ui->Show<CommonPopup>(std::make_shared<ComonPopupParam>(
+      CommonMessage{.title = "Notice!", .content = "There are no internet", .yes = "okay", .onYes = [this] {
+                      OnQuitYes();
+                    }}));
 }
 
 void MainManager::ShowQuitPopup() {

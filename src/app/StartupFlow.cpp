@@ -35,7 +35,8 @@ constexpr int BlurIterations = 3;
 constexpr std::int64_t DailySaveDays = 124;
 }  // namespace
 
-StartupFlow::StartupFlow(AppParts& appParts, Hooks startHooks) : parts(appParts), hooks(std::move(startHooks)) {}
+StartupFlow::StartupFlow(AppParts& appParts, Hooks startHooks)
+    : parts(appParts), hooks(std::move(startHooks)) {}
 
 StartupFlow::~StartupFlow() {
   Application& app = parts.app;

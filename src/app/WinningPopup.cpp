@@ -148,8 +148,7 @@ void WinningPopup::PlayStars(int stars) {
 
 void WinningPopup::RequestReview() {
   if (!userData) return;
-  if (IsReviewDue(userData->uData.playCount, ratingStart, ratingInterval) && requestReview)
-    requestReview();
+  if (IsReviewDue(userData->uData.playCount, ratingStart, ratingInterval) && requestReview) requestReview();
 }
 
 void WinningPopup::ToNext() {

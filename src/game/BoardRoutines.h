@@ -14,8 +14,8 @@ struct BoardRoutines {
   // come out hidden, for the caller's falling-in animation. An error of the build comes out of the routine.
   // faces is read before the worker starts: the worker shares no setting with the main side.
   static Routine GenMapAsync(MapData& mapData, TileController& tileController,
-                             BoardController* boardController, PoolController* poolController,
-                             bool shuffling, int faces);
+                             BoardController* boardController, PoolController* poolController, bool shuffling,
+                             int faces);
   // GameUtils::ShuffleNow after a first frame's pause; what it came to goes to result when given.
   static Routine Shuffle(MapData& mapData, TileController& tileController, BoardController* boardController,
                          GameUtils::Redeal* result = nullptr);

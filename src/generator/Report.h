@@ -51,14 +51,14 @@ struct LevelMeasure {
   // positions it searched.
   std::string proven;
   std::int64_t provenPositions = 0;
-  int moves = 0;               // of the smart player on the stored board, thaws included
-  int matches = 0;             // pairs matched (thaws and tiles that leave by themselves not)
-  float steadySeconds = 0;     // the steady player's playing time on the stored board
+  int moves = 0;            // of the smart player on the stored board, thaws included
+  int matches = 0;          // pairs matched (thaws and tiles that leave by themselves not)
+  float steadySeconds = 0;  // the steady player's playing time on the stored board
   // How many times slower than the steady player the player the star line is made for plays: 1 for the
   // steady player, more for a newcomer on the first levels (a parameter table's "pace X" note).
   float pace = 1;
-  int builds = 0;              // board builds for play tried
-  int buildsOk = 0;            // of them, those that made a board the smart player clears within the bound
+  int builds = 0;    // board builds for play tried
+  int buildsOk = 0;  // of them, those that made a board the smart player clears within the bound
 };
 
 using StarLine = std::array<float, 3>;  // c1, c2, c3 of a star table line

@@ -101,8 +101,8 @@ std::string HeadlessLevel::AutoPlay(int maxMoves) {
     if (kind != TapKind::Match && kind != TapKind::Thaw)
       return stuck(fmt::format(": the move {} - {} has no effect", a->Log(), b->Log()));
   }
-  return fmt::format("level: won in {} moves, {} s left, {} stars", moves, long(std::lround(info.CurrentScore())),
-                     info.CurrentStar());
+  return fmt::format("level: won in {} moves, {} s left, {} stars", moves,
+                     long(std::lround(info.CurrentScore())), info.CurrentStar());
 }
 
 }  // namespace Mahjong

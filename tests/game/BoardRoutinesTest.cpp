@@ -21,7 +21,8 @@ TEST(Build, AsyncBuildTouchesNothingOnTheMainSideUntilTheWorkerIsDone) {
   };
   MapData map = Pyramid();
   Scheduler scheduler;
-  const auto id = scheduler.Start(BoardRoutines::GenMapAsync(map, p.controller, &p.board, &p.pool, true, Config::MaxTileType));
+  const auto id = scheduler.Start(
+      BoardRoutines::GenMapAsync(map, p.controller, &p.board, &p.pool, true, Config::MaxTileType));
   int frames = 0;
   while (scheduler.IsRunning(id) && frames < 10000) {
     scheduler.Step(1.0f / 60);

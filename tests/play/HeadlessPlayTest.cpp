@@ -16,8 +16,8 @@ TEST(HeadlessPlay, TheAutomaticPlayerWinsGeneratedLevels) {
   for (const auto& file : testing::AutoplayLevels(MAHJONG_TEST_LEVELS)) {
     SCOPED_TRACE(file.string());
     const MapData map = DataUtils::LoadMap(file);
-    const StarInfo stars =
-        DataUtils::MakeStarInfo({float(map.star1), float(map.star2), float(map.star3)}, int(map.tiles.size()));
+    const StarInfo stars = DataUtils::MakeStarInfo({float(map.star1), float(map.star2), float(map.star3)},
+                                                   int(map.tiles.size()));
     for (int round = 0; round < 5; ++round) {  // each set-up deals anew
       HeadlessLevel level(costs);
       level.Setup(map, stars);

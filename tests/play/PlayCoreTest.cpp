@@ -42,9 +42,9 @@ TEST(PlayCore, TapsSelectDeselectMoveTheSelectionAndMatch) {
     Tile* deselected;
   };
   const Step steps[] = {
-      {a, TapKind::Select, a, nullptr},   {a, TapKind::Deselect, nullptr, nullptr},
-      {a, TapKind::Select, a, nullptr},   {b, TapKind::Select, b, a},  // no pair: the selection moves
-      {a, TapKind::Select, a, b},         {a2, TapKind::Match, nullptr, nullptr},
+      {a, TapKind::Select, a, nullptr}, {a, TapKind::Deselect, nullptr, nullptr},
+      {a, TapKind::Select, a, nullptr}, {b, TapKind::Select, b, a},  // no pair: the selection moves
+      {a, TapKind::Select, a, b},       {a2, TapKind::Match, nullptr, nullptr},
   };
   for (const Step& s : steps) {
     const TapOutcome out = level.core.Tap(s.tap);
@@ -255,7 +255,7 @@ TEST(PlayCore, AFreedPandaLeavesAfterTheMatchAndWinsACollectLevel) {
   ASSERT_EQ(out.report.selfDestructiveTiles.Count(), 1);
   EXPECT_EQ(level.core.Apply(out), Verdict::Won);
   EXPECT_EQ(level.At(2, 0), nullptr);
-  EXPECT_EQ(level.Count(), 2);  // the tiles a Collect level leaves
+  EXPECT_EQ(level.Count(), 2);                     // the tiles a Collect level leaves
   EXPECT_FLOAT_EQ(level.info.CurrentScore(), 94);  // the pair and the panda
 }
 
