@@ -428,38 +428,58 @@ constexpr FreeTable Frees;
 }  // namespace
 
 bool FlatBoard::PlaySmartPlain() {
+  return PlainPlay<true>();
+}
+
+bool FlatBoard::ClearsPlain() {
+  // From the start only: the play keeps nothing but what it needs, and a face with too many choosable
+  // tiles for its list starts again from there with the whole play.
+  if (state.tilesLeft != state.count) return PlainPlay<true>();
+  return PlainPlay<false>();
+}
+
+template <bool Full>
+bool FlatBoard::PlainPlay() {
   switch (layout->PlainWidth()) {
     case 1:
-      return PlainPlay<1>();
+      return PlainPlay<1, Full>();
     case 2:
-      return PlainPlay<2>();
+      return PlainPlay<2, Full>();
     case 3:
-      return PlainPlay<3>();
+      return PlainPlay<3, Full>();
     case 4:
-      return PlainPlay<4>();
+      return PlainPlay<4, Full>();
     default:
-      return PlainPlay<0>();
+      return PlainPlay<0, Full>();
   }
 }
 
-void FlatBoard::ClearPlainLists() {
-  const int words = (state.count + 63) >> 6;
-  for (int w = 0; w < words; ++w)
-    for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
-      const int f = faceBytes[size_t(w * 64 + std::countr_zero(bits))];
-      if (plainCount[size_t(f)] == 0) continue;
-      std::fill_n(plainSlots[size_t(f)].data() + 1, PlainList, PlainNone);
-      plainCount[size_t(f)] = 0;
-    }
+void FlatBoard::ClearPlainLists(std::uint64_t faces) {
+  if (faces == 0) {
+    // The whole play keeps the choosable bits: the lists hold the choosable tiles.
+    const int words = (state.count + 63) >> 6;
+    for (int w = 0; w < words; ++w)
+      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1)
+        faces |= std::uint64_t(1) << faceBytes[size_t(w * 64 + std::countr_zero(bits))];
+  }
+  for (; faces; faces &= faces - 1) {
+    const int f = std::countr_zero(faces);
+    if (plainCount[size_t(f)] == 0) continue;
+    std::fill_n(plainSlots[size_t(f)].data() + 1, PlainList, PlainNone);
+    plainCount[size_t(f)] = 0;
+  }
 }
 
-bool FlatBoard::PlainOverflow() {
-  ClearPlainLists();
+template <bool Full>
+bool FlatBoard::PlainOverflow(std::uint64_t faces) {
+  ClearPlainLists(faces);
   plainSeconds.fill(0);
-  return PlaySmartScan();
+  if (Full) return PlaySmartScan();
+  ResetWith([this](int s) { return int(faceBytes[size_t(s)]); });
+  return PlainPlay<true>();
 }
 
-template <int Width>
+template <int Width, bool Full>
 bool FlatBoard::PlainPlay() {
   const int words = (state.count + 63) >> 6;
   // Per face its choosable slots in slot order, and the second of each face in the second bits: the
@@ -479,21 +499,20 @@ bool FlatBoard::PlainPlay() {
   const FlatLayout::PlainStep* const steps = layout->PlainSteps();
   const FlatLayout::PlainStep* const extra = layout->PlainExtra();
   const std::uint32_t* const spans = layout->PlainSpans();
-  auto setBit = [seconds](int s, bool on) {
-    const std::uint64_t bit = std::uint64_t(1) << (s & 63);
-    std::uint64_t& word = seconds[size_t(s) >> 6];
-    word = on ? word | bit : word & ~bit;
-  };
+  // A slot becomes or stops being its face's second (PlainNone's bit is one word past the layout's).
+  auto flip = [seconds](int s) { seconds[size_t(s) >> 6] ^= std::uint64_t(1) << (s & 63); };
+  std::uint64_t faces = 0;  // the faces whose lists the play fills, where it keeps no choosable bits
   for (int w = 0; w < words; ++w)
     for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1) {
       const int s = w * 64 + std::countr_zero(bits);
       const int f = faceOf[s];
+      if (!Full) faces |= std::uint64_t(1) << f;
       const int n = counts[f];
       if (n == PlainList) [[unlikely]]
-        return PlainOverflow();
+        return PlainOverflow<Full>(faces);
       lists[f][size_t(n) + 1] = std::int16_t(s);
       counts[f] = std::uint8_t(n + 1);
-      if (n == 1) setBit(s, true);
+      if (n == 1) flip(s);
     }
   bool overflow = false;
   int tilesLeft = state.tilesLeft;
@@ -501,6 +520,7 @@ bool FlatBoard::PlainPlay() {
   auto join = [&](int s) {
     const int f = faceOf[s];
     const int n = counts[f];
+    if (!Full) faces |= std::uint64_t(1) << f;
     if (n == PlainList) [[unlikely]] {
       overflow = true;
       return;
@@ -517,8 +537,8 @@ bool FlatBoard::PlainPlay() {
     const Lanes now = back > low ? back : low;
     std::memcpy(list, &now, sizeof now);
     counts[f] = std::uint8_t(n + 1);
-    setBit(before, false);
-    setBit(now[1], true);
+    flip(before);
+    flip(now[1]);
   };
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
@@ -530,9 +550,9 @@ bool FlatBoard::PlainPlay() {
     t.counters = now;
     if (Frees.free[now] > Frees.free[c]) {
       const std::uint8_t f = t.flags;
-      t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
+      if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
       if (f & FlatSlot::Up) {
-        choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
+        if (Full) choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
         join(u);
       }
     }
@@ -554,24 +574,26 @@ bool FlatBoard::PlainPlay() {
     // The pair leaves its face's list; the face's third is its second now.
     counts[f] = std::uint8_t(counts[f] - 2);
     std::memcpy(list, list + 2, PlainList * sizeof(std::int16_t));
-    setBit(a, false);
-    setBit(list[1], true);
-    constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
-    slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
-    slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
-    choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
-    choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+    flip(a);
+    flip(list[1]);
+    if (Full) {
+      constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
+      slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
+      slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
+      choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
+      choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+    }
     lift(a);
     lift(b);
     tilesLeft -= 2;
     if (overflow) [[unlikely]] {
       state.tilesLeft = tilesLeft;
-      return PlainOverflow();
+      return PlainOverflow<Full>(faces);
     }
   }
   state.tilesLeft = tilesLeft;
   if (tilesLeft == 0) return true;
-  ClearPlainLists();
+  ClearPlainLists(faces);
   return false;
 }
 

@@ -204,6 +204,9 @@ class FlatBoard {
   // The smart player's whole play on a plain board (its moves, as FlatBot::PlaySmart makes them), once
   // derived: true when it clears the board.
   bool PlaySmartPlain();
+  // Only whether that play clears the board, from the start; the board is left in no state to go on
+  // from (Reset it first).
+  bool ClearsPlain();
 
   // The state, for a search to keep and put back (Load copies only the layout's slots).
   const FlatState& State() const { return state; }
@@ -306,12 +309,17 @@ class FlatBoard {
   // The plain play by a scan of the choosable bits, from where the board is.
   bool PlaySmartScan();
   // The plain play with the lists, Width steps to a tile (0: the layout's width, counted at run time).
-  template <int Width>
+  // Full: the board is left as the play leaves it; else only the answer counts.
+  template <bool Full>
   bool PlainPlay();
-  // Empties the lists the choosable tiles are in.
-  void ClearPlainLists();
-  // A face with more choosable tiles than a list holds: the rest of the play by the scan.
-  bool PlainOverflow();
+  template <int Width, bool Full>
+  bool PlainPlay();
+  // Empties the lists of these faces.
+  void ClearPlainLists(std::uint64_t faces);
+  // A face with more choosable tiles than a list holds: the rest of the play by the scan, or the whole
+  // play again from the start.
+  template <bool Full>
+  bool PlainOverflow(std::uint64_t faces);
   void FinishMove(int a, int b);
   void MoveSlow(int a, int b);
   // The block check of a plain tile a removal touched. Tiles only leave during a play, so a free tile

@@ -156,7 +156,7 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
     FlatBoard& board = boards[size_t(g)];
     board.ResetFaces(placeFaces.data());
     const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
-    if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
+    if (failures > ShuffleUtils::FailureBudget || bot.Clears(board)) {
       g = nextGroup(g + 1);
       if (g < 0) break;
       Refill(g);
