@@ -69,7 +69,7 @@ TEST_F(DailyProgram, AChosenDayIsPlayedWonAndMarkedAfterARestart) {
   EXPECT_TRUE(Won().empty());
 
   // The next start resumes that day; the automatic player wins it.
-  const Outcome won = Run("--today 2026-12-23 --autoplay");
+  const Outcome won = Run(std::string(testing::SmallWindow) + "--today 2026-12-23 --autoplay");
   ASSERT_EQ(0, won.code) << won.err;
   EXPECT_NE(std::string::npos, won.out.find("level: won")) << won.out;
   EXPECT_NE(std::string::npos, won.err.find("daily 20261220 won")) << won.err;
@@ -77,7 +77,8 @@ TEST_F(DailyProgram, AChosenDayIsPlayedWonAndMarkedAfterARestart) {
             Won());
 
   // A later start keeps the win; today moving on does not change it.
-  const Outcome later = Run("--today 2027-01-02 --open DailyScreen --frames 60");
+  const Outcome later =
+      Run(std::string(testing::SmallWindow) + "--today 2027-01-02 --open DailyScreen --frames 60");
   ASSERT_EQ(0, later.code) << later.err;
   EXPECT_EQ(1u, Won()["2026"]["12"].size());
 }
