@@ -45,36 +45,29 @@ std::vector<TileData> Snapshot(const TileController& controller) {
 
 }  // namespace
 
-GameManager::GameManager(UserData* data) : userData(data) {
-  instance = this;
-}
+GameManager::GameManager(Application& application, UserData* data) : userData(data), app(application) {}
 
 GameManager::~GameManager() {
   writer.reset();  // what is posted reaches the disk
-  if (Application::Exists()) {
-    Application& app = Application::Current();
-    if (updateHandle) app.RemoveUpdate(updateHandle);
-    if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
-    for (auto id : routines)
-      if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
-  }
+  if (updateHandle) app.RemoveUpdate(updateHandle);
+  if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
+  for (auto id : routines)
+    if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
   if (gameController) gameController->DeSelectTile();
   gameController.reset();
   if (tileController) tileController->Clear(true);
   tileController.reset();
   poolController.reset();
   TileSkin::Unload();
-  if (instance == this) instance = nullptr;
 }
 
 void GameManager::StartRoutine(Routine routine) {
-  Scheduler& scheduler = Application::Current().Routines();
+  Scheduler& scheduler = app.Routines();
   std::erase_if(routines, [&scheduler](std::uint64_t id) { return !scheduler.IsRunning(id); });
   if (const auto id = scheduler.Start(std::move(routine))) routines.push_back(id);
 }
 
 void GameManager::Init() {
-  Application& app = Application::Current();
   Scene& scene = app.GetScene();
   GameObject& play = scene.Create("Play");
   GameObject& glow = scene.Create("Glow", &play);
@@ -83,7 +76,7 @@ void GameManager::Init() {
   GameObject& effects = scene.Create("Effects", &play);
   worldCanvas = &scene.Create("WorldCanvas", &play);
 
-  assetHolder = std::make_unique<AssetHolder>();
+  assetHolder = std::make_unique<AssetHolder>(app.GetAudio(), app.GetAssets());
   shuffleManager = std::make_unique<ShuffleManager>(
       app.Routines(), [this](std::string_view sound) { assetHolder->Play(sound); });
   poolController = std::make_unique<PoolController>(true, false);
@@ -92,8 +85,8 @@ void GameManager::Init() {
   boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   tileController = std::make_unique<TileController>(*boardController, *poolController);
   tileController->suggestionCount = GameConfig::Asset().SuggestionCount();
-  effectPool = std::make_unique<EffectPool>(scene, effects);
-  skinManager = std::make_unique<SkinManager>(glow);
+  effectPool = std::make_unique<EffectPool>(scene, effects, app.GetAssets());
+  skinManager = std::make_unique<SkinManager>(glow, app.GetAssets());
 
   gameController = std::make_unique<GameController>(scene, app.Routines());
   gameController->userData = userData;
@@ -106,8 +99,7 @@ void GameManager::Init() {
   gameController->OnSkinChange();
   skinManager->SetSkin(skin);
 
-  auto_hint_Interval = auto_hint_Interval_time;
-  auto_hint_time = AutoHintDelay();
+  ResetAutoHintTime();
   AddActions();
   updateHandle = app.AddUpdate([this](float dt) { MUpdate(dt); });
 }
@@ -146,7 +138,6 @@ void GameManager::AddActions() {
 
 void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map, MapData level, bool resume,
                         bool daily) {
-  Application& app = Application::Current();
   if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
   // Whatever the last level still had running ends here, so nothing of it touches the new board.
   for (auto id : routines)
@@ -240,7 +231,7 @@ Routine GameManager::SetupSequence(bool resume) {
   UpdateFreeTiles();
   if (isShowHintTut) {
     isShowHintTut = false;
-    auto_hint_time = 0.5f;
+    gameController->core.auto_hint_time = 0.5f;
   }
   OnPlayStart.Raise();
   // The place holds this level from now on.
@@ -261,7 +252,7 @@ Routine GameManager::ReadArtAhead() {
       continue;
     co_await NextFrame();
     try {
-      heldArt.push_back(Assets::Current().LoadAtlas(atlas));
+      heldArt.push_back(app.GetAssets().LoadAtlas(atlas));
     } catch (const std::exception&) {
       // Art that cannot be read says so where it is used.
     }
@@ -303,12 +294,11 @@ void GameManager::UpdateFreeTiles() {
 }
 
 void GameManager::ResetAutoHintTime() {
-  auto_hint_time = AutoHintDelay();
-  autoHintRounds = 0;
+  gameController->core.ResetAutoHintTime(AutoHintDelay());
 }
 
 void GameManager::AutoHint() {
-  ShowHint();
+  gameController->ActivateHintHelp(false);
 }
 
 void GameManager::MUpdate(float deltaTime) {
@@ -322,7 +312,6 @@ void GameManager::MUpdate(float deltaTime) {
   // Saved once the change has played out: a board in the middle of a chain would not come back whole.
   if (saveDirty && hasLevel && !settingUp && !shuffling && !won && IsInteractive()) SaveGame();
   if (!isPlaying) return;
-  Application& app = Application::Current();
   // The clock stops with the verdict (a win clearing the board, a stuck board being re-dealt).
   PlayCore& core = gameController->core;
   core.Tick(deltaTime);
@@ -330,21 +319,9 @@ void GameManager::MUpdate(float deltaTime) {
     app.WakeWithin(SecondsToNextClockChange(playInfo->CurrentScore(), *starInfo));
   if (screenUpdate) screenUpdate();
   // The automatic hint waits while tiles move, and rests after a few rounds nobody answered.
-  if (!IsInteractive() || autoHintRounds >= AutoHintRounds) return;
-  if (auto_hint_time > 0) {
-    auto_hint_time -= deltaTime;
-    if (auto_hint_time > 0) return app.WakeWithin(auto_hint_time);
-  } else if (auto_hint_Interval > 0) {
-    auto_hint_Interval -= deltaTime;
-    return app.WakeWithin(std::max(0.f, auto_hint_Interval));
-  }
-  auto_hint_Interval = auto_hint_Interval_time;
-  ++autoHintRounds;
-  ShowHint();
-}
-
-bool GameManager::ShowHint() {
-  return gameController->ActivateHintHelp(false);
+  if (!IsInteractive()) return;
+  if (core.AutoHintDue(deltaTime)) return AutoHint();
+  if (const double wait = core.SecondsToAutoHint(); wait < DBL_MAX) app.WakeWithin(wait);
 }
 
 void GameManager::Charged(float cost) {
@@ -377,13 +354,12 @@ void GameManager::ActivateShuffleHelp() {
   // When no deal can win the board (with a small board's highest tile moved to the ground, if that is
   // what the re-deal would do), nothing is dealt and nothing charged.
   PlayCore& core = gameController->core;
-  if (!core.CanRedeal(mapData)) return NoMoreMoves();
+  if (!core.StartRedeal(mapData)) return NoMoreMoves();
   Pause();
   shuffling = true;
   // What to save should the game be left while the board is a scratch board of the re-deal.
   beforeShuffle = Snapshot(*tileController);
   beforeShuffleUndo = tileController->RemoveTiles();
-  core.Charge(core.costs.shuffleCost);
   Charged(core.costs.shuffleCost);
   StartRoutine([](GameManager* self) -> Routine {
     std::function<Routine()> redeal = [self] { return self->Redeal(); };
@@ -397,7 +373,7 @@ void GameManager::ActivateShuffleHelp() {
     std::function<void()> clear = [self] { self->gameController->ClearCurrentTile(); };
     co_await self->shuffleManager->Shuffle(*self->tileController, std::move(redeal), std::move(done),
                                            std::move(clear));
-    if (!self->lastRedeal.winnable) co_return self->NoMoreMoves();
+    if (!self->gameController->core.EndRedeal(self->lastRedeal)) co_return self->NoMoreMoves();
     self->gameController->CheckVerdict();
   }(this));
 }

@@ -89,13 +89,13 @@ TEST_F(Play, BadTapsNeverBreakTheSelectionOrStartTwoMatches) {
   // Empty board space and far outside the board.
   int screenTaps = 0;
   manager->OnScreenTap.Add([&screenTaps] { ++screenTaps; });
-  TapWindow(5, 900);
+  TapWindow(5, float(options.height) - 60);
   TapWindow(-50, -50);
   EXPECT_EQ(gc.currentTile, At(0, 0));
   EXPECT_GE(screenTaps, 1);
   // Several presses in one frame end each other: none of them changes anything.
-  const Vector2 p1 = AutoPlayer::TileScreenPoint(*At(3, 0));
-  const Vector2 p2 = AutoPlayer::TileScreenPoint(*At(6, 0));
+  const Vector2 p1 = AutoPlayer::TileScreenPoint(*manager, *At(3, 0));
+  const Vector2 p2 = AutoPlayer::TileScreenPoint(*manager, *At(6, 0));
   AutoPlayer::Down(p1);
   AutoPlayer::Down(p2);
   AutoPlayer::Down(p1);
@@ -168,7 +168,7 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
 TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   manager = nullptr;
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->autoHintDelay = [] { return 1.0f; };
   manager->Init();
   manager->Setup(playInfo, {0, 30, 60, 90}, 1, 1, Row({1, 1, 2, 2}), false, false);
@@ -181,12 +181,13 @@ TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 90);
   EXPECT_FALSE(manager->IsStartGame());
 
-  // Unanswered, it rests after its round (a game left alone goes still) until the player acts.
-  Frames(6 * 60);
+  // Unanswered, it rests after its round (a game left alone goes still) until the player acts: past the
+  // time a second round would have come and begun to shake (the core's test follows the rest longer).
+  Frames(int((GameManager::auto_hint_Interval_time + 0.3f) * 60));
   EXPECT_EQ(0, Tweens::BusyCount());
-  EXPECT_EQ(GameManager::AutoHintRounds, manager->autoHintRounds);
+  EXPECT_EQ(GameManager::AutoHintRounds, manager->gameController->core.autoHintRounds);
   manager->ResetAutoHintTime();
-  EXPECT_EQ(0, manager->autoHintRounds);
+  EXPECT_EQ(0, manager->gameController->core.autoHintRounds);
   Frames(70);
   EXPECT_GT(Tweens::BusyCount(), 0);
 }
@@ -315,7 +316,7 @@ TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
     Screenshot(std::string("board-flight-") + name);
     // Every tile lies inside the window.
     for (const Tile* t : manager->tileController->GetTiles()) {
-      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      const Vector2 p = AutoPlayer::TileScreenPoint(*manager, *t);
       EXPECT_TRUE(p.x > 0 && p.x < w && p.y > 0 && p.y < h) << t->Log();
     }
   }
@@ -335,7 +336,7 @@ TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
   // Two faces once each: nothing pairs until the faces are dealt again.
   manager = nullptr;
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->Init();
   int stuck = 0;
   manager->gameController->OnGameOver.Add([&stuck](bool win) { stuck += win ? 0 : 1; });

@@ -19,6 +19,10 @@ void Play::SetUp() {
   Database::Close();
   user.uData.Reset();
   options.fixedDt = 1.f / 60;
+  // The play is looked at through its state: a quarter of the pixels (the same 9:16 shape) costs a
+  // quarter of the drawing. Tests of what the board looks like set their own size.
+  options.width = 270;
+  options.height = 480;
 }
 
 void Play::TearDown() {
@@ -30,7 +34,7 @@ void Play::TearDown() {
 void Play::Start(MapData level, bool resume, StarInfo stars) {
   if (!app) Open(options);
   if (!manager) {
-    manager = std::make_unique<GameManager>(&user);
+    manager = std::make_unique<GameManager>(*app, &user);
     manager->Init();
   }
   manager->Setup(playInfo, stars, 1, 1, std::move(level), resume, false);
@@ -50,7 +54,7 @@ void Play::Frames(int n) {
 }
 
 void Play::TapTile(const Tile& tile) {
-  const Vector2 p = AutoPlayer::TileScreenPoint(tile);
+  const Vector2 p = AutoPlayer::TileScreenPoint(*manager, tile);
   TapWindow(p.x, p.y);
 }
 
