@@ -337,6 +337,23 @@ void FlatBoard::ResetFaces(const int* faces) {
   ResetWith([faces](int s) { return faces[s]; });
 }
 
+bool FlatBoard::ResetPlainFaces(const int* faces) {
+  if (layout->AnyKinds() || !layout->Merged() || layout->Mode() != PlayMode::Classic) return false;
+  // One pass the compilers turn into vector code: no slot record is written.
+  const int n = layout->Start().count;
+  unsigned all = 0;
+  for (int s = 0; s < n; ++s) {
+    all |= static_cast<unsigned>(faces[s]);
+    faceBytes[size_t(s)] = std::uint8_t(faces[s]);
+  }
+  if (all >= 64u) return false;
+  Copy(layout->Start());
+  state.smallFaces = true;
+  derived = true;
+  tracked = false;
+  return true;
+}
+
 void FlatBoard::Save(FlatState& to) const {
   std::memcpy(static_cast<void*>(&to), &state, offsetof(FlatState, slots));
   std::memcpy(static_cast<void*>(to.slots.data()), state.slots.data(),
