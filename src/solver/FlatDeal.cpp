@@ -39,6 +39,8 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     }
   }
   grouped = n;
+  tileFaces.resize(size_t(count));
+  for (int i = 0; i < count; ++i) tileFaces[size_t(i)] = tiles[i].type;
   members.clear();
   for (int k = 0; k < GroupCount; ++k) {
     groupAt[size_t(k)] = int(members.size());
@@ -53,7 +55,7 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
   // The lists have room for the steps that run past their end.
-  smallWork.assign(BytePlaces + 2 * ChunkBytes, 0);
+  smallWork.assign(BytePlaces + 4 * ChunkBytes + 2, 0);
   work.assign(2 * size_t(Config::MaxTiles) + ChunkBytes + 1, 0);
   placeFaces.assign(size_t(Config::MaxTiles), 0);
   places.resize(size_t(Config::MaxTiles));
@@ -79,9 +81,16 @@ void FlatDealer::Refill(int g) {
   tail = size;
 }
 
-void FlatDealer::Write(TileData* tiles, int g) const {
+void FlatDealer::Write(TileData* tiles, int g) {
   const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
-  for (int p = 0; p < size; ++p) tiles[dealing[p]].type = placeFaces[size_t(p)];
+  const int* const faces = placeFaces.data();
+  const std::int16_t* const tileOf = dealing;
+  if (!tiles) {
+    int* const to = tileFaces.data();
+    for (int p = 0; p < size; ++p) to[tileOf[p]] = faces[p];
+    return;
+  }
+  for (int p = 0; p < size; ++p) tiles[tileOf[p]].type = faces[p];
 }
 
 namespace {
@@ -89,15 +98,25 @@ namespace {
 // The work list closes up after the partner, a chunk a step: the lists are short, and a library call
 // costs more than the move. Steps run on past the list's end, where nothing is kept (the list has room for
 // it), as many as the whole list would take: so many steps for so long a list, the same from one pair to
-// the next, is a loop the processor foresees, where the partner's place would be a coin toss.
+// the next, is a loop the processor foresees, where the partner's place would be a coin toss. A list of
+// bytes moves its first 64 places without a loop at all.
 template <typename Place>
 void ShiftDown(Place* w, int n) {
   constexpr int step = ChunkBytes / int(sizeof(Place));
-  for (int i = 0; i < n; i += step) {
+  auto move = [w](int i) {
     unsigned char chunk[ChunkBytes];
     std::memcpy(chunk, w + i + 1, sizeof chunk);
     std::memcpy(w + i, chunk, sizeof chunk);
+  };
+  int i = 0;
+  if constexpr (sizeof(Place) == 1) {
+    move(0);
+    move(16);
+    move(32);
+    move(48);
+    i = 64;
   }
+  for (; i < n; i += step) move(i);
 }
 
 }  // namespace
@@ -118,7 +137,9 @@ void FlatDealer::DealPairs(Place* const w, Next& next, int& remaining) {
   // The faces go by place only: the descriptions are written once the group is kept (Write).
   int* const faceOf = placeFaces.data();
   int h = head, t = tail, left = remaining;
-  while (left > 0 && h != t) {
+  // A pair a round, or the odd last tile alone, while the count lasts.
+  const int rounds = std::min((std::max(left, 0) + 1) / 2, (t - h + 1) / 2);
+  for (int round = 0; round < rounds; ++round) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
     const int first = w[h++];
     const int face = next(random);
@@ -152,6 +173,10 @@ void FlatDealer::Quick(TileData* tiles, Next next) {
 
 void FlatDealer::QuickDeal(TileData* tiles, int faces) {
   Quick<true>(tiles, [faces](Random& random) { return random.Next(faces); });
+}
+
+void FlatDealer::QuickDeal(int faces) {
+  QuickDeal(nullptr, faces);
 }
 
 void FlatDealer::QuickDeal(TileData* tiles, const GetType& getType) {

@@ -30,6 +30,12 @@ class FlatDealer {
   // ShuffleUtils::ShuffleTileType(tiles, total, faces): each pair's type uniform over faces 0 ... faces - 1.
   void QuickDeal(TileData* tiles, int faces);
   void QuickDeal(TileData* tiles, const GetType& getType);
+  // The same deal of the tiles given to Build, kept here (Faces) instead of written into descriptions: a
+  // game that plays its deals on flat boards only needs no descriptions.
+  void QuickDeal(int faces);
+  // The faces of tiles[0, Total()) after the last QuickDeal(faces): the dealt tiles' faces and the
+  // others' as given to Build.
+  const int* Faces() const { return tileFaces.data(); }
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, faces): tested, with a random palette.
   void TestedDeal(FlatBot& bot, TileData* tiles, int faces);
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, getType, resetGetType).
@@ -52,14 +58,15 @@ class FlatDealer {
   template <bool Own, typename Place, typename Next>
   void DealPairs(Place* work, Next& next, int& remaining);
   void Refill(int g);
-  // Group g, being dealt, written into tiles.
-  void Write(TileData* tiles, int g) const;
+  // Group g, being dealt, written into tiles (without: into tileFaces).
+  void Write(TileData* tiles, int g);
   // The smart play of group g, just dealt, clears its test board.
   bool Passes(FlatBot& bot, int g);
 
   int total = 0;
   int grouped = 0;
   std::vector<std::int16_t> members;  // tile indexes, group by group, level order within each
+  std::vector<int> tileFaces;         // by tile index: the deals kept by the dealer
   std::array<int, GroupCount + 1> groupAt{};
   std::array<FlatLayout, GroupCount> layouts;
   std::array<FlatBoard, GroupCount> boards;

@@ -260,6 +260,13 @@ bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int
           flatBot, flat.data(), [&] { return flatNext++ % 5; }, [&](int g) { flatResets += g + 1; });
     }
     const std::uint64_t flatDraws = Utils::Rand().NextUInt64() ^ Extensions::rng().NextUInt64();
+    if (form == 0) {
+      // The deal kept by the dealer: the same faces, the tiles not dealt keeping theirs.
+      Utils::Rand().Seed(seed);
+      dealer.QuickDeal(Config::MaxTileType);
+      for (size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_EQ(object[i].type, dealer.Faces()[i]) << "level " << level << " kept deal, tile " << i;
+    }
     for (size_t i = 0; i < tiles.size(); ++i) {
       EXPECT_EQ(object[i].type, flat[i].type) << "level " << level << " form " << form << " tile " << i;
       if (object[i].type != flat[i].type) return failed;
