@@ -3,17 +3,25 @@
 #include <spdlog/spdlog.h>
 
 #include "app/BaseUIMain.h"
+#include "app/GamePlayScreen.h"
 #include "app/HEventSystem.h"
 #include "engine/core/SaveHealth.h"
 #include "game/GameManager.h"
-#include "services/AdsManager.h"
+#include "services/RemoteConfigManager.h"
 
 namespace Mahjong {
 
 AppParts::AppParts(Application& application, AppOptions opts)
-    : app(application), options(std::move(opts)), events(HEventSystem::Instance()) {}
+    : app(application),
+      options(std::move(opts)),
+      events(HEventSystem::Instance()),
+      ownRemoteConfig(options.remoteConfig ? nullptr : std::make_unique<RemoteConfigManager>()),
+      remoteConfig(options.remoteConfig ? *options.remoteConfig : *ownRemoteConfig) {}
 
-AppParts::~AppParts() = default;
+AppParts::~AppParts() {
+  // The screens live on the window's canvas, longer than the game: the play screen lets go of it first.
+  if (screen) screen->ReleaseGame();
+}
 
 void AppParts::SaveSettings() {
   try {
@@ -23,10 +31,6 @@ void AppParts::SaveSettings() {
     if (!SaveHealth::Troubled()) spdlog::error("saving the settings failed: {}", e.what());
     SaveHealth::Failed("settings", e);
   }
-}
-
-AdsManager* AppParts::Ads() const {
-  return AdsManager::Instance();
 }
 
 bool AppParts::SaveTroubleUntold() const {

@@ -20,6 +20,7 @@ class GameManager;
 class GamePlayScreen;
 struct GameConfig;
 struct HEventSystem;
+class RemoteConfigManager;
 class ReviewService;
 
 struct AppOptions {
@@ -33,6 +34,11 @@ struct AppOptions {
   std::string open;
   // The platform's rating card (none: no rating prompt).
   ReviewService* review = nullptr;
+  // The platform's advertising (none: no advertisement, every opportunity passes at once).
+  AdsManager* ads = nullptr;
+  // The platform's remote configuration (none: the game keeps one of its own that nothing polls, so it
+  // runs on the defaults and the stored copies).
+  RemoteConfigManager* remoteConfig = nullptr;
 };
 
 struct AppParts {
@@ -53,6 +59,7 @@ struct AppParts {
   GamePlayScreen* screen = nullptr;
   // The remote configuration as start-up found it settled (the defaults until then).
   RemoteValues remote;
+
   // False once the stored files were wiped: nothing is written again on the way out.
   bool saving = true;
   // The spell of refused saves the player was told about last (SaveHealth::Spell()).
@@ -62,13 +69,18 @@ struct AppParts {
   bool PlaysFile() const { return !options.playFile.empty(); }
   uData& User() { return userData.uData; }
   const GameConfig& Config() const { return *config; }
-  // The advertising service, when one runs (null: none). Looked up at the moment of use: the platform
-  // starts and stops it on its own.
-  AdsManager* Ads() const;
+  // The advertising service, when one runs (null: none).
+  AdsManager* Ads() const { return options.ads; }
+  // The remote configuration start-up settles (the platform's, else the game's own).
+  RemoteConfigManager& RemoteConfig() const { return remoteConfig; }
   // Writes the settings; a refusal is recorded with the save health (and told), never thrown.
   void SaveSettings();
   // Whether a refused save has not been told yet.
   bool SaveTroubleUntold() const;
+
+ private:
+  std::unique_ptr<RemoteConfigManager> ownRemoteConfig;
+  RemoteConfigManager& remoteConfig;
 };
 
 }  // namespace Mahjong

@@ -40,17 +40,21 @@ GamePlayScreen::GamePlayScreen() : BaseScreen(ClassName) {
 }
 
 GamePlayScreen::~GamePlayScreen() {
-  if (gameManager && GameManager::Instance() == gameManager) {
-    gameManager->OnGameOver.Remove(onGameOverHandle);
-    gameManager->OnScreenTap.Remove(onScreenTapHandle);
-    gameManager->OnCost.Remove(onCostHandle);
-    gameManager->screenUpdate = nullptr;
-    gameManager->hideTutorial = nullptr;
-    gameManager->gameController->playInfoPanelUI = {};
-  }
+  ReleaseGame();
   HEventSystem::Instance().HideBanner = nullptr;
   HEventSystem::Instance().ShowBanner = nullptr;
   HEventSystem::Instance().OnResolutionChange.Remove(resolutionHandle);
+}
+
+void GamePlayScreen::ReleaseGame() {
+  if (!gameManager) return;
+  gameManager->OnGameOver.Remove(onGameOverHandle);
+  gameManager->OnScreenTap.Remove(onScreenTapHandle);
+  gameManager->OnCost.Remove(onCostHandle);
+  gameManager->screenUpdate = nullptr;
+  gameManager->hideTutorial = nullptr;
+  gameManager->gameController->playInfoPanelUI = {};
+  gameManager = nullptr;
 }
 
 void GamePlayScreen::SetGame(GameManager& manager, UserData& user, BannerAd banner) {

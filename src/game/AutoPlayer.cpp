@@ -42,15 +42,14 @@ AutoPlayer::~AutoPlayer() {
   if (Application::Exists()) Application::Current().RemoveUpdate(updateHandle);
 }
 
-Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
+Vector2 AutoPlayer::TileScreenPoint(const GameManager& game, const Tile& tile) {
   const Camera& cam = Camera::Main();
   Vector3 at = tile.View() ? tile.View()->ArtPosition() : Vector3{};
   // A tile next to a taller stack may have its centre drawn over: tap where its face shows and where a
   // tap reaches it, as a player would.
-  const GameManager* manager = GameManager::Instance();
-  if (tile.View() && manager && manager->tileController && manager->gameController) {
-    const TileController& tiles = *manager->tileController;
-    const int layer = manager->gameController->layer;
+  if (tile.View() && game.tileController && game.gameController) {
+    const TileController& tiles = *game.tileController;
+    const int layer = game.gameController->layer;
     const Vector2 centre = TileFaces::RectOf(tile).Center();
     const Vector3 art = at;
     const auto reaches = [&](Vector2 p) {
@@ -110,7 +109,7 @@ void AutoPlayer::Step(float) {
     Tile* second = pending;
     pending = nullptr;
     if (OnBoard(tiles, second) && second->CanChoose()) {
-      Press(TileScreenPoint(*second));
+      Press(TileScreenPoint(manager, *second));
       ++moves;
     }
     wait = tapGap;
@@ -118,7 +117,7 @@ void AutoPlayer::Step(float) {
   }
   if (controller.currentTile) {
     // Start each move from no selection.
-    Press(TileScreenPoint(*controller.currentTile));
+    Press(TileScreenPoint(manager, *controller.currentTile));
     wait = tapGap;
     return;
   }
@@ -127,7 +126,7 @@ void AutoPlayer::Step(float) {
     // A free lightning tile is a move of its own.
     for (Tile* t : tiles.GetTiles())
       if (t->powerupType == PowerupType::Lightning && t->CanChoose()) {
-        Press(TileScreenPoint(*t));
+        Press(TileScreenPoint(manager, *t));
         ++moves;
         wait = tapGap;
         return;
@@ -157,7 +156,7 @@ void AutoPlayer::Step(float) {
                     info.CurrentStar(), a->Log(), b->Log()));
     return;
   }
-  Press(TileScreenPoint(*a));
+  Press(TileScreenPoint(manager, *a));
   pending = b;
   wait = tapGap;
 }

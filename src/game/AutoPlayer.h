@@ -29,7 +29,8 @@ class AutoPlayer {
   const std::string& Report() const { return report; }
   // Window pixels (from the top-left) of the point of a tile's face that shows most clearly and that a
   // tap resolves to that tile (its art centre when nothing covers it).
-  static Vector2 TileScreenPoint(const Tile& tile);
+  // `game` is the manager whose board the tile is on.
+  static Vector2 TileScreenPoint(const GameManager& game, const Tile& tile);
   // Push a press or a release at a window pixel into the input queue; a tap is a press in one frame
   // and its release in a later one.
   static void Down(Vector2 windowPixel);

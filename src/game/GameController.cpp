@@ -49,7 +49,8 @@ Vector2 GameController::TweenData::get(float t) const {
   return {p.x, p.y};
 }
 
-GameController::GameController(Scene& s, Scheduler& sch) : scene(s), scheduler(sch) {
+GameController::GameController(Scene& s, Scheduler& sch, PlayEvents* events)
+    : scene(s), scheduler(sch), tileEvents(events) {
   root = &scene.Create("GameController");
   SelectSpriteRender = &scene.Create("SelectMarker", root);
   SpriteRenderer& marker = SelectSpriteRender->AddSpriteRenderer();
@@ -60,8 +61,8 @@ GameController::GameController(Scene& s, Scheduler& sch) : scene(s), scheduler(s
 GameController::~GameController() {
   for (Scheduler::RoutineId id : routines)
     if (scheduler.IsRunning(id)) scheduler.Stop(id);
-  if (selectHandle) PlayEvents::SelectTile.Remove(selectHandle);
-  if (deselectHandle) PlayEvents::DeSelectTile.Remove(deselectHandle);
+  if (tileEvents && selectHandle) tileEvents->SelectTile.Remove(selectHandle);
+  if (tileEvents && deselectHandle) tileEvents->DeSelectTile.Remove(deselectHandle);
   StopCamMovement();
   // Tweens outlive frames: none of them may call back into a controller that is gone.
   Tweens::Kill(this);
@@ -88,20 +89,18 @@ void GameController::StartRoutine(Routine routine) {
 
 void GameController::Play(std::string_view sound) {
   if (isTest) return;
-  if (playSound)
-    playSound(sound);
-  else if (AssetHolder::Instance)
-    AssetHolder::Instance->Play(sound);
+  if (playSound) playSound(sound);
 }
 
 void GameController::Init() {
   core.costs = PlayCosts::From(GameConfig::Asset());
   InitCamera();
   SelectSpriteRender->SetActive(false);
-  selectHandle = PlayEvents::SelectTile.Add([this](GameObject* parent) {
+  if (!tileEvents) return;
+  selectHandle = tileEvents->SelectTile.Add([this](GameObject* parent) {
     if (parent) SelectTile(*parent);
   });
-  deselectHandle = PlayEvents::DeSelectTile.Add([this] { DeSelectTile(); });
+  deselectHandle = tileEvents->DeSelectTile.Add([this] { DeSelectTile(); });
 }
 
 void GameController::Setup(TileController& tileCtrl, int maxLayer, PlayInfo* playInfo,
@@ -245,7 +244,7 @@ void GameController::CheckCurrentTile() {
 
 void GameController::ClearCurrentTile() {
   currentTile = nullptr;
-  PlayEvents::DeSelectTile.Raise();
+  if (tileEvents) tileEvents->DeSelectTile.Raise();
   OnSelectionChange.Raise(nullptr);
 }
 

@@ -45,9 +45,7 @@ std::vector<TileData> Snapshot(const TileController& controller) {
 
 }  // namespace
 
-GameManager::GameManager(UserData* data) : userData(data) {
-  instance = this;
-}
+GameManager::GameManager(UserData* data) : userData(data) {}
 
 GameManager::~GameManager() {
   writer.reset();  // what is posted reaches the disk
@@ -64,7 +62,6 @@ GameManager::~GameManager() {
   tileController.reset();
   poolController.reset();
   TileSkin::Unload();
-  if (instance == this) instance = nullptr;
 }
 
 void GameManager::StartRoutine(Routine routine) {
@@ -87,7 +84,7 @@ void GameManager::Init() {
   shuffleManager = std::make_unique<ShuffleManager>(
       app.Routines(), [this](std::string_view sound) { assetHolder->Play(sound); });
   poolController = std::make_unique<PoolController>(true, false);
-  factory = std::make_unique<Factory>(scene, *boardRoot);
+  factory = std::make_unique<Factory>(scene, *boardRoot, tileEvents);
   factory->Attach(*poolController);
   boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   tileController = std::make_unique<TileController>(*boardController, *poolController);
@@ -95,9 +92,10 @@ void GameManager::Init() {
   effectPool = std::make_unique<EffectPool>(scene, effects);
   skinManager = std::make_unique<SkinManager>(glow);
 
-  gameController = std::make_unique<GameController>(scene, app.Routines());
+  gameController = std::make_unique<GameController>(scene, app.Routines(), &tileEvents);
   gameController->userData = userData;
   gameController->fxPool = effectPool.get();
+  gameController->playSound = [this](std::string_view sound) { assetHolder->Play(sound); };
   gameController->Init();
   gameController->userInput.isBlocked = [this] { return blockShown || gameController->BlockShown(); };
 

@@ -43,9 +43,6 @@ class GameManager {
   GameManager(const GameManager&) = delete;
   GameManager& operator=(const GameManager&) = delete;
 
-  // The single instance, or null.
-  static GameManager* Instance() { return instance; }
-
   void Init();
   void AddActions();
   void Setup(PlayInfo& playInfo, const StarInfo& starInfo, int packId, int mapId, MapData mapData,
@@ -103,6 +100,8 @@ class GameManager {
   static constexpr float HintShowSeconds = PlayCore::HintShowSeconds;
 
   // ---- Scene
+  // The tile views' selection, heard by the controller (it outlives both).
+  PlayEvents tileEvents;
   GameObject* block = nullptr;
   GameObject* worldCanvas = nullptr;
   std::unique_ptr<GameController> gameController;
@@ -172,7 +171,6 @@ class GameManager {
   void StartRoutine(Routine routine);
   float AutoHintDelay() const;
 
-  static inline GameManager* instance = nullptr;
   std::optional<StarInfo> starInfo;
   PlayInfo ownPlayInfo;
   PlayInfo* playInfo = &ownPlayInfo;

@@ -53,7 +53,8 @@ void TileAssetHolder::BuildTemplate(GameObject& tile) {
   Renderer(art, "Chameleon", MarkZ);
 }
 
-TileAssetHolder::TileAssetHolder(GameObject& tileObject) : tileTransform(&tileObject) {
+TileAssetHolder::TileAssetHolder(GameObject& tileObject, PlayEvents& events)
+    : events(events), tileTransform(&tileObject) {
   artTransform = tileObject.Find("Art");
   viewRenderer = RendererOf(*artTransform, "Face");
   shadow = RendererOf(*artTransform, "Shadow");
@@ -196,7 +197,7 @@ void TileAssetHolder::Select(ObjectiveType) {
   Tweens::Kill(viewRenderer);
   viewRenderer->color = TileSkin::SelectedColor;
   isSelected = true;
-  PlayEvents::SelectTile.Raise(artTransform);
+  events.SelectTile.Raise(artTransform);
 }
 
 void TileAssetHolder::Deselect(ObjectiveType) {
@@ -204,7 +205,7 @@ void TileAssetHolder::Deselect(ObjectiveType) {
   Tweens::Kill(viewRenderer);
   viewRenderer->color = TileSkin::NormalColor;
   isSelected = false;
-  PlayEvents::DeSelectTile.Raise();
+  events.DeSelectTile.Raise();
 }
 
 void TileAssetHolder::TooggleBlockView(bool isblock) {

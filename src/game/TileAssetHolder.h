@@ -8,13 +8,15 @@
 #include "board/TileView.h"
 #include "engine/Scene.h"
 #include "engine/core/Tween.h"
+#include "game/PlayEvents.h"
 
 namespace Mahjong {
 
 class TileAssetHolder : public TileView {
  public:
   // tileObject is an instance of the tile template; its child "Art" carries the renderers.
-  explicit TileAssetHolder(GameObject& tileObject);
+  // `events` hears of its selection (it outlives the view).
+  TileAssetHolder(GameObject& tileObject, PlayEvents& events);
   ~TileAssetHolder() override;
 
   // Fills an object with the children a tile view expects (the tile template's builder).
@@ -86,6 +88,7 @@ class TileAssetHolder : public TileView {
   GameObject* frozenEffect = nullptr;
   std::array<GameObject*, 4> normalWrapEffect{};
   GameObject* upgradeWrapEffect = nullptr;
+  PlayEvents& events;
   GameObject* tileTransform = nullptr;
   bool isSelected = false;
 

@@ -82,13 +82,13 @@ LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolL
   if (TileSkin::Current() != 0) TileSkin::RefreshData(0);
   // The tool's deals draw from the faces it shows.
   creator.faces = TileSkin::DealFaces();
-  factory = std::make_unique<Factory>(scene, *boardRoot);
+  factory = std::make_unique<Factory>(scene, *boardRoot, tileEvents);
   creator.editPool.withView = true;
   factory->Attach(creator.editPool);
   creator.editTiles.useViewTile = true;
   creator.editTiles.CanSeeFreeTile(true);
   effectPool = std::make_unique<EffectPool>(scene, effects);
-  gameController = std::make_unique<GameController>(scene, app.Routines());
+  gameController = std::make_unique<GameController>(scene, app.Routines(), &tileEvents);
   gameController->fxPool = effectPool.get();
   gameController->playSound = [](std::string_view) {};
   gameController->Init();

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/PlayEvents.h"
 #include "generator/LevelBatch.h"
 #include "generator/LevelCreator.h"
 #include "tool/FileChooser.h"
@@ -122,6 +123,8 @@ class LevelTool {
   // Takes a tile off the board by hand (X, Shift-click, Z, the panel's button).
   void RemoveTile(Tile* tile);
 
+  // The tile views' selection, heard by the controller (it outlives the views and the controller).
+  PlayEvents tileEvents;
   LevelCreator creator;
   std::filesystem::path singleFilePath;
   std::vector<std::filesystem::path> dataList;

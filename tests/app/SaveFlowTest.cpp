@@ -17,6 +17,7 @@
 #include "game/AutoPlayer.h"
 #include "services/AdsManager.h"
 #include "services/FakeAds.h"
+#include "services/RemoteConfigManager.h"
 #include "solver/BotController.h"
 
 namespace Mahjong {
@@ -45,7 +46,7 @@ class SaveFlow : public testing::GameScreen {
     ASSERT_TRUE(bot.FindSmartMove(*Game().tileController, a, b));
     const int before = Tiles();
     for (Tile* t : {a, b}) {
-      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      const Vector2 p = AutoPlayer::TileScreenPoint(Game(), *t);
       AutoPlayer::Down(p);
       app->Step();
       AutoPlayer::Up(p);
@@ -226,9 +227,16 @@ TEST_F(SaveFlow, LeavingTheBrowserAfterADailyWinGoesToTheCalendar) {
 
 // Choosing a day is a way between levels like the others: the advertising opportunity comes first.
 TEST_F(SaveFlow, ChoosingADayPassesThroughTheAdvertisingOpportunity) {
+  Stop();
+  Open();
   auto provider = std::make_unique<FakeAdsProvider>();
   FakeAdsProvider& ads = *provider;
-  AdsManager manager(app->Routines(), std::move(provider));
+  RemoteConfigManager remote;
+  AdsManager manager(app->Routines(), std::move(provider), remote);
+  MainManager::Options options;
+  options.ads = &manager;
+  options.remoteConfig = &remote;
+  Launch(std::move(options));
   Frames(*app, 10);
   Preferences::SetInt(AdsManager::IntervalKey, 0);
   main->PlayDaily(0, Calendar::DateOf(uData::localNow()));
@@ -239,6 +247,7 @@ TEST_F(SaveFlow, ChoosingADayPassesThroughTheAdvertisingOpportunity) {
   Frames(*app, 40);
   WaitForPlay();
   EXPECT_TRUE(Screen().isDaily);
+  main.reset();  // before the advertising it was given
 }
 
 }  // namespace

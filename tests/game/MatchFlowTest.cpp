@@ -94,8 +94,8 @@ TEST_F(Play, BadTapsNeverBreakTheSelectionOrStartTwoMatches) {
   EXPECT_EQ(gc.currentTile, At(0, 0));
   EXPECT_GE(screenTaps, 1);
   // Several presses in one frame end each other: none of them changes anything.
-  const Vector2 p1 = AutoPlayer::TileScreenPoint(*At(3, 0));
-  const Vector2 p2 = AutoPlayer::TileScreenPoint(*At(6, 0));
+  const Vector2 p1 = AutoPlayer::TileScreenPoint(*manager, *At(3, 0));
+  const Vector2 p2 = AutoPlayer::TileScreenPoint(*manager, *At(6, 0));
   AutoPlayer::Down(p1);
   AutoPlayer::Down(p2);
   AutoPlayer::Down(p1);
@@ -315,7 +315,7 @@ TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
     Screenshot(std::string("board-flight-") + name);
     // Every tile lies inside the window.
     for (const Tile* t : manager->tileController->GetTiles()) {
-      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      const Vector2 p = AutoPlayer::TileScreenPoint(*manager, *t);
       EXPECT_TRUE(p.x > 0 && p.x < w && p.y > 0 && p.y < h) << t->Log();
     }
   }

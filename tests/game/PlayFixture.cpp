@@ -50,7 +50,7 @@ void Play::Frames(int n) {
 }
 
 void Play::TapTile(const Tile& tile) {
-  const Vector2 p = AutoPlayer::TileScreenPoint(tile);
+  const Vector2 p = AutoPlayer::TileScreenPoint(*manager, tile);
   TapWindow(p.x, p.y);
 }
 

@@ -132,13 +132,13 @@ TEST_F(Play, SelectingTwiceRaisesOneSelectionAndTintsFollowTheHighlightSetting) 
   level.tiles.push_back(Plain(0, 6, 1, 3));  // covers the one below
   Start(level);
   int selections = 0;
-  const auto handle = PlayEvents::SelectTile.Add([&selections](GameObject*) { ++selections; });
+  const auto handle = manager->tileEvents.SelectTile.Add([&selections](GameObject*) { ++selections; });
   Tile* t = At(0, 0);
   t->Select();
   t->Select();
   EXPECT_EQ(selections, 1);
   t->Deselect();
-  PlayEvents::SelectTile.Remove(handle);
+  manager->tileEvents.SelectTile.Remove(handle);
 
   TileAssetHolder& below = Holder(At(0, 6));
   EXPECT_TRUE(At(0, 6)->IsBlock());
