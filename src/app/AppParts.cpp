@@ -15,6 +15,7 @@ AppParts::AppParts(Application& application, AppOptions opts)
     : app(application),
       options(std::move(opts)),
       events(HEventSystem::Instance()),
+      userData(options.localNow ? options.localNow : LocalClock(LocalNowTicks)),
       ownRemoteConfig(options.remoteConfig ? nullptr : std::make_unique<RemoteConfigManager>()),
       remoteConfig(options.remoteConfig ? *options.remoteConfig : *ownRemoteConfig) {}
 

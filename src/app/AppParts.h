@@ -32,6 +32,8 @@ struct AppOptions {
   std::function<void(const std::string&)> onReport;
   // --open: this screen or popup is shown over the first level (one of MainManager::OpenableNames()).
   std::string open;
+  // The clock of the player's calendar (none: the local time; --today moves it).
+  LocalClock localNow;
   // The platform's rating card (none: no rating prompt).
   ReviewService* review = nullptr;
   // The platform's advertising (none: no advertisement, every opportunity passes at once).

@@ -319,10 +319,9 @@ void GamePlayScreen::StartLevel(int pack, int map, MapData level, const StarInfo
   LayoutHeader(goalPanel->HasGoals());
   starInfo.emplace(stars);
   playInfo->Clear();
-  uData& user = userData->uData;
-  playInfoPanel->Setup(*starInfo, isDaily, pack, map, isDaily ? user.LastDailyPlay() : 0);
+  playInfoPanel->Setup(*starInfo, isDaily, pack, map, isDaily ? userData->LastDailyPlay() : 0);
   if (!levelFile.empty()) playInfoPanel->txtTyplay->text = levelFile.stem().string();
-  gameManager->dailyTicks = isDaily ? user.LastDailyPlay() : 0;
+  gameManager->dailyTicks = isDaily ? userData->LastDailyPlay() : 0;
   gameManager->Setup(*playInfo, *starInfo, pack, map, std::move(level), isResume, isDaily);
   RefreshHelpButtons();
 }
@@ -347,9 +346,9 @@ bool BoardOf(const MapData& saved, const MapData& shipped) {
 
 void GamePlayScreen::LoadMapData() {
   backPending = false;
-  uData& user = userData->uData;
   std::optional<SavedState> saved;
-  const SavePlace want = isDaily ? SavePlace::Daily(user.LastDailyPlay()) : SavePlace::Pack(packId, mapId);
+  const SavePlace want =
+      isDaily ? SavePlace::Daily(userData->LastDailyPlay()) : SavePlace::Pack(packId, mapId);
   if (levelFile.empty() && !freshStart) saved = SavedGame::Read(want);
   if (saved && saved->place && !(*saved->place == want)) {
     // The pack place holds another level than the settings name (a stop between their writes, or
@@ -378,7 +377,8 @@ void GamePlayScreen::LoadMapData() {
 
 bool GamePlayScreen::ResumeSaved(SavedState& saved) {
   uData& user = userData->uData;
-  const SavePlace place = isDaily ? SavePlace::Daily(user.LastDailyPlay()) : SavePlace::Pack(packId, mapId);
+  const SavePlace place =
+      isDaily ? SavePlace::Daily(userData->LastDailyPlay()) : SavePlace::Pack(packId, mapId);
   // The thresholds come from the level as shipped, not from the saved board.
   std::optional<ShippedLevel> level;
   try {
@@ -563,7 +563,7 @@ void GamePlayScreen::OnDaily() {
 
 ResultInfo GamePlayScreen::GetResult(bool finished) const {
   return ResultInfo(packId, mapId, isDaily, playInfo->currentStar, finished, playInfo->currentScore,
-                    userData->uData.LastDailyPlay());
+                    userData->LastDailyPlay());
 }
 
 void GamePlayScreen::SHowTutorial() {

@@ -59,7 +59,7 @@ void StartupFlow::LoadStores() {
   ++parts.User().openGameCount;
   Database::Init();
   if (const int old =
-          SavedGame::RemoveDailiesBefore(uData::localNow() / Calendar::TicksPerDay - DailySaveDays))
+          SavedGame::RemoveDailiesBefore(parts.userData.localNow() / Calendar::TicksPerDay - DailySaveDays))
     spdlog::info("removed {} saved daily days the calendar no longer reaches", old);
 }
 
@@ -77,7 +77,7 @@ void StartupFlow::ClampSettings() {
   clamp("currentSkin", user.currentSkin, 0, config.totalTileset - 1);
   if (user._LastDailyPlay != -1 && (user._LastDailyPlay < 0 || user._LastDailyPlay > Calendar::MaxTicks)) {
     spdlog::warn("user settings: _LastDailyPlay {} is not a day; using today", user._LastDailyPlay);
-    user._LastDailyPlay = uData::localNow();
+    user._LastDailyPlay = parts.userData.localNow();
   }
 }
 

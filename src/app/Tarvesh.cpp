@@ -97,7 +97,7 @@ void DateSlot::MarkSelectionDay(bool won) {
 
 // ---------------------------------------------------------------- Tarvesh: binding
 
-Tarvesh::Tarvesh(UIElement& root) {
+Tarvesh::Tarvesh(UIElement& root, LocalClock clock) : now(std::move(clock)) {
   label_Year = &UILayout::Require<UIText>(root, "label_Year");
   label_monthPortrait = &UILayout::Require<UIText>(root, "label_monthPortrait");
   label_dayOfWeek = &UILayout::Require<UIText>(root, "label_dayOfWeek");
@@ -233,10 +233,6 @@ int Tarvesh::GetTotalEventCount() {
 
 // ---------------------------------------------------------------- The present and the displayed month
 
-std::int64_t Tarvesh::Now() {
-  return uData::localNow();
-}
-
 void Tarvesh::setCurrentTime() {
   setCurrentTime(Today());
 }
@@ -254,9 +250,9 @@ int Tarvesh::getIndexOfFirstSlotInMonth(int year, int month) {
   return Calendar::WeekdayIndex({year, month, 1});
 }
 
-int Tarvesh::CompareTime(const CalendarDate& date) {
-  const std::int64_t ticks = Calendar::TicksOf(date), now = Now();
-  return ticks > now ? 1 : ticks == now ? 0 : -1;
+int Tarvesh::CompareTime(const CalendarDate& date) const {
+  const std::int64_t ticks = Calendar::TicksOf(date), present = Now();
+  return ticks > present ? 1 : ticks == present ? 0 : -1;
 }
 
 // ---------------------------------------------------------------- Drawing

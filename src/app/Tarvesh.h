@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CalendarDate.h"
+#include "data/UserData.h"
 #include "engine/core/Color.h"
 #include "engine/core/Tween.h"
 
@@ -84,8 +85,8 @@ class Tarvesh {
   // How far back the calendar goes.
   static constexpr int MonthsBack = 3;
 
-  // Binds to the calendar's elements below `root` (an error names the missing one).
-  explicit Tarvesh(UIElement& root);
+  // Binds to the calendar's elements below `root` (an error names the missing one); today is `now`'s.
+  Tarvesh(UIElement& root, LocalClock now);
   ~Tarvesh();
   Tarvesh(const Tarvesh&) = delete;
   Tarvesh& operator=(const Tarvesh&) = delete;
@@ -135,14 +136,14 @@ class Tarvesh {
   static DailyEvents FromJson(std::string_view text);
 
   // ---- The present and the displayed month
-  static std::int64_t Now();
-  static CalendarDate Today() { return Calendar::DateOf(Now()); }
+  std::int64_t Now() const { return now(); }
+  CalendarDate Today() const { return Calendar::DateOf(Now()); }
   void setCurrentTime();
   void setCurrentTime(const CalendarDate& date);
   static int getIndexOfFirstSlotInMonth(int year, int month);
   // 1 when the date's midnight is after the present moment, 0 when equal, -1 when before.
-  static int CompareTime(const CalendarDate& date);
-  static bool IsFuture(const CalendarDate& date) { return CompareTime(date) > 0; }
+  int CompareTime(const CalendarDate& date) const;
+  bool IsFuture(const CalendarDate& date) const { return CompareTime(date) > 0; }
   // The cell index of a day of the displayed month.
   int SlotOf(int day) const { return currentTime.dayOffset + day; }
 
@@ -167,6 +168,7 @@ class Tarvesh {
 
  private:
   void ChangeMonth(int step);
+  const LocalClock now;
   TweenPtr giftPulse;
   float barFullWidth = 0;
 };

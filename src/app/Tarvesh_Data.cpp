@@ -9,8 +9,8 @@
 
 namespace Mahjong {
 
-Tarvesh_Data::Tarvesh_Data(UIElement& root) : tarvesh(std::make_unique<Tarvesh>(root)) {
-  instance = this;
+Tarvesh_Data::Tarvesh_Data(UIElement& root, LocalClock now)
+    : tarvesh(std::make_unique<Tarvesh>(root, std::move(now))) {
   totalStartPortrait = &UILayout::Require<UIText>(root, "totalStartMonthPortrait");
   tranTotalStart = &UILayout::Require<UIElement>(root, "progress");
   gift = &UILayout::Require<UIElement>(root, "gift");
@@ -28,9 +28,7 @@ Tarvesh_Data::Tarvesh_Data(UIElement& root) : tarvesh(std::make_unique<Tarvesh>(
   });
 }
 
-Tarvesh_Data::~Tarvesh_Data() {
-  if (instance == this) instance = nullptr;
-}
+Tarvesh_Data::~Tarvesh_Data() = default;
 
 void Tarvesh_Data::Init(std::int64_t LastDailyPlay) {
   SetTimeOIbject(LastDailyPlay);
@@ -60,7 +58,7 @@ void Tarvesh_Data::UpdateCalenda() {
 
 void Tarvesh_Data::UpdateCurrentDayEvent() {
   if (timeSelect.year == 0) {
-    const CalendarDate today = Tarvesh::Today();
+    const CalendarDate today = tarvesh->Today();
     timeSelect.year = today.year;
     timeSelect.month = today.month;
     timeSelect.day = today.day;
@@ -81,9 +79,9 @@ void Tarvesh_Data::OnPlayClick() {
   if (timeSelect.year == 0) timeSelect = tarvesh->currentTime;
   CalendarDate date = timeSelect.Date();
   // A clock set back since the day was chosen: the day is not open yet, today is played instead.
-  if (Tarvesh::IsFuture(date)) {
+  if (tarvesh->IsFuture(date)) {
     spdlog::warn("daily {}-{:02}-{:02} lies in the future; today is played", date.year, date.month, date.day);
-    date = Tarvesh::Today();
+    date = tarvesh->Today();
   }
   if (OnDailyClickPlay) OnDailyClickPlay(Calendar::DayOfYear(date), date);
 }

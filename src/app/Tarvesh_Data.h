@@ -15,13 +15,12 @@ class UIText;
 
 class Tarvesh_Data {
  public:
-  // Binds to the calendar, the play control and the gift panel below `root`.
-  explicit Tarvesh_Data(UIElement& root);
+  // Binds to the calendar, the play control and the gift panel below `root`; the calendar's today is
+  // `now`'s.
+  Tarvesh_Data(UIElement& root, LocalClock now);
   ~Tarvesh_Data();
   Tarvesh_Data(const Tarvesh_Data&) = delete;
   Tarvesh_Data& operator=(const Tarvesh_Data&) = delete;
-
-  static Tarvesh_Data* Instance() { return instance; }
 
   std::unique_ptr<Tarvesh> tarvesh;
   // The day of the year and the date of the day to play.
@@ -49,9 +48,6 @@ class Tarvesh_Data {
   void ShowPopupGift();
   void OnCloseGift();
   bool IsGiftShown() const;
-
- private:
-  static inline Tarvesh_Data* instance = nullptr;
 };
 
 }  // namespace Mahjong

@@ -267,14 +267,13 @@ class Daily : public testing::Headless {
   }
   void TearDown() override {
     ui.reset();
-    uData::localNow = LocalNowTicks;
     Tarvesh::events_list = {};
     Preferences::Reload();
     Headless::TearDown();
   }
   void SetNow(std::int64_t ticks) {
     now = ticks;
-    uData::localNow = [this] { return now; };
+    user.localNow = [this] { return now; };
   }
   // The screen as the controller opens it, with a record of the days played.
   DailyScreen& Show(bool fromWin = false) {
@@ -386,7 +385,7 @@ TEST_F(Daily, ThreeMonthsBackWhateverTheDayAndHour) {
       ++back;
     }
     EXPECT_EQ(3, back);
-    EXPECT_EQ(-3, Calendar::MonthsBetween(Tarvesh::Today(), grid.currentTime.Date()));
+    EXPECT_EQ(-3, Calendar::MonthsBetween(grid.Today(), grid.currentTime.Date()));
   }
   // A date shown 2 months and 29 days before today still goes back; 3 months and 1 day does not.
   SetNow(At({2026, 12, 30}));
@@ -496,7 +495,7 @@ TEST_F(Daily, AWinIsKeptAcrossAMonthChangeWhileRunning) {
   user.uData.LastDailyPlay(At({2026, 12, 31}, 23, 58));
   DailyScreen& screen = Show();
   SetNow(At({2027, 1, 1}, 0, 3));  // the level took five minutes
-  screen.FinishDaily(user.uData.LastDailyPlay());
+  screen.FinishDaily(user.LastDailyPlay());
   EXPECT_TRUE(Tarvesh::CheckUnlockEvent(2026, 12, 31));
   EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2027, 1, 1));
   // The calendar opens on the month of the day played, its star there; January is reachable.

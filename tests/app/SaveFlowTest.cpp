@@ -149,7 +149,7 @@ TEST_F(SaveFlow, ADailyDayDoesNotDropThePackLevelInProgress) {
   MatchAPair();
   MatchAPair();
   const int left = Tiles();
-  const CalendarDate today = Calendar::DateOf(uData::localNow());
+  const CalendarDate today = Calendar::DateOf(main->User().localNow());
   main->PlayDaily(0, today);
   Frames(*app, 40);
   WaitForPlay();
@@ -178,7 +178,7 @@ TEST_F(SaveFlow, ADailyDayDoesNotDropThePackLevelInProgress) {
 // until a retry gets it onto the disk.
 TEST_F(SaveFlow, AWinTheDiskRefusesIsToldWithARetryAndKept) {
   ASSERT_TRUE(FileIO::InstallFault("full:1"));
-  main->ShowResult(ResultInfo(1, 1, false, 3, true, 50, main->User().uData.LastDailyPlay()));
+  main->ShowResult(ResultInfo(1, 1, false, 3, true, 50, main->User().LastDailyPlay()));
   CommonPopup* told = Asked("NOT SAVED");
   ASSERT_NE(nullptr, told);
   Shot("save-disk-full-at-the-win");
@@ -209,7 +209,7 @@ TEST_F(SaveFlow, AWinTheDiskRefusesIsToldWithARetryAndKept) {
 // A daily day won, then home: the level browser, whose way out is the calendar, not the finished board.
 TEST_F(SaveFlow, LeavingTheBrowserAfterADailyWinGoesToTheCalendar) {
   main->User().uData.isDaily = true;
-  main->ShowResult(ResultInfo(0, 0, true, 2, true, 30, main->User().uData.LastDailyPlay()));
+  main->ShowResult(ResultInfo(0, 0, true, 2, true, 30, main->User().LastDailyPlay()));
   Frames(*app, 25);
   WinningPopup* won = Current<WinningPopup>();
   ASSERT_NE(nullptr, won);
@@ -239,7 +239,7 @@ TEST_F(SaveFlow, ChoosingADayPassesThroughTheAdvertisingOpportunity) {
   Launch(std::move(options));
   Frames(*app, 10);
   Preferences::SetInt(AdsManager::IntervalKey, 0);
-  main->PlayDaily(0, Calendar::DateOf(uData::localNow()));
+  main->PlayDaily(0, Calendar::DateOf(main->User().localNow()));
   Frames(*app, 40);
   EXPECT_EQ(1, ads.shows);
   EXPECT_FALSE(Screen().isDaily) << "the day waits for the advertisement";
