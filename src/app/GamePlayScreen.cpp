@@ -80,7 +80,8 @@ void GamePlayScreen::Init() {
   gameInfoPanel =
       std::make_unique<GameInfoPanelUI>(*header, *footer, 0, header->Size().y, 0, -footer->Size().y);
   goalPanel = std::make_unique<GoalPanelUI>(UILayout::Require<UIElement>(root, "goalRow"),
-                                            UILayout::Require<UIElement>(root, "goalCard"));
+                                            UILayout::Require<UIElement>(root, "goalCard"),
+                                            gameManager ? &gameManager->tileLook.skin : nullptr);
   baseHeaderHeight = header->Size().y;
   LayoutBanner();
 

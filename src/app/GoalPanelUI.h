@@ -2,6 +2,7 @@
 // The goal of a Collect level on screen: a row in the header with one icon and count per kind to
 // collect ("2/4"), counted again every frame from the board, and a card over the board that says what
 // a kind is and how to free it on the first level that brings it.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "engine/ui/UIElement.h"
 
 namespace Mahjong {
+
+struct TileSkin;
 
 class GoalPanelUI {
  public:
@@ -27,8 +30,9 @@ class GoalPanelUI {
   // The preference that says a kind was introduced: the prefix and the kind's value ("GoalSeen_0").
   static constexpr std::string_view SeenKeyPrefix = "GoalSeen_";
 
-  // row: the header's "goalRow"; card: the screen's "goalCard" (a panel over the bottom of the board).
-  GoalPanelUI(UIElement& row, UIElement& card);
+  // row: the header's "goalRow"; card: the screen's "goalCard" (a panel over the bottom of the board);
+  // the icons are the faces of `skin` (the board's; none: no faces), which outlives the panel.
+  GoalPanelUI(UIElement& row, UIElement& card, const TileSkin* skin);
 
   // The kinds a level asks to collect, by value, with their counts: none for a Classic level.
   static std::vector<Goal> GoalsOf(const MapData& level);
@@ -65,7 +69,10 @@ class GoalPanelUI {
   };
   void ShowCount(int i);
   void FadeCard();
+  // The face that stands for a kind: its own animal face, or for the chameleon its mark on a plain face.
+  std::shared_ptr<Sprite> IconOf(ObjectiveType kind) const;
 
+  const TileSkin* skin;
   std::vector<Goal> goals;
   std::vector<Slot> slots;
   float cardTime = 0;

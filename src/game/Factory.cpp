@@ -4,15 +4,15 @@
 
 namespace Mahjong {
 
-Factory::Factory(Scene& s, GameObject& p, PlayEvents& e)
-    : tileTemplate(TileAssetHolder::BuildTemplate), scene(s), parent(p), events(e) {}
+Factory::Factory(Scene& s, GameObject& p, TileLook& l)
+    : tileTemplate(TileAssetHolder::BuildTemplate), scene(s), parent(p), look(l) {}
 
 Factory::~Factory() = default;
 
 std::unique_ptr<TileView> Factory::CreateView() {
   GameObject& object = tileTemplate.Instantiate(scene, &parent);
   object.SetActive(false);
-  return std::make_unique<TileAssetHolder>(object, events);
+  return std::make_unique<TileAssetHolder>(object, look);
 }
 
 std::unique_ptr<Tile> Factory::CreateTile(int gridX, int gridY, int layer, int width, int height, int type,

@@ -5,15 +5,15 @@
 #include "board/PoolController.h"
 #include "board/Tile.h"
 #include "engine/Scene.h"
-#include "game/PlayEvents.h"
+#include "game/TileLook.h"
 
 namespace Mahjong {
 
 class Factory {
  public:
-  // Tile objects are created under parent (the board's root); their views raise `events` (which
-  // outlive them).
-  Factory(Scene& scene, GameObject& parent, PlayEvents& events);
+  // Tile objects are created under parent (the board's root); their views draw and raise with `look`
+  // (which outlives them).
+  Factory(Scene& scene, GameObject& parent, TileLook& look);
   ~Factory();
   Factory(const Factory&) = delete;
   Factory& operator=(const Factory&) = delete;
@@ -31,7 +31,7 @@ class Factory {
  private:
   Scene& scene;
   GameObject& parent;
-  PlayEvents& events;
+  TileLook& look;
 };
 
 }  // namespace Mahjong

@@ -14,7 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
-#include "game/PlayEvents.h"
+#include "game/TileLook.h"
 #include "play/PlayCore.h"
 #include "solver/BotController.h"
 
@@ -64,8 +64,8 @@ class GameController {
     Vector2 get(float t) const;
   };
 
-  // `tileEvents` (none: no selection marker follows the tile views) outlive the controller.
-  GameController(Scene& scene, Scheduler& scheduler, PlayEvents* tileEvents = nullptr);
+  // `look` (the board's skin and tile events; none: no marker or faces) outlives the controller.
+  GameController(Scene& scene, Scheduler& scheduler, TileLook* look = nullptr);
   ~GameController();
   GameController(const GameController&) = delete;
   GameController& operator=(const GameController&) = delete;
@@ -197,7 +197,7 @@ class GameController {
 
   Scene& scene;
   Scheduler& scheduler;
-  PlayEvents* tileEvents;
+  TileLook* look;
   GameObject* root = nullptr;
   std::vector<std::uint64_t> routines;
   std::uint64_t selectHandle = 0, deselectHandle = 0;
