@@ -44,6 +44,33 @@ struct TimeObj {
   CalendarDate Date() const { return {year, month, day}; }
 };
 
+// The won days as stored in the preference "DailyData". The calendar (Tarvesh) is one and reads it when
+// it starts; nothing else holds the record.
+class DailyEventsRecord {
+ public:
+  static constexpr std::string_view DataKey = "DailyData";
+  // Where a stored record that cannot be read is kept, so a damaged value is never lost.
+  static constexpr std::string_view DamagedDataKey = "DailyData_damaged";
+
+  DailyEvents events_list;
+
+  // Reads "DailyData"; a value that does not read is logged, kept under DamagedDataKey and the record
+  // starts empty.
+  void LoadData();
+  void SaveData() const;
+  // A day's first record stays: later ones for the same day are dropped. Saves in every case.
+  void addEvent(int year, int month, int day, const EventObj& event);
+  bool CheckUnlockEvent(const std::string& year, const std::string& month, const std::string& day) const;
+  bool CheckUnlockEvent(int year, int month, int day) const;
+  int GetTotalEventCount() const;
+  // The records of a day, none when it has no entry.
+  const std::vector<EventObj>* EventsOf(const std::string& year, const std::string& month,
+                                        const std::string& day) const;
+  // The stored form, and its reading (throws an error naming what is wrong).
+  static std::string ToJson(const DailyEvents& events);
+  static DailyEvents FromJson(std::string_view text);
+};
+
 // One cell of the grid.
 class DateSlot {
  public:
@@ -74,12 +101,9 @@ class DateSlot {
   bool playable = false;
 };
 
-class Tarvesh {
+class Tarvesh : public DailyEventsRecord {
  public:
   static constexpr int max_day_slots = 37;
-  static constexpr std::string_view DataKey = "DailyData";
-  // Where a stored record that cannot be read is kept, so a damaged value is never lost.
-  static constexpr std::string_view DamagedDataKey = "DailyData_damaged";
   static constexpr std::string_view GiftKey = "GotGift";
   static constexpr int GiftDays = 30;
   // How far back the calendar goes.
@@ -109,31 +133,12 @@ class Tarvesh {
   TimeObj currentTime;
   std::vector<std::unique_ptr<DateSlot>> slots;
 
-  static inline DailyEvents events_list;
-
   std::function<void(const TimeObj&)> delegate_ondayselected;
   std::function<void(const TimeObj&, const std::vector<EventObj>&)> delegate_oneventselected;
   std::function<void(const TimeObj&)> delegate_onmonthchanged;
   std::function<void(const TimeObj&)> delegate_onnowday;
 
   void initTarvesh();
-
-  // ---- The record
-  // Reads "DailyData"; a value that does not read is logged, kept under DamagedDataKey and the record
-  // starts empty.
-  static void LoadData();
-  static void SaveData();
-  // A day's first record stays: later ones for the same day are dropped. Saves in every case.
-  static void addEvent(int year, int month, int day, const EventObj& event);
-  static bool CheckUnlockEvent(const std::string& year, const std::string& month, const std::string& day);
-  static bool CheckUnlockEvent(int year, int month, int day);
-  static int GetTotalEventCount();
-  // The records of a day, none when it has no entry.
-  static const std::vector<EventObj>* EventsOf(const std::string& year, const std::string& month,
-                                               const std::string& day);
-  // The stored form, and its reading (throws an error naming what is wrong).
-  static std::string ToJson(const DailyEvents& events);
-  static DailyEvents FromJson(std::string_view text);
 
   // ---- The present and the displayed month
   std::int64_t Now() const { return now(); }

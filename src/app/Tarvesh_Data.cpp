@@ -63,16 +63,16 @@ void Tarvesh_Data::UpdateCurrentDayEvent() {
     timeSelect.month = today.month;
     timeSelect.day = today.day;
   }
-  Tarvesh::addEvent(timeSelect.year, timeSelect.month, timeSelect.day, EventObj("", true, 0));
+  tarvesh->addEvent(timeSelect.year, timeSelect.month, timeSelect.day, EventObj("", true, 0));
   spdlog::info("daily {} won", timeSelect.year * 10000 + timeSelect.month * 100 + timeSelect.day);
 }
 
 void Tarvesh_Data::AddEvent(const CalendarDate& date, bool isUnlock, int score) {
-  Tarvesh::addEvent(date.year, date.month, date.day, EventObj("", isUnlock, score));
+  tarvesh->addEvent(date.year, date.month, date.day, EventObj("", isUnlock, score));
 }
 
 bool Tarvesh_Data::CheckUnlockEvent(int year, int month, int day) const {
-  return Tarvesh::CheckUnlockEvent(year, month, day);
+  return tarvesh->CheckUnlockEvent(year, month, day);
 }
 
 void Tarvesh_Data::OnPlayClick() {
@@ -87,7 +87,7 @@ void Tarvesh_Data::OnPlayClick() {
 }
 
 void Tarvesh_Data::ShowPopupGift() {
-  const int won = Tarvesh::GetTotalEventCount();
+  const int won = tarvesh->GetTotalEventCount();
   if (won < Tarvesh::GiftDays) {
     spdlog::info("gift: {} of {} days won, nothing to collect yet", won, Tarvesh::GiftDays);
     return;
