@@ -3,8 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "app/BaseUIMain.h"
-#include "app/GamePlayScreen.h"
-#include "app/HEventSystem.h"
 #include "engine/core/SaveHealth.h"
 #include "game/GameManager.h"
 #include "services/RemoteConfigManager.h"
@@ -13,16 +11,13 @@ namespace Mahjong {
 
 AppParts::AppParts(Application& application, AppOptions opts)
     : app(application),
+      context(application),
       options(std::move(opts)),
-      events(HEventSystem::Instance()),
       userData(options.localNow ? options.localNow : LocalClock(LocalNowTicks)),
       ownRemoteConfig(options.remoteConfig ? nullptr : std::make_unique<RemoteConfigManager>()),
       remoteConfig(options.remoteConfig ? *options.remoteConfig : *ownRemoteConfig) {}
 
-AppParts::~AppParts() {
-  // The screens live on the window's canvas, longer than the game: the play screen lets go of it first.
-  if (screen) screen->ReleaseGame();
-}
+AppParts::~AppParts() = default;
 
 void AppParts::SaveSettings() {
   try {

@@ -35,7 +35,8 @@ std::string SeenKey(ObjectiveType kind) {
 
 }  // namespace
 
-GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c, const TileSkin* s) : row(&r), card(&c), skin(s) {
+GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c, Application& application, const TileSkin* s)
+    : row(&r), card(&c), app(application), skin(s) {
   row->SetActive(false);
   card->SetActive(false);
 }
@@ -192,8 +193,8 @@ void GoalPanelUI::Update(float deltaTime) {
   cardTime -= deltaTime;
   if (cardTime <= 0)
     FadeCard();
-  else if (Application::Exists())
-    Application::Current().WakeWithin(cardTime);  // an idle frame loop still takes the card away
+  else
+    app.WakeWithin(cardTime);  // an idle frame loop still takes the card away
 }
 
 }  // namespace Mahjong

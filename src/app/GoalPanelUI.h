@@ -14,6 +14,7 @@
 
 namespace Mahjong {
 
+class Application;
 struct TileSkin;
 
 class GoalPanelUI {
@@ -31,8 +32,9 @@ class GoalPanelUI {
   static constexpr std::string_view SeenKeyPrefix = "GoalSeen_";
 
   // row: the header's "goalRow"; card: the screen's "goalCard" (a panel over the bottom of the board);
-  // the icons are the faces of `skin` (the board's; none: no faces), which outlives the panel.
-  GoalPanelUI(UIElement& row, UIElement& card, const TileSkin* skin);
+  // app: the frame loop the card's time runs in; the icons are the faces of `skin` (the board's; none: no
+  // faces). Both outlive the panel.
+  GoalPanelUI(UIElement& row, UIElement& card, Application& app, const TileSkin* skin);
 
   // The kinds a level asks to collect, by value, with their counts: none for a Classic level.
   static std::vector<Goal> GoalsOf(const MapData& level);
@@ -62,6 +64,7 @@ class GoalPanelUI {
   UIElement* card;
 
  private:
+  Application& app;
   struct Slot {
     UIElement* root = nullptr;
     UIImage* icon = nullptr;

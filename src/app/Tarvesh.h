@@ -17,6 +17,7 @@
 
 namespace Mahjong {
 
+class AudioManager;
 class UIButton;
 class UIElement;
 class UIImage;
@@ -109,8 +110,9 @@ class Tarvesh : public DailyEventsRecord {
   // How far back the calendar goes.
   static constexpr int MonthsBack = 3;
 
-  // Binds to the calendar's elements below `root` (an error names the missing one); today is `now`'s.
-  Tarvesh(UIElement& root, LocalClock now);
+  // Binds to the calendar's elements below `root` (an error names the missing one); its buttons click
+  // through `audio`, which outlives it; today is `now`'s.
+  Tarvesh(UIElement& root, AudioManager& audio, LocalClock now);
   ~Tarvesh();
   Tarvesh(const Tarvesh&) = delete;
   Tarvesh& operator=(const Tarvesh&) = delete;
@@ -173,6 +175,7 @@ class Tarvesh : public DailyEventsRecord {
 
  private:
   void ChangeMonth(int step);
+  AudioManager& audio;
   const LocalClock now;
   TweenPtr giftPulse;
   float barFullWidth = 0;

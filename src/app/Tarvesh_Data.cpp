@@ -2,15 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/UISounds.h"
+#include "app/AudioManager.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIElement.h"
 
 namespace Mahjong {
 
-Tarvesh_Data::Tarvesh_Data(UIElement& root, LocalClock now)
-    : tarvesh(std::make_unique<Tarvesh>(root, std::move(now))) {
+Tarvesh_Data::Tarvesh_Data(UIElement& root, AudioManager& sounds, LocalClock now)
+    : tarvesh(std::make_unique<Tarvesh>(root, sounds, std::move(now))), audio(sounds) {
   totalStartPortrait = &UILayout::Require<UIText>(root, "totalStartMonthPortrait");
   tranTotalStart = &UILayout::Require<UIElement>(root, "progress");
   gift = &UILayout::Require<UIElement>(root, "gift");
@@ -19,11 +19,11 @@ Tarvesh_Data::Tarvesh_Data(UIElement& root, LocalClock now)
   UILayout::Require<UIButton>(root, "btnPlay").onClick.Add([this] { OnPlayClick(); });
   UILayout::Require<UIButton>(root, "btnGift").onClick.Add([this] { ShowPopupGift(); });
   UILayout::Require<UIButton>(root, "btnToday").onClick.Add([this] {
-    UISounds::Play("clickBtn");
+    audio.PlaySound("clickBtn");
     tarvesh->evtListener_GoToNowday();
   });
   UILayout::Require<UIButton>(*gift, "btnCloseGift").onClick.Add([this] {
-    UISounds::Play("clickBtn");
+    audio.PlaySound("clickBtn");
     OnCloseGift();
   });
 }
@@ -92,7 +92,7 @@ void Tarvesh_Data::ShowPopupGift() {
     spdlog::info("gift: {} of {} days won, nothing to collect yet", won, Tarvesh::GiftDays);
     return;
   }
-  UISounds::Play("clickBtn");
+  audio.PlaySound("clickBtn");
   const bool first = Preferences::GetInt(Tarvesh::GiftKey) == 0;
   if (first) {
     Preferences::SetInt(Tarvesh::GiftKey, 1);

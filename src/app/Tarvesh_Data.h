@@ -15,9 +15,9 @@ class UIText;
 
 class Tarvesh_Data {
  public:
-  // Binds to the calendar, the play control and the gift panel below `root`; the calendar's today is
-  // `now`'s.
-  Tarvesh_Data(UIElement& root, LocalClock now);
+  // Binds to the calendar, the play control and the gift panel below `root`; its buttons click through
+  // `audio`, which outlives it; the calendar's today is `now`'s.
+  Tarvesh_Data(UIElement& root, AudioManager& audio, LocalClock now);
   ~Tarvesh_Data();
   Tarvesh_Data(const Tarvesh_Data&) = delete;
   Tarvesh_Data& operator=(const Tarvesh_Data&) = delete;
@@ -48,6 +48,9 @@ class Tarvesh_Data {
   void ShowPopupGift();
   void OnCloseGift();
   bool IsGiftShown() const;
+
+ private:
+  AudioManager& audio;
 };
 
 }  // namespace Mahjong

@@ -168,7 +168,7 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
 TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   manager = nullptr;
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->autoHintDelay = [] { return 1.0f; };
   manager->Init();
   manager->Setup(playInfo, {0, 30, 60, 90}, 1, 1, Row({1, 1, 2, 2}), false, false);
@@ -335,7 +335,7 @@ TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
   // Two faces once each: nothing pairs until the faces are dealt again.
   manager = nullptr;
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->Init();
   int stuck = 0;
   manager->gameController->OnGameOver.Add([&stuck](bool win) { stuck += win ? 0 : 1; });
