@@ -430,6 +430,9 @@ bool FlatBoard::PlaySmartScan() {
 
 namespace {
 
+// The plain play's steps in its loop, whatever the compiler thinks of the loop's size.
+#define MAHJONG_INLINE __attribute__((always_inline))
+
 // Eight list places at once (the compilers' vector types: plain instructions where the target has them).
 using Lanes = std::int16_t __attribute__((vector_size(16)));
 
@@ -461,17 +464,23 @@ bool FlatBoard::ClearsPlain() {
 
 template <bool Full>
 bool FlatBoard::PlainPlay() {
+  if (layout->PlainExtraSteps() > 0) return PlainPlay<Full, true>();
+  return PlainPlay<Full, false>();
+}
+
+template <bool Full, bool Extra>
+bool FlatBoard::PlainPlay() {
   switch (layout->PlainWidth()) {
     case 1:
-      return PlainPlay<1, Full>();
+      return PlainPlay<1, Full, Extra>();
     case 2:
-      return PlainPlay<2, Full>();
+      return PlainPlay<2, Full, Extra>();
     case 3:
-      return PlainPlay<3, Full>();
+      return PlainPlay<3, Full, Extra>();
     case 4:
-      return PlainPlay<4, Full>();
+      return PlainPlay<4, Full, Extra>();
     default:
-      return PlainPlay<0, Full>();
+      return PlainPlay<0, Full, Extra>();
   }
 }
 
@@ -500,7 +509,7 @@ bool FlatBoard::PlainOverflow(std::uint64_t faces) {
   return PlainPlay<true>();
 }
 
-template <int Width, bool Full>
+template <int Width, bool Full, bool Extra>
 bool FlatBoard::PlainPlay() {
   const int words = (state.count + 63) >> 6;
   // Per face its choosable slots in slot order, and the second of each face in the second bits: the
@@ -521,7 +530,7 @@ bool FlatBoard::PlainPlay() {
   const FlatLayout::PlainStep* const extra = layout->PlainExtra();
   const std::uint32_t* const spans = layout->PlainSpans();
   // A slot becomes or stops being its face's second (PlainNone's bit is one word past the layout's).
-  auto flip = [seconds](int s) { seconds[size_t(s) >> 6] ^= std::uint64_t(1) << (s & 63); };
+  auto flip = [seconds](int s) MAHJONG_INLINE { seconds[size_t(s) >> 6] ^= std::uint64_t(1) << (s & 63); };
   std::uint64_t faces = 0;  // the faces whose lists the play fills, where it keeps no choosable bits
   for (int w = 0; w < words; ++w)
     for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1) {
@@ -538,7 +547,7 @@ bool FlatBoard::PlainPlay() {
   bool overflow = false;
   int tilesLeft = state.tilesLeft;
   // A tile a removal freed joins its face's list, in its place; the face's second is list[1] after.
-  auto join = [&](int s) {
+  auto join = [&](int s) MAHJONG_INLINE {
     const int f = faceOf[s];
     const int n = counts[f];
     if (!Full) faces |= std::uint64_t(1) << f;
@@ -564,7 +573,7 @@ bool FlatBoard::PlainPlay() {
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
   // of them is leaving (those were free already).
-  auto step = [&](const FlatLayout::PlainStep& e) {
+  auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
     const int u = e.slot;
     FlatSlot& t = slots[u];
     const std::uint32_t c = t.counters, now = c - e.delta;
@@ -578,9 +587,10 @@ bool FlatBoard::PlainPlay() {
       }
     }
   };
-  auto lift = [&](int s) {
+  auto lift = [&](int s) MAHJONG_INLINE {
     const FlatLayout::PlainStep* const own = steps + s * width;
     for (int k = 0; k < width; ++k) step(own[k]);
+    if (!Extra) return;
     if (const std::uint32_t span = spans[s]; span & 255) [[unlikely]]
       for (std::uint32_t k = span >> 8; k < (span >> 8) + (span & 255); ++k) step(extra[k]);
   };

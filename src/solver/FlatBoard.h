@@ -119,6 +119,7 @@ class FlatLayout {
   // Slot s's steps past the width: PlainExtra()[span >> 8 …] for span & 255 steps, span = PlainSpans()[s].
   const PlainStep* PlainExtra() const { return plainExtra.data(); }
   const std::uint32_t* PlainSpans() const { return plainSpans.data(); }
+  int PlainExtraSteps() const { return int(plainExtra.size()); }
   // Flip tiles in slot order.
   const std::vector<std::int16_t>& FlipSlots() const { return flips; }
   int Fence() const { return fence; }  // the board's fence (the last fence of the list), -1 without
@@ -314,9 +315,12 @@ class FlatBoard {
   bool PlaySmartScan();
   // The plain play with the lists, Width steps to a tile (0: the layout's width, counted at run time).
   // Full: the board is left as the play leaves it; else only the answer counts.
+  // Extra: some tile has steps past the width.
   template <bool Full>
   bool PlainPlay();
-  template <int Width, bool Full>
+  template <bool Full, bool Extra>
+  bool PlainPlay();
+  template <int Width, bool Full, bool Extra>
   bool PlainPlay();
   // Empties the lists of these faces.
   void ClearPlainLists(std::uint64_t faces);
