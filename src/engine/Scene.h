@@ -9,13 +9,13 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {
 
-class Camera;
 class GameObject;
 class Scene;
 
@@ -162,12 +162,18 @@ class Scene {
   void Update(float deltaTime);
   void Draw(Graphics& graphics, const Camera& camera);
 
+  // The camera that looks at this scene (the application draws through it and keeps it at the
+  // window's size).
+  Camera& MainCamera() { return mainCamera; }
+  const Camera& MainCamera() const { return mainCamera; }
+
   // Number of renderers drawn by the last Draw.
   int DrawnCount() const { return drawn; }
 
  private:
   friend class GameObject;
   std::unique_ptr<GameObject> root;
+  Camera mainCamera;
   std::uint64_t nextSerial = 0;
   bool hasDestroyed = false;
   int drawn = 0;
