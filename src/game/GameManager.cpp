@@ -99,8 +99,7 @@ void GameManager::Init() {
   gameController->OnSkinChange();
   skinManager->SetSkin(skin);
 
-  auto_hint_Interval = auto_hint_Interval_time;
-  auto_hint_time = AutoHintDelay();
+  ResetAutoHintTime();
   AddActions();
   updateHandle = app.AddUpdate([this](float dt) { MUpdate(dt); });
 }
@@ -232,7 +231,7 @@ Routine GameManager::SetupSequence(bool resume) {
   UpdateFreeTiles();
   if (isShowHintTut) {
     isShowHintTut = false;
-    auto_hint_time = 0.5f;
+    gameController->core.auto_hint_time = 0.5f;
   }
   OnPlayStart.Raise();
   // The place holds this level from now on.
@@ -295,12 +294,11 @@ void GameManager::UpdateFreeTiles() {
 }
 
 void GameManager::ResetAutoHintTime() {
-  auto_hint_time = AutoHintDelay();
-  autoHintRounds = 0;
+  gameController->core.ResetAutoHintTime(AutoHintDelay());
 }
 
 void GameManager::AutoHint() {
-  ShowHint();
+  gameController->ActivateHintHelp(false);
 }
 
 void GameManager::MUpdate(float deltaTime) {
@@ -321,21 +319,9 @@ void GameManager::MUpdate(float deltaTime) {
     app.WakeWithin(SecondsToNextClockChange(playInfo->CurrentScore(), *starInfo));
   if (screenUpdate) screenUpdate();
   // The automatic hint waits while tiles move, and rests after a few rounds nobody answered.
-  if (!IsInteractive() || autoHintRounds >= AutoHintRounds) return;
-  if (auto_hint_time > 0) {
-    auto_hint_time -= deltaTime;
-    if (auto_hint_time > 0) return app.WakeWithin(auto_hint_time);
-  } else if (auto_hint_Interval > 0) {
-    auto_hint_Interval -= deltaTime;
-    return app.WakeWithin(std::max(0.f, auto_hint_Interval));
-  }
-  auto_hint_Interval = auto_hint_Interval_time;
-  ++autoHintRounds;
-  ShowHint();
-}
-
-bool GameManager::ShowHint() {
-  return gameController->ActivateHintHelp(false);
+  if (!IsInteractive()) return;
+  if (core.AutoHintDue(deltaTime)) return AutoHint();
+  if (const double wait = core.SecondsToAutoHint(); wait < DBL_MAX) app.WakeWithin(wait);
 }
 
 void GameManager::Charged(float cost) {
@@ -368,13 +354,12 @@ void GameManager::ActivateShuffleHelp() {
   // When no deal can win the board (with a small board's highest tile moved to the ground, if that is
   // what the re-deal would do), nothing is dealt and nothing charged.
   PlayCore& core = gameController->core;
-  if (!core.CanRedeal(mapData)) return NoMoreMoves();
+  if (!core.StartRedeal(mapData)) return NoMoreMoves();
   Pause();
   shuffling = true;
   // What to save should the game be left while the board is a scratch board of the re-deal.
   beforeShuffle = Snapshot(*tileController);
   beforeShuffleUndo = tileController->RemoveTiles();
-  core.Charge(core.costs.shuffleCost);
   Charged(core.costs.shuffleCost);
   StartRoutine([](GameManager* self) -> Routine {
     std::function<Routine()> redeal = [self] { return self->Redeal(); };
@@ -388,7 +373,7 @@ void GameManager::ActivateShuffleHelp() {
     std::function<void()> clear = [self] { self->gameController->ClearCurrentTile(); };
     co_await self->shuffleManager->Shuffle(*self->tileController, std::move(redeal), std::move(done),
                                            std::move(clear));
-    if (!self->lastRedeal.winnable) co_return self->NoMoreMoves();
+    if (!self->gameController->core.EndRedeal(self->lastRedeal)) co_return self->NoMoreMoves();
     self->gameController->CheckVerdict();
   }(this));
 }
