@@ -16,6 +16,7 @@
 
 namespace Mahjong {
 
+class Assets;
 class GameObject;
 class Scene;
 
@@ -135,9 +136,10 @@ class ObjectTemplate {
   using Builder = std::function<void(GameObject&)>;
   ObjectTemplate() = default;
   explicit ObjectTemplate(Builder builder) : build(std::move(builder)) {}
-  // Reads a description; sprites are loaded through the application's assets. Throws naming
-  // `source` and the faulty field.
-  static ObjectTemplate FromJson(const nlohmann::json& description, std::string source);
+  // Reads a description; sprites are loaded through `assets`, which outlives the template (none: a
+  // description that names a sprite is refused). Throws naming `source` and the faulty field.
+  static ObjectTemplate FromJson(const nlohmann::json& description, std::string source,
+                                 Assets* assets = nullptr);
 
   GameObject& Instantiate(Scene& scene, GameObject* parent = nullptr) const;
 
