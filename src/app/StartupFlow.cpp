@@ -133,6 +133,7 @@ void StartupFlow::Run() {
   parts.app.Routines().Delay(RemoteConfigManager::SafeLockSeconds, [] { RemoteConfigManager::SafeLock(); });
 
   parts.context.audio.SetSound(parts.User().hasSound);
+  parts.gameManager->SetSound(parts.User().hasSound);
   if (!isFirstOpen) return FinishStart();
   spdlog::info("start done init tracking");
   const auto settled = [] {
