@@ -190,7 +190,7 @@ bool FlatDealer::Passes(FlatBot& bot, int g) {
   FlatBoard& board = boards[size_t(g)];
   // Without a move reporter the smart play of a plain group reads nothing but its faces and freedom.
   if (bot.onMove || !board.ResetPlainFaces(placeFaces.data())) board.ResetFaces(placeFaces.data());
-  return bot.PlaySmart(board);
+  return bot.Clears(board);
 }
 
 template <bool Own, typename Next, typename Reset>
