@@ -189,6 +189,9 @@ TEST(FlatBot, PlainPlayEndsAsTheObjectBoard) {
     const bool won = bot.PlaySmart(board);
     ASSERT_EQ(object.won, won) << "board " << boards;
     ASSERT_EQ(object.after.back(), Snapshot(board)) << "board " << boards;
+    // The play that keeps only what its answer needs, starting again whole where a list overflows.
+    FlatBoard verdict(layout);
+    ASSERT_EQ(won, bot.Clears(verdict)) << "board " << boards;
     plain += board.Plain();
     std::array<int, 64> perFace{};
     for (const TileData& d : level.tiles) crowded += d.type < 64 && ++perFace[size_t(d.type)] == 20;
@@ -218,6 +221,8 @@ TEST(FlatBot, PlainPlayOnTheFullestBoard) {
     ASSERT_TRUE(board.Plain());
     EXPECT_EQ(object.won, bot.PlaySmart(board)) << faces << " faces";
     EXPECT_EQ(object.after.back(), Snapshot(board)) << faces << " faces";
+    board.Reset();
+    EXPECT_EQ(object.won, bot.Clears(board)) << faces << " faces";
   }
 }
 
