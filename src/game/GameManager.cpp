@@ -58,7 +58,7 @@ GameManager::~GameManager() {
   if (tileController) tileController->Clear(true);
   tileController.reset();
   poolController.reset();
-  TileSkin::Unload();
+  tileLook.skin.Unload();
 }
 
 void GameManager::StartRoutine(Routine routine) {
@@ -80,7 +80,7 @@ void GameManager::Init() {
   shuffleManager = std::make_unique<ShuffleManager>(
       app.Routines(), [this](std::string_view sound) { assetHolder->Play(sound); });
   poolController = std::make_unique<PoolController>(true, false);
-  factory = std::make_unique<Factory>(scene, *boardRoot);
+  factory = std::make_unique<Factory>(scene, *boardRoot, tileLook);
   factory->Attach(*poolController);
   boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   tileController = std::make_unique<TileController>(*boardController, *poolController);
@@ -88,14 +88,15 @@ void GameManager::Init() {
   effectPool = std::make_unique<EffectPool>(scene, effects, app.GetAssets());
   skinManager = std::make_unique<SkinManager>(glow, app.GetAssets());
 
-  gameController = std::make_unique<GameController>(scene, app.Routines());
+  gameController = std::make_unique<GameController>(scene, app.Routines(), &tileLook);
   gameController->userData = userData;
   gameController->fxPool = effectPool.get();
+  gameController->playSound = [this](std::string_view sound) { assetHolder->Play(sound); };
   gameController->Init();
   gameController->userInput.isBlocked = [this] { return blockShown || gameController->BlockShown(); };
 
   const int skin = userData ? userData->uData.currentSkin : 0;
-  if (TileSkin::Current() != skin) TileSkin::RefreshData(skin);
+  if (tileLook.skin.Current() != skin) tileLook.skin.RefreshData(skin);
   gameController->OnSkinChange();
   skinManager->SetSkin(skin);
 
@@ -184,7 +185,7 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
     // The skin's glow sits behind the middle of the board.
     skinManager->glowRoot->localPosition = {(left + right) / 2, (top + bottom) / 2, 20};
   }
-  TileAssetHolder::fenceDir = mapData.fenceDir;
+  tileLook.fenceDir = mapData.fenceDir;
   app.GetAssets().UnloadUnusedAssets();
   setupRoutine = app.Routines().Start(SetupSequence(resume), [](std::exception_ptr error) {
     try {
@@ -203,7 +204,7 @@ Routine GameManager::SetupSequence(bool resume) {
   co_await NextFrame();
   const bool deal = !resume && PlayCore::NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
-                                      deal, TileSkin::DealFaces());
+                                      deal, tileLook.skin.DealFaces());
   if (resume) {
     // The saved entries go onto the fresh stack with the most recent on top.
     std::optional<SavedState> state = std::move(resumeState);
@@ -277,7 +278,7 @@ void GameManager::Clear() {
 }
 
 void GameManager::UpdateSkin(int id) {
-  if (TileSkin::Current() != id) TileSkin::RefreshData(id);
+  if (tileLook.skin.Current() != id) tileLook.skin.RefreshData(id);
   gameController->OnSkinChange();
   skinManager->SetSkin(id);
   tileController->UpdateSkin(id);
@@ -286,7 +287,7 @@ void GameManager::UpdateSkin(int id) {
 
 void GameManager::UpdateFreeTiles() {
   const bool show = !userData || userData->uData.isShowFreeTiles;
-  TileAssetHolder::showFreeTiles = show;
+  tileLook.showFreeTiles = show;
   if (show)
     tileController->ShowFreeTile();
   else

@@ -106,6 +106,8 @@ class GameManager {
   static constexpr float HintShowSeconds = PlayCore::HintShowSeconds;
 
   // ---- Scene
+  // The board's skin, settings and tile events, shared by the views and the controller (it outlives both).
+  TileLook tileLook;
   GameObject* block = nullptr;
   GameObject* worldCanvas = nullptr;
   std::unique_ptr<GameController> gameController;

@@ -48,7 +48,11 @@ class GameScreen : public Headless {
   // A start of the game, as a player's launch would be.
   void Start() {
     Open(SmallWindow());
-    main = std::make_unique<MainManager>(*app, MainManager::Options{});
+    Launch();
+  }
+  // The game started on the open window with `options`.
+  void Launch(MainManager::Options options = {}) {
+    main = std::make_unique<MainManager>(*app, std::move(options));
     main->Start();
     WaitForPlay();
   }

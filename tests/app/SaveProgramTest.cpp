@@ -89,7 +89,7 @@ class SaveProgram : public ::testing::Test {
     user.Reset();
     user.currentMapPlaying = map;
     user.bgmName = "BGM_01_Classic";
-    return user.ToJson() + "\n";
+    return user.ToJson(LocalNowTicks()) + "\n";
   }
 
   // What a start after a stop must show: the level the save on disk belongs to, with as many tiles as
