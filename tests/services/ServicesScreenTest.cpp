@@ -46,7 +46,7 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
   Application app(options);
   {
     RemoteConfigManager remote;
-    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()), remote);
+    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app), remote);
     auto& house = static_cast<HouseAdsProvider&>(ads.Provider());
     Preferences::SetInt(AdsManager::IntervalKey, 0);
 
