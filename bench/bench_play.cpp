@@ -50,7 +50,7 @@ void PlayFrame(benchmark::State& state) {
   const MapData undealt = Level144();
   const StarInfo stars(0, 100, 200, 300);
   {
-    GameManager manager(&user);
+    GameManager manager(app, &user);
     manager.Init();
     // The longest main-thread frame while the board is built on the worker and falls in; the faces
     // are dealt on the worker too, as for a level written without them.

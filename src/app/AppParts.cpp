@@ -3,7 +3,6 @@
 #include <spdlog/spdlog.h>
 
 #include "app/BaseUIMain.h"
-#include "app/HEventSystem.h"
 #include "engine/core/SaveHealth.h"
 #include "game/GameManager.h"
 #include "services/AdsManager.h"
@@ -11,7 +10,7 @@
 namespace Mahjong {
 
 AppParts::AppParts(Application& application, AppOptions opts)
-    : app(application), options(std::move(opts)), events(HEventSystem::Instance()) {}
+    : app(application), context(application), options(std::move(opts)) {}
 
 AppParts::~AppParts() = default;
 

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "app/AppContext.h"
 #include "data/UserData.h"
 #include "services/RemoteValues.h"
 
@@ -19,7 +20,6 @@ class BaseUIMain;
 class GameManager;
 class GamePlayScreen;
 struct GameConfig;
-struct HEventSystem;
 class ReviewService;
 
 struct AppOptions {
@@ -42,14 +42,15 @@ struct AppParts {
   AppParts& operator=(const AppParts&) = delete;
 
   Application& app;
+  // What the screens and popups are made with: the engine's pieces, the event hub, music and effects.
+  AppContext context;
   const AppOptions options;
-  // The application's event hub.
-  HEventSystem& events;
   // The shipped configuration, read once at start (StartupFlow::LoadStores).
   const GameConfig* config = nullptr;
   UserData userData;
-  std::unique_ptr<BaseUIMain> ui;
+  // Before the framework, so that the screens (which go with it) are gone before the game they show.
   std::unique_ptr<GameManager> gameManager;
+  std::unique_ptr<BaseUIMain> ui;
   GamePlayScreen* screen = nullptr;
   // The remote configuration as start-up found it settled (the defaults until then).
   RemoteValues remote;

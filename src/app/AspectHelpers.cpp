@@ -13,35 +13,26 @@
 namespace Mahjong {
 
 namespace {
-std::optional<float>& CachedAspect() {
-  static std::optional<float> aspect;
-  return aspect;
-}
-
 // Walks the description beside the tree it built (children in the same order).
-void AddHelpers(const nlohmann::json& d, UIElement& element, const std::string& where) {
+void AddHelpers(const nlohmann::json& d, UIElement& element, const std::string& where, HEventSystem& events,
+                GameObjectUtils& aspect) {
   if (d.contains("children") && d["children"].is_array()) {
     const auto& children = d["children"];
     for (std::size_t i = 0; i < children.size() && static_cast<int>(i) < element.ChildCount(); ++i)
-      AddHelpers(children[i], *element.GetChild(static_cast<int>(i)), where);
+      AddHelpers(children[i], *element.GetChild(static_cast<int>(i)), where, events, aspect);
   }
   if (d.contains("aspect")) {
     if (!d["aspect"].is_string())
       throw std::runtime_error(where + " \"" + element.name + "\": \"aspect\" must be a string");
-    AspectHelper::AddTo(element, d["aspect"].get<std::string>(), where + " \"" + element.name + "\"");
+    AspectHelper::AddTo(element, d["aspect"].get<std::string>(), where + " \"" + element.name + "\"", events,
+                        aspect);
   }
 }
 }  // namespace
 
 float GameObjectUtils::CameraAspect() {
-  auto& cached = CachedAspect();
   if (!cached) {
-    Vector2Int screen{1080, 1920};
-    try {
-      screen = UICanvas::Current().ScreenSize();
-    } catch (const std::runtime_error&) {
-      // No interface yet: the reference shape.
-    }
+    const Vector2Int screen = canvas.ScreenSize();
     float a = static_cast<float>(screen.x) / static_cast<float>(screen.y);
     if (a > 1) a = 1 / a;
     cached = a;
@@ -49,33 +40,31 @@ float GameObjectUtils::CameraAspect() {
   return *cached;
 }
 
-void GameObjectUtils::ResetCameraAspect() {
-  CachedAspect().reset();
-}
-
-AspectHelper::AspectHelper(std::string elementName) : UIElement(std::move(elementName)) {
+AspectHelper::AspectHelper(std::string elementName, HEventSystem& hub, GameObjectUtils& shape)
+    : UIElement(std::move(elementName)), events(hub), aspect(shape) {
   sizeDelta = {0, 0};
-  subscription = HEventSystem::Instance().OnResolutionChange.Add([this] { Apply(); });
+  subscription = events.OnResolutionChange.Add([this] { Apply(); });
 }
 
 AspectHelper::~AspectHelper() {
-  HEventSystem::Instance().OnResolutionChange.Remove(subscription);
+  events.OnResolutionChange.Remove(subscription);
 }
 
 void AspectHelper::Apply() {
-  if (UIElement* target = Parent()) target->localScale = ScaleAt(GameObjectUtils::CameraAspect());
+  if (UIElement* target = Parent()) target->localScale = ScaleAt(aspect.CameraAspect());
 }
 
-AspectHelper& AspectHelper::AddTo(UIElement& element, std::string_view kind, const std::string& where) {
+AspectHelper& AspectHelper::AddTo(UIElement& element, std::string_view kind, const std::string& where,
+                                  HEventSystem& events, GameObjectUtils& aspect) {
   AspectHelper* helper = nullptr;
   if (kind == "matchHeight")
-    helper = &element.Add<UIMatchHeightHelper>();
+    helper = &element.Add<UIMatchHeightHelper>(events, aspect);
   else if (kind == "matchWidth")
-    helper = &element.Add<UIMatchWidthHelper>();
+    helper = &element.Add<UIMatchWidthHelper>(events, aspect);
   else if (kind == "matchInsize")
-    helper = &element.Add<UImatchInsize>();
+    helper = &element.Add<UImatchInsize>(events, aspect);
   else if (kind == "matchWith")
-    helper = &element.Add<UImatchWith>();
+    helper = &element.Add<UImatchWith>(events, aspect);
   else
     throw std::runtime_error(
         where + ": \"aspect\" must be matchHeight, matchWidth, matchInsize or matchWith, not \"" +
@@ -100,11 +89,11 @@ Vector2 UImatchWith::ScaleAt(float a) const {
   return a < Reference ? Vector2{s, s} : Vector2{s, 1};
 }
 
-std::unique_ptr<UIElement> LoadLayout(std::string_view name) {
+std::unique_ptr<UIElement> LoadLayout(std::string_view name, HEventSystem& events, GameObjectUtils& aspect) {
   std::unique_ptr<UIElement> tree = UILayout::Load(name);
   // The description is read again for what the toolkit does not know; Load has checked it already.
   const nlohmann::json description = nlohmann::json::parse(Resources::ReadText(name, ".json"));
-  AddHelpers(description, *tree, "layout \"" + std::string(name) + "\"");
+  AddHelpers(description, *tree, "layout \"" + std::string(name) + "\"", events, aspect);
   return tree;
 }
 

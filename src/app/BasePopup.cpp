@@ -2,20 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
 
-namespace {
-std::uint64_t FrameNow() {
-  return Application::Exists() ? Application::Current().FrameCount() : 0;
-}
-}  // namespace
-
-BasePopup::BasePopup(std::string className) : UIElement(std::move(className)) {
+BasePopup::BasePopup(std::string className, AppContext& appContext)
+    : UIElement(std::move(className)), context(appContext) {
   Stretch();
 }
 
@@ -30,7 +25,7 @@ void BasePopup::Attach(std::unique_ptr<UIElement> layout) {
 
 void BasePopup::Update(float) {
   // The press that opened the popup (the gameplay screen's back key) does not also close it.
-  if (isActivated && Input::BackKeyDown() && FrameNow() != shownFrame) ToExit();
+  if (isActivated && Input::BackKeyDown() && context.app.FrameCount() != shownFrame) ToExit();
 }
 
 void BasePopup::Init() {
@@ -51,7 +46,7 @@ void BasePopup::Show() {
   // A hide still fading (the same popup shown again from the queue) finishes first, callback included.
   if (animation) animation->Kill(true);
   panel->SetActive(true);
-  UISounds::Play("popUpShow");
+  context.audio.PlaySound("popUpShow");
   canvasGroup->alpha = 1;
   canvasGroup->interactable = false;
   animation = Tweens::Sequence();
@@ -69,7 +64,7 @@ void BasePopup::Show() {
   animation->InsertCallback(ShowTime, [this] { canvasGroup->interactable = true; });
   isActivated = true;
   IsActive = true;
-  shownFrame = FrameNow();
+  shownFrame = context.app.FrameCount();
 }
 
 void BasePopup::Hide() {
@@ -92,7 +87,7 @@ void BasePopup::Hide(std::function<void()> callback) {
 }
 
 void BasePopup::ToExit() {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   Hide();
 }
 

@@ -11,6 +11,7 @@
 
 namespace Mahjong {
 
+struct AppContext;
 class UIButton;
 
 struct BasePopupParam {
@@ -24,9 +25,12 @@ class BasePopup : public UIElement {
  public:
   static constexpr float ShowTime = 0.3f, HideTime = 0.1f, StartScale = 0.6f;
 
-  explicit BasePopup(std::string className);
+  // `context` outlives the popup.
+  BasePopup(std::string className, AppContext& context);
   const std::string& ClassName() const { return name; }
 
+  // The running program's pieces: the frame loop, resources, canvas, event hub and sounds.
+  AppContext& context;
   int Order = 1;
   // The layout's elements: "panel" (its root), "exitBtn" (required), "exitBtn2", "BlackBg",
   // "PopupRect" (optional).

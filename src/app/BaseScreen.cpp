@@ -2,9 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/AppContext.h"
 #include "app/BaseUIMain.h"
-#include "app/UISounds.h"
-#include "engine/Application.h"
 #include "engine/Input.h"
 #include "engine/ui/UICanvas.h"
 
@@ -80,9 +79,9 @@ void BaseScreen::Back() {
 
 void BaseScreen::ToAction(std::function<void()> callback) {
   if (hasAction) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   hasAction = true;
-  Application::Current().Routines().Delay(ButtonDelay, [this, callback = std::move(callback)] {
+  context.Routines().Delay(ButtonDelay, [this, callback = std::move(callback)] {
     if (callback) callback();
     hasAction = false;
   });

@@ -11,6 +11,7 @@
 
 namespace Mahjong {
 
+struct AppContext;
 class BaseUIMain;
 
 struct BaseScreenParam {
@@ -27,9 +28,13 @@ class BaseScreen : public UIElement {
   // The cover transition: the cover fades in, the content changes, the cover fades out.
   static constexpr float CoverInTime = 0.4f, CoverOutTime = 0.2f;
 
-  explicit BaseScreen(std::string className) : UIElement(std::move(className)) {}
+  // `context` outlives the screen.
+  BaseScreen(std::string className, AppContext& context)
+      : UIElement(std::move(className)), context(context) {}
   const std::string& ClassName() const { return name; }
 
+  // The running program's pieces: the frame loop, resources, canvas, event hub and sounds.
+  AppContext& context;
   int Order = 0;
   Vector2 canvasSize{1080, 1920};
   std::function<void()> onExit;

@@ -1,6 +1,8 @@
 #include "app/BaseUIMain.h"
 
+#include "app/AppContext.h"
 #include "app/AspectHelpers.h"
+#include "engine/ui/UICanvas.h"
 
 namespace Mahjong {
 
@@ -16,7 +18,8 @@ class QueuePump : public UIElement {
 };
 }  // namespace
 
-BaseUIMain::BaseUIMain(UIElement& root, int layers) {
+BaseUIMain::BaseUIMain(AppContext& appContext, int layers) : context(appContext) {
+  UIElement& root = context.canvas.Root();
   pump = &root.Add<QueuePump>(*this);
   for (int i = 0; i < layers; ++i) {
     UIElement& layer = root.Add<UIElement>("Layer" + std::to_string(i));
@@ -26,7 +29,10 @@ BaseUIMain::BaseUIMain(UIElement& root, int layers) {
 }
 
 BaseUIMain::~BaseUIMain() {
-  // The elements belong to the interface's tree; only the pump points back here.
+  // The screens and popups go with the framework: they hold the context and the pieces they were given,
+  // which their owner drops after it.
+  for (UIElement* layer : screenLocationList)
+    if (layer->Parent()) layer->Parent()->RemoveChild(*layer);
   if (pump && pump->Parent()) pump->Parent()->RemoveChild(*pump);
 }
 
@@ -57,7 +63,7 @@ UIElement& BaseUIMain::LayerOf(int order) {
 }
 
 void BaseUIMain::Place(std::unique_ptr<BaseScreen> element, const std::string& className) {
-  element->Attach(LoadLayout("UI/screen/" + className));
+  element->Attach(LoadLayout("UI/screen/" + className, context.events, context.aspect));
   element->Stretch();
   element->localScale = {1, 1};
   element->SetActive(false);
@@ -65,7 +71,7 @@ void BaseUIMain::Place(std::unique_ptr<BaseScreen> element, const std::string& c
 }
 
 void BaseUIMain::Place(std::unique_ptr<BasePopup> element, const std::string& className) {
-  element->Attach(LoadLayout("UI/screen/" + className));
+  element->Attach(LoadLayout("UI/screen/" + className, context.events, context.aspect));
   element->Stretch();
   element->localScale = {1, 1};
   LayerOf(element->Order).AddChild(std::move(element));

@@ -17,6 +17,7 @@
 
 namespace Mahjong {
 
+struct AppContext;
 class DailyScreen;
 
 struct PopupData {
@@ -26,8 +27,9 @@ struct PopupData {
 
 class BaseUIMain {
  public:
-  // Layer parents under `root`: screens (0), popups (1) and whatever lies over them (2).
-  explicit BaseUIMain(UIElement& root, int layers = 3);
+  // Layer parents under the context's interface root: screens (0), popups (1) and whatever lies over
+  // them (2). Screens and popups are made with `context`, which outlives the framework; they go with it.
+  explicit BaseUIMain(AppContext& context, int layers = 3);
   ~BaseUIMain();
   BaseUIMain(const BaseUIMain&) = delete;
   BaseUIMain& operator=(const BaseUIMain&) = delete;
@@ -88,7 +90,7 @@ class BaseUIMain {
     if constexpr (std::is_base_of_v<BaseScreen, T>) {
       if (auto found = screenDict.find(typeid(T)); found != screenDict.end())
         return static_cast<T&>(*found->second);
-      auto made = std::make_unique<T>();
+      auto made = std::make_unique<T>(context);
       T& screen = *made;
       Place(std::move(made), T::ClassName);
       screenDict[typeid(T)] = &screen;
@@ -97,7 +99,7 @@ class BaseUIMain {
     } else {
       if (auto found = popupDict.find(typeid(T)); found != popupDict.end())
         return static_cast<T&>(*found->second);
-      auto made = std::make_unique<T>();
+      auto made = std::make_unique<T>(context);
       T& popup = *made;
       Place(std::move(made), T::ClassName);
       popupDict[typeid(T)] = &popup;
@@ -128,6 +130,7 @@ class BaseUIMain {
   void Place(std::unique_ptr<BasePopup> element, const std::string& className);
   UIElement& LayerOf(int order);
 
+  AppContext& context;
   UIElement* pump = nullptr;
 };
 

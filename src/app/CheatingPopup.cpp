@@ -6,6 +6,7 @@
 #include <charconv>
 #include <filesystem>
 
+#include "app/AppContext.h"
 #include "data/Database.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -26,7 +27,7 @@ void CheatingPopup::Init() {
   winBtn->onClick.Add([this] { OnWin(); });
   deleteBtn->onClick.Add([this] { OnDelete(); });
   // The camera's size stays in the corner after the popup closes, over everything else.
-  UIElement& root = UICanvas::Current().Root();
+  UIElement& root = context.canvas.Root();
   camSizeText = &root.Add<UIText>("camSizeText");
   camSizeText->anchorMin = camSizeText->anchorMax = camSizeText->pivot = {0, 1};
   camSizeText->sizeDelta = {40, 40};
@@ -48,7 +49,7 @@ void CheatingPopup::Update(float deltaTime) {
   BasePopup::Update(deltaTime);
   if (camSizeText && camSizeText->ActiveSelf()) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.2f", Camera::Main().orthographicSize);
+    std::snprintf(text, sizeof text, "%.2f", context.app.MainCamera().orthographicSize);
     camSizeText->text = text;
   }
 }
@@ -81,7 +82,7 @@ void CheatingPopup::OnDelete() {
     if (entry.is_regular_file(error)) std::filesystem::remove(entry.path(), error);
   Database::Close();
   if (onWiped) onWiped();
-  Application::Current().Quit();
+  context.app.Quit();
 }
 
 }  // namespace Mahjong

@@ -21,7 +21,7 @@ struct CheatPopupParam : BasePopupParam {
 class CheatingPopup : public BasePopup {
  public:
   static constexpr const char* ClassName = "CheatingPopup";
-  CheatingPopup() : BasePopup(ClassName) {}
+  explicit CheatingPopup(AppContext& context) : BasePopup(ClassName, context) {}
 
   UIInputField* winStarInput = nullptr;
   UIButton* winBtn = nullptr;

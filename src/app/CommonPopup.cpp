@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
@@ -48,7 +48,7 @@ void CommonPopup::InitPopup(const std::string& title, const std::string& content
 void CommonPopup::OnYesClick() {
   if (!IsActive) return;  // one answer per showing
   spdlog::info("On yes click");
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   Hide();
   if (onYesClick) onYesClick();
 }
@@ -56,14 +56,14 @@ void CommonPopup::OnYesClick() {
 void CommonPopup::OnNoClick() {
   if (!IsActive) return;
   spdlog::info("On No click");
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   Hide();
   if (onNoClick) onNoClick();
 }
 
 void CommonPopup::OnExit1Click() {
   if (!isCanback) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   if (onExit1) onExit1();
   Hide();
 }

@@ -52,7 +52,7 @@ struct ComonPopupParam : BasePopupParam {
 class CommonPopup : public BasePopup {
  public:
   static constexpr const char* ClassName = "CommonPopup";
-  CommonPopup() : BasePopup(ClassName) {}
+  explicit CommonPopup(AppContext& context) : BasePopup(ClassName, context) {}
 
   std::function<void()> onExit1, onYesClick, onNoClick, OnClose;
   UIButton* btnYes = nullptr;

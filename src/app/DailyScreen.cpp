@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "data/UserData.h"
 #include "engine/ui/Layout.h"
 
@@ -14,7 +14,7 @@ void DailyScreen::Init() {
   backBtn = &UILayout::Require<UIButton>(root, "backBtn");
   bound = &UILayout::Require<UIElement>(root, "bound");
   rectDailyPanel = &UILayout::Require<UIElement>(root, "rectDailyPanel");
-  data = std::make_unique<Tarvesh_Data>(root);
+  data = std::make_unique<Tarvesh_Data>(root, context.audio);
   data->Init(userdata ? userdata->uData.LastDailyPlay() : Tarvesh::Now());
   backBtn->onClick.Add([this] { Back(); });
   data->OnDailyClickPlay = [this](int dayOfYear, const CalendarDate& date) {
@@ -60,7 +60,7 @@ void DailyScreen::Hide() {
 
 void DailyScreen::Back() {
   if (!ActiveSelf() || !canvasGroup->interactable) return;  // already leaving
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   if (data->IsGiftShown()) {
     data->OnCloseGift();
     return;
@@ -74,7 +74,7 @@ void DailyScreen::Back() {
 }
 
 void DailyScreen::OnDailyClickPlay(int dayOfYear, const CalendarDate& date) {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   isFromWin = false;
   if (onPlayDaily) onPlayDaily(dayOfYear, date);
 }

@@ -28,7 +28,7 @@ struct DailyScreenParam : BaseScreenParam {
 class DailyScreen : public BaseScreen {
  public:
   static constexpr const char* ClassName = "DailyScreen";
-  DailyScreen() : BaseScreen(ClassName) {}
+  explicit DailyScreen(AppContext& context) : BaseScreen(ClassName, context) {}
 
   std::unique_ptr<Tarvesh_Data> data;
   UIButton* backBtn = nullptr;

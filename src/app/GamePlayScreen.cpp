@@ -5,8 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/HEventSystem.h"
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "board/Config.h"
 #include "data/DataUtils.h"
 #include "data/GameConfig.h"
@@ -28,19 +27,19 @@ namespace {
 constexpr float DefaultStarNumber = 1.0f;
 
 // The world point under an interface element's centre, where matched tiles fly to.
-Vector3 WorldAt(const UIElement& element) {
+Vector3 WorldAt(const AppContext& context, const UIElement& element) {
   const Vector2 canvas = element.WorldRect().Center();
-  const Vector2 pixels = UICanvas::Current().CanvasToScreen(canvas);
-  return Camera::Main().ScreenToWorldPoint(pixels, 0);
+  const Vector2 pixels = context.canvas.CanvasToScreen(canvas);
+  return context.app.MainCamera().ScreenToWorldPoint(pixels, 0);
 }
 }  // namespace
 
-GamePlayScreen::GamePlayScreen() : BaseScreen(ClassName) {
+GamePlayScreen::GamePlayScreen(AppContext& appContext) : BaseScreen(ClassName, appContext) {
   ResetBannerDuration();
 }
 
 GamePlayScreen::~GamePlayScreen() {
-  if (gameManager && GameManager::Instance() == gameManager) {
+  if (gameManager) {
     gameManager->OnGameOver.Remove(onGameOverHandle);
     gameManager->OnScreenTap.Remove(onScreenTapHandle);
     gameManager->OnCost.Remove(onCostHandle);
@@ -48,9 +47,10 @@ GamePlayScreen::~GamePlayScreen() {
     gameManager->hideTutorial = nullptr;
     gameManager->gameController->playInfoPanelUI = {};
   }
-  HEventSystem::Instance().HideBanner = nullptr;
-  HEventSystem::Instance().ShowBanner = nullptr;
-  HEventSystem::Instance().OnResolutionChange.Remove(resolutionHandle);
+  HEventSystem& events = context.events;
+  events.HideBanner = nullptr;
+  events.ShowBanner = nullptr;
+  events.OnResolutionChange.Remove(resolutionHandle);
 }
 
 void GamePlayScreen::SetGame(GameManager& manager, UserData& user, BannerAd banner) {
@@ -76,7 +76,7 @@ void GamePlayScreen::Init() {
   gameInfoPanel =
       std::make_unique<GameInfoPanelUI>(*header, *footer, 0, header->Size().y, 0, -footer->Size().y);
   goalPanel = std::make_unique<GoalPanelUI>(UILayout::Require<UIElement>(root, "goalRow"),
-                                            UILayout::Require<UIElement>(root, "goalCard"));
+                                            UILayout::Require<UIElement>(root, "goalCard"), context.app);
   baseHeaderHeight = header->Size().y;
   LayoutBanner();
 
@@ -128,12 +128,12 @@ void GamePlayScreen::Init() {
       goalPanel->HideIntro();
     };
     PlayInfoPanelLink& link = gameManager->gameController->playInfoPanelUI;
-    link.TileImage = [this] { return WorldAt(*playInfoPanel->TileImage); };
-    link.Tile1Image = [this] { return WorldAt(*playInfoPanel->Tile1Image); };
+    link.TileImage = [this] { return WorldAt(context, *playInfoPanel->TileImage); };
+    link.Tile1Image = [this] { return WorldAt(context, *playInfoPanel->Tile1Image); };
     link.ShowTile = [this](std::shared_ptr<Sprite> sprite) { playInfoPanel->ShowTile(std::move(sprite)); };
   }
-  HEventSystem::Instance().HideBanner = [this] { HideBanner(); };
-  HEventSystem::Instance().ShowBanner = [this] { ShowBanner(); };
+  context.events.HideBanner = [this] { HideBanner(); };
+  context.events.ShowBanner = [this] { ShowBanner(); };
   tutorialBox = &UILayout::Require<UIElement>(root, "tutorialBox");
   playInfoRoot = &UILayout::Require<UIElement>(root, "playInfoPanel");
   helpButtons = &UILayout::Require<UIElement>(root, "buttons");
@@ -144,7 +144,7 @@ void GamePlayScreen::Init() {
     portrait.push_back({e, e->anchorMin, e->anchorMax, e->pivot, e->anchoredPosition, e->sizeDelta});
   Arrange();
   UpdateBars(false);
-  resolutionHandle = HEventSystem::Instance().OnResolutionChange.Add([this] {
+  resolutionHandle = context.events.OnResolutionChange.Add([this] {
     Arrange();
     LayoutHeader(goalPanel->HasGoals());
     if (goalPanel->IntroShown()) goalPanel->card->anchoredPosition.y = GoalCardY();
@@ -160,7 +160,7 @@ void GamePlayScreen::Init() {
 }
 
 void GamePlayScreen::Arrange() {
-  const Vector2 size = UICanvas::Current().Size();
+  const Vector2 size = context.canvas.Size();
   landscape = size.x > size.y;
   for (const Placement& p : portrait) {
     p.element->anchorMin = p.anchorMin;
@@ -215,7 +215,7 @@ void GamePlayScreen::UpdateBars(bool reframe) {
   GameController& controller = *gameManager->gameController;
   ScreenBars& bars = controller.bars;
   bars.canvasHeight = canvasSize.y;
-  bars.canvasWidth = UICanvas::Current().Size().x;
+  bars.canvasWidth = context.canvas.Size().x;
   if (landscape) {
     // The board between the columns, above the banner's strip that runs under it.
     bars.headerHeight = 0;
@@ -463,11 +463,11 @@ void GamePlayScreen::RefreshHelpButtons() {
 void GamePlayScreen::MUpdate() {
   RefreshHelpButtons();
   if (helpPanel->IsActive() && ShowBannerDuration > 0) {
-    ShowBannerDuration -= Application::Current().DeltaTime();
+    ShowBannerDuration -= context.app.DeltaTime();
     if (ShowBannerDuration <= 0)
       ShowBanner();
     else
-      Application::Current().WakeWithin(ShowBannerDuration);
+      context.app.WakeWithin(ShowBannerDuration);
   }
   ReadHelpKeys();
   const bool back = Input::BackKeyDown() || std::exchange(backPending, false);
@@ -551,7 +551,7 @@ void GamePlayScreen::GameScreen() {
 }
 
 void GamePlayScreen::OnDaily() {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   ShowBanner();
   gameManager->Pause();
   if (onDailyButton) onDailyButton();

@@ -78,7 +78,7 @@ class GamePlayScreen : public BaseScreen {
   // A help button that cannot act now shows at this opacity.
   static constexpr float DisabledAlpha = 0.45f;
 
-  GamePlayScreen();
+  explicit GamePlayScreen(AppContext& context);
   ~GamePlayScreen() override;
 
   // Before the panels that listen to it, so it outlives them.
@@ -130,7 +130,8 @@ class GamePlayScreen : public BaseScreen {
   std::function<void()> showBannerAd, hideBannerAd;
   std::function<float()> bannerHeightOf;
 
-  // Binds the scene: call once the game manager and the user data exist, before Init.
+  // Binds the scene: call once the game manager and the user data exist, before Init. The manager
+  // outlives the screen.
   void SetGame(GameManager& manager, UserData& user, BannerAd banner);
 
   void Init() override;

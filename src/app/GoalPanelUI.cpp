@@ -41,7 +41,8 @@ std::string SeenKey(ObjectiveType kind) {
 
 }  // namespace
 
-GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c) : row(&r), card(&c) {
+GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c, Application& application)
+    : row(&r), card(&c), app(application) {
   row->SetActive(false);
   card->SetActive(false);
 }
@@ -193,8 +194,8 @@ void GoalPanelUI::Update(float deltaTime) {
   cardTime -= deltaTime;
   if (cardTime <= 0)
     FadeCard();
-  else if (Application::Exists())
-    Application::Current().WakeWithin(cardTime);  // an idle frame loop still takes the card away
+  else
+    app.WakeWithin(cardTime);  // an idle frame loop still takes the card away
 }
 
 }  // namespace Mahjong

@@ -13,6 +13,8 @@
 
 namespace Mahjong {
 
+class Application;
+
 class GoalPanelUI {
  public:
   struct Goal {
@@ -27,8 +29,9 @@ class GoalPanelUI {
   // The preference that says a kind was introduced: the prefix and the kind's value ("GoalSeen_0").
   static constexpr std::string_view SeenKeyPrefix = "GoalSeen_";
 
-  // row: the header's "goalRow"; card: the screen's "goalCard" (a panel over the bottom of the board).
-  GoalPanelUI(UIElement& row, UIElement& card);
+  // row: the header's "goalRow"; card: the screen's "goalCard" (a panel over the bottom of the board);
+  // app: the frame loop the card's time runs in (it outlives the panel).
+  GoalPanelUI(UIElement& row, UIElement& card, Application& app);
 
   // The kinds a level asks to collect, by value, with their counts: none for a Classic level.
   static std::vector<Goal> GoalsOf(const MapData& level);
@@ -58,6 +61,7 @@ class GoalPanelUI {
   UIElement* card;
 
  private:
+  Application& app;
   struct Slot {
     UIElement* root = nullptr;
     UIImage* icon = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 // The application-wide event hub: notifications that cross screens without either knowing the other.
+// One per program, in the context the root hands down (AppContext).
 #include <functional>
 
 #include "engine/core/Event.h"
@@ -16,11 +17,6 @@ struct HEventSystem {
   // Assigned by the gameplay screen: the help panel and the banner trade places.
   std::function<void()> HideBanner;
   std::function<void()> ShowBanner;
-
-  static HEventSystem& Instance() {
-    static HEventSystem hub;
-    return hub;
-  }
 };
 
 }  // namespace Mahjong

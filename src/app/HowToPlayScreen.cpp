@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "engine/Assets.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Layout.h"
@@ -23,14 +23,14 @@ void HowToPlayScreen::Init() {
     std::error_code error;
     if (!std::filesystem::exists(Resources::PathOf(name, ".png"), error)) break;
     auto page = std::make_unique<UIImage>("page" + std::to_string(i));
-    page->sprite = Assets::Current().LoadSprite(name);
+    page->sprite = context.assets.LoadSprite(name);
     page->preserveAspect = true;
     scrollsnap->AddPage(std::move(page));
   }
   const int count = scrollsnap->PageCount();
   for (int i = 0; i < count; ++i) {
     UIButton& dot = dotsRoot.Add<UIButton>("dot" + std::to_string(i + 1));
-    dot.sprite = Assets::Current().LoadSprite("UI/Common/RoundButton_Grey");
+    dot.sprite = context.assets.LoadSprite("UI/Common/RoundButton_Grey");
     dot.SetSize({DotSize, DotSize});
     dot.anchoredPosition = {(float(i) - float(count - 1) / 2) * (DotSize + DotGap), 0};
     dot.onClick.Add([this, i] { OnPageClick(i); });
@@ -53,14 +53,14 @@ void HowToPlayScreen::Show(std::shared_ptr<const BasePopupParam> param) {
 }
 
 void HowToPlayScreen::OnPageClick(int pageID) {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   scrollsnap->GoToPage(pageID);
 }
 
 void HowToPlayScreen::MarkPage(int page) {
   for (int i = 0; i < int(dots.size()); ++i)
-    dots[size_t(i)]->sprite = Assets::Current().LoadSprite(i == page ? "UI/Common/RoundButton_Orange"
-                                                                     : "UI/Common/RoundButton_Grey");
+    dots[size_t(i)]->sprite =
+        context.assets.LoadSprite(i == page ? "UI/Common/RoundButton_Orange" : "UI/Common/RoundButton_Grey");
 }
 
 }  // namespace Mahjong

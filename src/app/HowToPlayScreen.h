@@ -17,7 +17,7 @@ struct HowToPlayScreenParam : BasePopupParam {
 class HowToPlayScreen : public BasePopup {
  public:
   static constexpr const char* ClassName = "HowToPlayScreen";
-  HowToPlayScreen() : BasePopup(ClassName) {}
+  explicit HowToPlayScreen(AppContext& context) : BasePopup(ClassName, context) {}
 
   UIPageView* scrollsnap = nullptr;
   std::vector<UIButton*> dots;

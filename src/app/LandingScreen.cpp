@@ -21,7 +21,7 @@ bool HasResource(std::string_view name, std::string_view extension) {
 #endif
 }  // namespace
 
-LandingScreen::LandingScreen() : UIElement("LandingScreen") {
+LandingScreen::LandingScreen([[maybe_unused]] Assets& assets) : UIElement("LandingScreen") {
   Stretch();
   raycastTarget = false;
   UIImage& background = Add<UIImage>("Background");
@@ -32,7 +32,7 @@ LandingScreen::LandingScreen() : UIElement("LandingScreen") {
   background.color = {0.09f, 0.27f, 0.18f, 1};
 #else
   if (HasResource("Backgrounds/Classic", ".png"))
-    background.sprite = Assets::Current().LoadSprite("Backgrounds/Classic");
+    background.sprite = assets.LoadSprite("Backgrounds/Classic");
   else
     background.color = {0.09f, 0.27f, 0.20f, 1};
   if (HasResource("UI/Splash", ".png")) {
@@ -40,7 +40,7 @@ LandingScreen::LandingScreen() : UIElement("LandingScreen") {
     UIImage& splash = Add<UIImage>("Splash");
     splash.Stretch();
     splash.envelope = true;
-    splash.sprite = Assets::Current().LoadSprite("UI/Splash");
+    splash.sprite = assets.LoadSprite("UI/Splash");
   }
 #endif
   loading = &Add<UIText>("txtLoading");

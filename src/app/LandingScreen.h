@@ -5,10 +5,13 @@
 
 namespace Mahjong {
 
+class Assets;
+
 class LandingScreen : public UIElement {
  public:
   static constexpr float FadeOutTime = 0.5f;
-  LandingScreen();
+  // The art comes from `assets`.
+  explicit LandingScreen(Assets& assets);
   // Fades to transparent, then deactivates itself; once.
   void Hide();
   bool IsHiding() const { return hiding; }

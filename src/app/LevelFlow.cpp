@@ -35,7 +35,7 @@ void LevelFlow::OpenFirstLevel() {
   spdlog::info("start done loading");
   uData& user = parts.User();
   if (!parts.PlaysFile()) Database::LoadMapDataOfPack(user.currentPackPlaying);
-  parts.events.DoneUpdateSetting.Raise();
+  parts.context.events.DoneUpdateSetting.Raise();
   Play({.packId = user.currentPackPlaying,
         .mapId = user.currentMapPlaying,
         .isDaily = !parts.PlaysFile() && user.isDaily,
@@ -221,7 +221,7 @@ void LevelFlow::CalculateStar(int star) {
 
 void LevelFlow::ShowWinningPopup(ResultInfo result) {
   parts.gameManager->Pause();
-  if (parts.events.ShowBanner) parts.events.ShowBanner();
+  if (parts.context.events.ShowBanner) parts.context.events.ShowBanner();
   const bool daily = result.isDaily;
   // After a daily win there is no next level: leaving the level browser goes to the calendar.
   parts.ui->Show<WinningPopup>(std::make_shared<const WinningPopupParam>(WinningPopupFields{

@@ -59,10 +59,10 @@ void MainManager::Start() {
 
 void MainManager::Build() {
   Application& app = parts.app;
-  parts.ui = std::make_unique<BaseUIMain>(app.Canvas().Root());
+  parts.ui = std::make_unique<BaseUIMain>(parts.context);
   parts.ui->Init();
   startup.ShowSplash();
-  parts.gameManager = std::make_unique<GameManager>(&parts.userData);
+  parts.gameManager = std::make_unique<GameManager>(app, &parts.userData);
   GameManager& game = *parts.gameManager;
   game.savesGame = !parts.PlaysFile();
   game.Init();
@@ -273,7 +273,7 @@ void MainManager::ShowCheat() {
 
 void MainManager::OnQuitYes() {
   ResumeGame();
-  parts.events.OnAppQuit.Raise();
+  parts.context.events.OnAppQuit.Raise();
 #ifdef __EMSCRIPTEN__
   // A page cannot quit (the loop would stop on a half-faded popup): saved, it goes home instead.
   return ToHome([this] { ResumeGame(); });

@@ -111,6 +111,7 @@ class MainManager {
     return LevelFlow::NextLevelOf(pack, map, config);
   }
 
+  AppContext& Context() { return parts.context; }
   BaseUIMain& UI() { return *parts.ui; }
   GameManager& Game() { return *parts.gameManager; }
   GamePlayScreen& Screen() { return *parts.screen; }

@@ -1,6 +1,6 @@
 #include "app/NewGamePopup.h"
 
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
@@ -31,7 +31,7 @@ void NewGamePopup::Show(std::shared_ptr<const BasePopupParam> param) {
 
 void NewGamePopup::Choose(const std::function<void()>& choice) {
   if (!IsActive) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   const std::function<void()> run = choice;
   Hide(nullptr);
   if (run) run();

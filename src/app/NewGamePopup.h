@@ -22,7 +22,7 @@ struct NewgameScreenParam : BasePopupParam, NewGameChoices {
 class NewGamePopup : public BasePopup {
  public:
   static constexpr const char* ClassName = "NewGamePopup";
-  NewGamePopup() : BasePopup(ClassName) {}
+  explicit NewGamePopup(AppContext& context) : BasePopup(ClassName, context) {}
 
   UIButton* btnNewgame = nullptr;
   UIButton* btnLevel = nullptr;

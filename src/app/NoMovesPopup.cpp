@@ -2,7 +2,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
@@ -28,7 +28,7 @@ void NoMovesPopup::Show(std::shared_ptr<const BasePopupParam> param) {
 
 void NoMovesPopup::Choose(const std::function<void()>& choice) {
   if (!IsActive) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   // After the fade, in place of the way home that closing takes.
   Hide(choice);
 }

@@ -22,7 +22,7 @@ struct NoMovesPopupParam : BasePopupParam {
 class NoMovesPopup : public BasePopup {
  public:
   static constexpr const char* ClassName = "NoMovesPopup";
-  NoMovesPopup() : BasePopup(ClassName) {}
+  explicit NoMovesPopup(AppContext& context) : BasePopup(ClassName, context) {}
 
   UIButton* btnRetry = nullptr;
   UIButton* btnUndo = nullptr;

@@ -2,9 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/AppContext.h"
 #include "app/BaseUIMain.h"
-#include "app/HEventSystem.h"
-#include "app/UISounds.h"
 #include "data/Database.h"
 #include "data/GameConfig.h"
 #include "data/UserData.h"
@@ -29,14 +28,10 @@ UIText& Label(UIElement& parent, const char* name, float size, Color color, Vect
   text.SetSize(box);
   return text;
 }
-
-std::shared_ptr<Sprite> Art(std::string_view name) {
-  return Assets::Current().LoadSprite(name);
-}
 }  // namespace
 
-PackElementUI::PackElementUI() : UIButton("pack") {
-  sprite = Art("UI/Common/Panel");
+PackElementUI::PackElementUI(Assets& assets) : UIButton("pack") {
+  sprite = assets.LoadSprite("UI/Common/Panel");
   // The content keeps its design size and is scaled to the cell, which narrow screens shrink.
   body = &Add<UIElement>("body");
   body->SetSize(DesignSize);
@@ -48,7 +43,7 @@ PackElementUI::PackElementUI() : UIButton("pack") {
   lvTxt = &Label(*body, "lvTxt", 52, Brown, {330, 40}, {300, 90});
   starTxt = &Label(*body, "starTxt", 46, Brown, {360, -50}, {240, 80});
   UIImage& star = body->Add<UIImage>("star");
-  star.sprite = Art("UI/Common/Star_On");
+  star.sprite = assets.LoadSprite("UI/Common/Star_On");
   star.preserveAspect = true;
   star.SetSize({64, 64});
   star.anchoredPosition = {220, -50};
@@ -62,8 +57,11 @@ void PackElementUI::Set(const PackElementParam& data) {
   onPress = data.action;
 }
 
-MapElementUI::MapElementUI() : UIButton("map") {
-  sprite = Art("UI/Common/Button_Blue");
+MapElementUI::MapElementUI(Assets& assets)
+    : UIButton("map"),
+      starOn(assets.LoadSprite("UI/Common/Star_On")),
+      starOff(assets.LoadSprite("UI/Common/Star_Off")) {
+  sprite = assets.LoadSprite("UI/Common/Button_Blue");
   unlockedPanel = &Add<UIElement>("unlockedPanel");
   unlockedPanel->Stretch();
   number = &Label(*unlockedPanel, "number", 64, White, {0, 25}, {180, 100});
@@ -84,8 +82,7 @@ void MapElementUI::Setup(int pack, int map, int star, bool isUnlocked, std::func
   onPress = std::move(action);
   unlockedPanel->SetActive(isUnlocked);
   number->text = std::to_string(map);
-  static const auto on = Art("UI/Common/Star_On"), off = Art("UI/Common/Star_Off");
-  for (int i = 0; i < int(stars.size()); ++i) stars[size_t(i)]->sprite = i < star ? on : off;
+  for (int i = 0; i < int(stars.size()); ++i) stars[size_t(i)]->sprite = i < star ? starOn : starOff;
 }
 
 void MapElementUI::Press() {
@@ -103,9 +100,9 @@ void PackSelectionScreen::Init() {
   txtChapters = &UILayout::Require<UIText>(*canvasGroup, "txtChapters");
   txtTotalStarts = &UILayout::Require<UIText>(*canvasGroup, "txtTotalStarts");
   exitMapBtn->onClick.Add([this] { backClick(); });
-  scrollRect->SetCellFactory([] { return std::make_unique<PackElementUI>(); });
-  mapRect->SetCellFactory([] { return std::make_unique<MapElementUI>(); });
-  resolutionHandle = HEventSystem::Instance().OnResolutionChange.Add([this] {
+  scrollRect->SetCellFactory([this] { return std::make_unique<PackElementUI>(context.assets); });
+  mapRect->SetCellFactory([this] { return std::make_unique<MapElementUI>(context.assets); });
+  resolutionHandle = context.events.OnResolutionChange.Add([this] {
     if (!ActiveSelf()) return;
     FitToWidth();
     if (ShowsPackList())
@@ -116,7 +113,7 @@ void PackSelectionScreen::Init() {
 }
 
 PackSelectionScreen::~PackSelectionScreen() {
-  HEventSystem::Instance().OnResolutionChange.Remove(resolutionHandle);
+  context.events.OnResolutionChange.Remove(resolutionHandle);
 }
 
 void PackSelectionScreen::FitToWidth() {
@@ -176,7 +173,7 @@ void PackSelectionScreen::ShowPack(bool hasToggle) {
     countStart += stars;
     std::shared_ptr<Mahjong::Sprite> picture;
     try {
-      picture = Assets::Current().LoadSprite("Config/ChaptersAtlas", std::to_string(p));
+      picture = context.assets.LoadSprite("Config/ChaptersAtlas", std::to_string(p));
     } catch (const std::exception& e) {
       spdlog::error("pack {} has no picture: {}", p, e.what());
     }
@@ -224,7 +221,7 @@ void PackSelectionScreen::PlayLevel(int packId, int mapId) {
     Hide();
     const std::int64_t day = userData ? userData->uData.LastDailyPlay() : 0;
     auto play = onPlay;
-    Application::Current().Routines().Delay(PlayDelay, [play, packId, mapId, day] {
+    context.Routines().Delay(PlayDelay, [play, packId, mapId, day] {
       if (play) play(packId, mapId, false, day, false);
     });
   });
@@ -260,7 +257,7 @@ void PackSelectionScreen::Toggle(bool isPack, bool HasAnim) {
 }
 
 void PackSelectionScreen::backClick() {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   if (!ShowsPackList())
     Toggle(true, true);
   else

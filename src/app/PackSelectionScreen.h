@@ -12,6 +12,7 @@
 
 namespace Mahjong {
 
+class Assets;
 class UIScrollList;
 class UIText;
 class UserData;
@@ -43,7 +44,8 @@ struct PackElementParam {
 class PackElementUI : public UIButton {
  public:
   static constexpr Vector2 DesignSize{1000, 380};
-  PackElementUI();
+  // The art comes from `assets`.
+  explicit PackElementUI(Assets& assets);
   UIElement* body = nullptr;
   UIText* lvTxt = nullptr;
   UIText* starTxt = nullptr;
@@ -63,7 +65,8 @@ struct MapElementParam {
 
 class MapElementUI : public UIButton {
  public:
-  MapElementUI();
+  // The art comes from `assets`.
+  explicit MapElementUI(Assets& assets);
   UIElement* unlockedPanel = nullptr;
   std::vector<UIImage*> stars;
   UIText* number = nullptr;
@@ -72,6 +75,9 @@ class MapElementUI : public UIButton {
   void Setup(int pack, int map, int star, bool isUnlocked, std::function<void()> action);
   // An advertising opportunity first, then the level.
   void Press();
+
+ private:
+  std::shared_ptr<Sprite> starOn, starOff;
 };
 
 class PackSelectionScreen : public BaseScreen {
@@ -83,7 +89,7 @@ class PackSelectionScreen : public BaseScreen {
   static constexpr float AutoScrollSpeed = 5000, PlayDelay = 0.38f;
   // Cells per row at most where the screen is wide enough (landscape); narrower screens take fewer.
   static constexpr int MapColumns = 8, PackColumns = 3;
-  PackSelectionScreen() : BaseScreen(ClassName) {}
+  explicit PackSelectionScreen(AppContext& context) : BaseScreen(ClassName, context) {}
   ~PackSelectionScreen() override;
 
   UIButton* exitMapBtn = nullptr;

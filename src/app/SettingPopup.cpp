@@ -4,8 +4,7 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/AudioManager.h"
-#include "app/UISounds.h"
+#include "app/AppContext.h"
 #include "data/GameConfig.h"
 #include "data/UserData.h"
 #include "engine/Assets.h"
@@ -70,11 +69,11 @@ void SettingElementUI::Init(UIElement& panel, std::function<int(int)> skin, std:
 
   autofixToggle->onValueChanged.Add([this](bool on) {
     if (userData) userData->uData.isMoveCamera = on;
-    UISounds::Play("clickBtn");
+    context.audio.PlaySound("clickBtn");
   });
   highlightToggle->onValueChanged.Add([this](bool on) {
     if (userData) userData->uData.isShowFreeTiles = on;
-    UISounds::Play("clickBtn");
+    context.audio.PlaySound("clickBtn");
     if (onFreeTilesChanged) onFreeTilesChanged();
   });
   nextTileSetBtn->onClick.Add([this] { OnTileSetPress(true); });
@@ -121,8 +120,8 @@ void SettingElementUI::UpdateImages(int skinId) {
   txtTheme->text = "Themes (" + std::to_string(skinId + 1) + "/" + std::to_string(total) + ")";
   // The previewed set's own faces, also for the locked set that is not applied.
   try {
-    ArtConfig art = ArtConfig::Load(Assets::Current(), skinId);
-    art.Init(Assets::Current());
+    ArtConfig art = ArtConfig::Load(context.assets, skinId);
+    art.Init(context.assets);
     bgSample->sprite = art.bgSample;
     for (size_t i = 0; i < sampleImages.size(); ++i) {
       const size_t face = size_t(sampleTileTypes[i]);
@@ -139,7 +138,7 @@ void SettingElementUI::UpdateImages(int skinId) {
 }
 
 void SettingElementUI::OnTileSetPress(bool next) {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   const int step = CycleStep(next, CheckUnLockSkin(), temp, GameConfig::Asset().themereward, lastPos);
   temp = changeSkin ? changeSkin(step) : temp;
   UpdateImages(temp);
@@ -149,13 +148,13 @@ void SettingElementUI::OnTileSetPress(bool next) {
 }
 
 void SettingElementUI::UpdateBgm(int step) {
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   const auto names = MusicChoices();
   const int count = int(names.size());
   currentBgmIdx = ((step + count + currentBgmIdx) % count + count) % count;
   userData->uData.bgmName = names[size_t(currentBgmIdx)];
   bgmCurrentIdxTxt->text = GetBgmName(userData->uData.bgmName);
-  AudioManager::Instance().UpdateBgMusic(userData->uData.bgmName);
+  context.audio.UpdateBgMusic(userData->uData.bgmName);
   try {
     userData->Save();
   } catch (const std::exception& e) {
@@ -165,9 +164,9 @@ void SettingElementUI::UpdateBgm(int step) {
 
 void SettingElementUI::ToggleSound() {
   userData->uData.hasSound = !userData->uData.hasSound;
-  AudioManager::Instance().SetSound(userData->uData.hasSound);
+  context.audio.SetSound(userData->uData.hasSound);
   ShowTextSound();
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
 }
 
 void SettingElementUI::ShowTextSound() {
@@ -175,7 +174,7 @@ void SettingElementUI::ShowTextSound() {
   soundtxt->text = on ? "Sound On" : "Sound Off";
   if (soundIcon)
     soundIcon->sprite =
-        Assets::Current().LoadSprite(on ? "UI/Common/Icon_sound_on" : "UI/Common/Icon_sound_off");
+        context.assets.LoadSprite(on ? "UI/Common/Icon_sound_on" : "UI/Common/Icon_sound_off");
 }
 
 void SettingPopup::Init() {
@@ -204,7 +203,7 @@ void SettingPopup::Hide() {
 
 void SettingPopup::OnUnClockClick() {
   if (!IsActive) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   BasePopup::Hide(nullptr);
   if (onUnlockClick) onUnlockClick();
 }

@@ -44,6 +44,9 @@ class SettingElementUI {
  public:
   static constexpr std::string_view GotGiftKey = "GotGift";
 
+  // Plays and shows through `context`, which outlives it.
+  explicit SettingElementUI(AppContext& context) : context(context) {}
+
   UIToggle* autofixToggle = nullptr;
   UIToggle* highlightToggle = nullptr;
   UIText* txtTheme = nullptr;
@@ -89,6 +92,7 @@ class SettingElementUI {
  private:
   void OnTileSetPress(bool next);
   void ShowTextSound();
+  AppContext& context;
   std::function<int(int)> changeSkin;
   std::function<void()> onLockClick;
 };
@@ -96,7 +100,7 @@ class SettingElementUI {
 class SettingPopup : public BasePopup {
  public:
   static constexpr const char* ClassName = "SettingPopup";
-  SettingPopup() : BasePopup(ClassName) {}
+  explicit SettingPopup(AppContext& context) : BasePopup(ClassName, context), settingUI(context) {}
 
   SettingElementUI settingUI;
   std::function<int(int)> updateSkin;

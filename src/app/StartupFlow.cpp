@@ -5,14 +5,10 @@
 #include <algorithm>
 
 #include "app/AppParts.h"
-#include "app/AspectHelpers.h"
-#include "app/AudioManager.h"
 #include "app/BaseUIMain.h"
 #include "app/CalendarDate.h"
-#include "app/HEventSystem.h"
 #include "app/LandingScreen.h"
 #include "app/PostprocessingBlur.h"
-#include "app/UISounds.h"
 #include "data/Database.h"
 #include "data/GameConfig.h"
 #include "engine/Application.h"
@@ -81,7 +77,7 @@ void StartupFlow::ClampSettings() {
 }
 
 void StartupFlow::ShowSplash() {
-  landing = &parts.app.Canvas().Root().Add<LandingScreen>();
+  landing = &parts.context.canvas.Root().Add<LandingScreen>(parts.context.assets);
 }
 
 void StartupFlow::HideSplash() {
@@ -96,7 +92,7 @@ void StartupFlow::HookWindow() {
   quitHandle = app.onQuit.Add([this] {
     hooks.onAppQuit();
     // The tracks belong to this application's audio device.
-    AudioManager::Instance().Unload();
+    parts.context.audio.Unload();
   });
   // A save the disk refused is told once per spell of failures, over whatever shows.
   healthUpdate = app.AddUpdate([this](float) {
@@ -108,8 +104,8 @@ void StartupFlow::HookWindow() {
   // A resized window: the layouts take the new shape at once (the aspect helpers, the gameplay screen's
   // arrangement and framing, the level browser's columns).
   resizeHandle = app.onResize.Add([this](Vector2Int) {
-    GameObjectUtils::ResetCameraAspect();
-    parts.events.OnResolutionChange.Raise();
+    parts.context.aspect.ResetCameraAspect();
+    parts.context.events.OnResolutionChange.Raise();
   });
   blurUpdate = app.AddUpdate([this](float) {
     const bool wanted = parts.ui->HasPopupShowed();
@@ -136,7 +132,7 @@ void StartupFlow::Run() {
   });
   parts.app.Routines().Delay(RemoteConfigManager::SafeLockSeconds, [] { RemoteConfigManager::SafeLock(); });
 
-  UISounds::SetEnabled(parts.User().hasSound);
+  parts.context.audio.SetSound(parts.User().hasSound);
   if (!isFirstOpen) return FinishStart();
   spdlog::info("start done init tracking");
   const auto settled = [] {
@@ -165,7 +161,7 @@ void StartupFlow::ApplyRemoteValues() {
 
 void StartupFlow::UpdateSettings() {
   uData& user = parts.User();
-  AudioManager::Instance().UpdateBgMusic(user.bgmName);
+  parts.context.audio.UpdateBgMusic(user.bgmName);
   user.currentSkin = std::clamp(user.currentSkin, 0, std::max(0, parts.Config().totalTileset - 1));
   parts.gameManager->UpdateSkin(user.currentSkin);
   doneUpdateSetting = true;

@@ -6,7 +6,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
-#include "app/UISounds.h"
+#include "app/AudioManager.h"
 #include "data/UserData.h"
 #include "engine/Preferences.h"
 #include "engine/core/JsonFields.h"
@@ -97,7 +97,7 @@ void DateSlot::MarkSelectionDay(bool won) {
 
 // ---------------------------------------------------------------- Tarvesh: binding
 
-Tarvesh::Tarvesh(UIElement& root) {
+Tarvesh::Tarvesh(UIElement& root, AudioManager& sounds) : audio(sounds) {
   label_Year = &UILayout::Require<UIText>(root, "label_Year");
   label_monthPortrait = &UILayout::Require<UIText>(root, "label_monthPortrait");
   label_dayOfWeek = &UILayout::Require<UIText>(root, "label_dayOfWeek");
@@ -120,11 +120,11 @@ Tarvesh::Tarvesh(UIElement& root) {
     slot.SetDisable();
   }
   btnNext->onClick.Add([this] {
-    UISounds::Play("clickBtn");
+    audio.PlaySound("clickBtn");
     evtListener_NextMonth();
   });
   btnPrevious->onClick.Add([this] {
-    UISounds::Play("clickBtn");
+    audio.PlaySound("clickBtn");
     evtListener_PreviousMonth();
   });
   setCurrentTime();
@@ -361,7 +361,7 @@ void Tarvesh::evtListener_DaySelected(int slotIndex) {
   if (day == 0) return;  // a cell outside the month
   const CalendarDate date{currentTime.year, currentTime.month, day};
   if (IsFuture(date)) return;
-  UISounds::Play("clickBtn");
+  audio.PlaySound("clickBtn");
   unmarkSelctionDay(currentTime.day);
   currentTime.day = day;
   currentTime.dayOfWeek = Calendar::WeekdayName(date);

@@ -16,6 +16,7 @@
 
 namespace Mahjong {
 
+class AudioManager;
 class UIButton;
 class UIElement;
 class UIImage;
@@ -84,8 +85,9 @@ class Tarvesh {
   // How far back the calendar goes.
   static constexpr int MonthsBack = 3;
 
-  // Binds to the calendar's elements below `root` (an error names the missing one).
-  explicit Tarvesh(UIElement& root);
+  // Binds to the calendar's elements below `root` (an error names the missing one); its buttons click
+  // through `audio`, which outlives it.
+  Tarvesh(UIElement& root, AudioManager& audio);
   ~Tarvesh();
   Tarvesh(const Tarvesh&) = delete;
   Tarvesh& operator=(const Tarvesh&) = delete;
@@ -167,6 +169,7 @@ class Tarvesh {
 
  private:
   void ChangeMonth(int step);
+  AudioManager& audio;
   TweenPtr giftPulse;
   float barFullWidth = 0;
 };

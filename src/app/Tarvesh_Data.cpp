@@ -2,14 +2,15 @@
 
 #include <spdlog/spdlog.h>
 
-#include "app/UISounds.h"
+#include "app/AudioManager.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UIElement.h"
 
 namespace Mahjong {
 
-Tarvesh_Data::Tarvesh_Data(UIElement& root) : tarvesh(std::make_unique<Tarvesh>(root)) {
+Tarvesh_Data::Tarvesh_Data(UIElement& root, AudioManager& sounds)
+    : tarvesh(std::make_unique<Tarvesh>(root, sounds)), audio(sounds) {
   instance = this;
   totalStartPortrait = &UILayout::Require<UIText>(root, "totalStartMonthPortrait");
   tranTotalStart = &UILayout::Require<UIElement>(root, "progress");
@@ -19,11 +20,11 @@ Tarvesh_Data::Tarvesh_Data(UIElement& root) : tarvesh(std::make_unique<Tarvesh>(
   UILayout::Require<UIButton>(root, "btnPlay").onClick.Add([this] { OnPlayClick(); });
   UILayout::Require<UIButton>(root, "btnGift").onClick.Add([this] { ShowPopupGift(); });
   UILayout::Require<UIButton>(root, "btnToday").onClick.Add([this] {
-    UISounds::Play("clickBtn");
+    audio.PlaySound("clickBtn");
     tarvesh->evtListener_GoToNowday();
   });
   UILayout::Require<UIButton>(*gift, "btnCloseGift").onClick.Add([this] {
-    UISounds::Play("clickBtn");
+    audio.PlaySound("clickBtn");
     OnCloseGift();
   });
 }
@@ -94,7 +95,7 @@ void Tarvesh_Data::ShowPopupGift() {
     spdlog::info("gift: {} of {} days won, nothing to collect yet", won, Tarvesh::GiftDays);
     return;
   }
-  UISounds::Play("clickBtn");
+  audio.PlaySound("clickBtn");
   const bool first = Preferences::GetInt(Tarvesh::GiftKey) == 0;
   if (first) {
     Preferences::SetInt(Tarvesh::GiftKey, 1);

@@ -15,8 +15,9 @@ class UIText;
 
 class Tarvesh_Data {
  public:
-  // Binds to the calendar, the play control and the gift panel below `root`.
-  explicit Tarvesh_Data(UIElement& root);
+  // Binds to the calendar, the play control and the gift panel below `root`; its buttons click through
+  // `audio`, which outlives it.
+  Tarvesh_Data(UIElement& root, AudioManager& audio);
   ~Tarvesh_Data();
   Tarvesh_Data(const Tarvesh_Data&) = delete;
   Tarvesh_Data& operator=(const Tarvesh_Data&) = delete;
@@ -51,6 +52,7 @@ class Tarvesh_Data {
   bool IsGiftShown() const;
 
  private:
+  AudioManager& audio;
   static inline Tarvesh_Data* instance = nullptr;
 };
 

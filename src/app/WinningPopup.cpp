@@ -4,10 +4,10 @@
 
 #include <spdlog/spdlog.h>
 
+#include "app/AppContext.h"
 #include "app/AudioManager.h"
 #include "app/BestTimes.h"
 #include "app/PlayInfoPanelUI.h"
-#include "app/UISounds.h"
 #include "data/UserData.h"
 #include "engine/Application.h"
 #include "engine/Preferences.h"
@@ -99,7 +99,7 @@ void WinningPopup::Init() {
 
 void WinningPopup::Show(std::shared_ptr<const BasePopupParam> param) {
   BasePopup::Show();
-  UISounds::Play("win");
+  context.audio.PlaySound("win");
   const auto* p = dynamic_cast<const WinningPopupParam*>(param.get());
   if (!p) return;
   onReplay = p->onReplay;
@@ -137,11 +137,11 @@ void WinningPopup::PlayStars(int stars) {
   starAnimation = Tweens::Sequence();
   for (int k = 1; k <= std::min(stars, int(starts.size())); ++k) {
     UIImage& star = *starts[size_t(k - 1)];
-    starAnimation->InsertCallback(StarStep * float(k), [&star, k] {
+    starAnimation->InsertCallback(StarStep * float(k), [&star, k, &audio = context.audio] {
       star.SetActive(true);
       star.localScale = {1.6f, 1.6f};
       UITweens::Scale(star, 1, StarLandSeconds);
-      UISounds::Play("Star_" + std::to_string(k));
+      audio.PlaySound("Star_" + std::to_string(k));
     });
   }
 }
@@ -153,7 +153,7 @@ void WinningPopup::RequestReview() {
 
 void WinningPopup::ToNext() {
   if (!IsActive) return;  // one way on per result
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   if (userData) ++userData->uData.sessionCount;
   if (resultInfo) TrackingManager::NextLevel(*resultInfo);
   Hide(nullptr);
@@ -162,7 +162,7 @@ void WinningPopup::ToNext() {
 
 void WinningPopup::ToReplay() {
   if (!IsActive) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   if (userData) ++userData->uData.sessionCount;
   if (resultInfo) TrackingManager::ReplayLevel(*resultInfo);
   Hide(onReplay);
@@ -170,7 +170,7 @@ void WinningPopup::ToReplay() {
 
 void WinningPopup::ToHome() {
   if (!IsActive) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   if (userData) {
     if (resultInfo) TrackingManager::HomeLevel(*resultInfo, userData->uData.sessionCount);
     userData->uData.sessionCount = 0;
@@ -178,15 +178,12 @@ void WinningPopup::ToHome() {
   Hide(nullptr);
   // Leaving the level browser goes on to the next level once the browser has faded.
   auto next = onNext;
-  if (onHome)
-    onHome([next] {
-      if (Application::Exists()) Application::Current().Routines().Delay(HomeNextDelay, next);
-    });
+  if (onHome) onHome([next, &routines = context.Routines()] { routines.Delay(HomeNextDelay, next); });
 }
 
 void WinningPopup::ToDaily() {
   if (!IsActive) return;
-  UISounds::Play("clickBtn");
+  context.audio.PlaySound("clickBtn");
   Hide(onHomeDaily);
 }
 

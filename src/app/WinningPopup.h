@@ -57,7 +57,7 @@ struct WinElementUI {
 class WinningPopup : public BasePopup {
  public:
   static constexpr const char* ClassName = "WinningPopup";
-  WinningPopup() : BasePopup(ClassName) {}
+  explicit WinningPopup(AppContext& context) : BasePopup(ClassName, context) {}
 
   WinElementUI winElementUI;
   UIElement* nomalRoot = nullptr;

@@ -75,7 +75,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* mahjong_free_tile() {
     // With the first tile of the move selected, its match: two calls give the two taps of a move.
     const GameController* controller = running->Game().gameController.get();
     const Tile* next = controller && controller->currentTile == a && b ? b : a;
-    const Vector2 at = AutoPlayer::TileScreenPoint(*next);
+    const Vector2 at = AutoPlayer::TileScreenPoint(running->Game(), *next);
     text = std::to_string(int(at.x)) + "," + std::to_string(int(at.y));
   }
   return text.c_str();

@@ -8,15 +8,10 @@
 
 namespace Mahjong {
 
-namespace {
-
-std::shared_ptr<SoundClip> Load(std::string_view name) {
-  return Audio::Current().LoadSound("Sounds/" + std::string(name));
-}
-
-}  // namespace
-
-AssetHolder::AssetHolder() {
+AssetHolder::AssetHolder(Audio& audio, Assets& art) : assets(art) {
+  const auto Load = [&audio](std::string_view name) {
+    return audio.LoadSound("Sounds/" + std::string(name));
+  };
   clickBtn = Load("clickBtn");
   hint = Load("hint");
   select = Load("select");
@@ -66,7 +61,7 @@ int AssetHolder::PlayedCount(std::string_view sound) const {
 }
 
 std::shared_ptr<Sprite> AssetHolder::GetPackIcon(int packId) {
-  if (!packIcon) packIcon = Assets::Current().LoadAtlas(Config::PackIconPath);
+  if (!packIcon) packIcon = assets.LoadAtlas(Config::PackIconPath);
   return packIcon->GetSprite(std::to_string(packId));
 }
 
@@ -75,8 +70,7 @@ void AssetHolder::InitMapIcon(int packId) {
   if (packId < 0 || packId >= int(mapIconLists.size())) return;
   ListSprite& list = mapIconLists[size_t(packId)];
   if (!list.sprites.empty()) return;
-  const auto atlas =
-      Assets::Current().LoadAtlas(std::string(Config::MapIconPath) + std::to_string(packId + 1));
+  const auto atlas = assets.LoadAtlas(std::string(Config::MapIconPath) + std::to_string(packId + 1));
   for (int i = 1; i <= atlas->SpriteCount(); ++i) list.sprites.push_back(atlas->GetSprite(std::to_string(i)));
 }
 

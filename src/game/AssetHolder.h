@@ -16,10 +16,13 @@ struct ListSprite {
   std::vector<std::shared_ptr<Sprite>> sprites;
 };
 
+class Assets;
+
 class AssetHolder {
  public:
-  // Loads the sounds ("Sounds/<name>") and the pack icon atlas.
-  AssetHolder();
+  // Loads the sounds ("Sounds/<name>") from `audio`; the pack and level icons come from `assets` when
+  // first asked for. Both outlive the holder.
+  AssetHolder(Audio& audio, Assets& assets);
   ~AssetHolder();
   AssetHolder(const AssetHolder&) = delete;
   AssetHolder& operator=(const AssetHolder&) = delete;
@@ -44,6 +47,7 @@ class AssetHolder {
   EffectSource effects;
 
  private:
+  Assets& assets;
   std::map<std::string, int, std::less<>> played;
 };
 

@@ -35,22 +35,22 @@ bool OnBoard(const TileController& controller, const Tile* tile) {
 }  // namespace
 
 AutoPlayer::AutoPlayer(GameManager& m) : manager(m) {
-  updateHandle = Application::Current().AddUpdate([this](float dt) { Step(dt); });
+  updateHandle = manager.App().AddUpdate([this](float dt) { Step(dt); });
 }
 
 AutoPlayer::~AutoPlayer() {
-  if (Application::Exists()) Application::Current().RemoveUpdate(updateHandle);
+  manager.App().RemoveUpdate(updateHandle);
 }
 
-Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
-  const Camera& cam = Camera::Main();
+Vector2 AutoPlayer::TileScreenPoint(const GameManager& manager, const Tile& tile) {
+  Application& app = manager.App();
+  const Camera& cam = app.MainCamera();
   Vector3 at = tile.View() ? tile.View()->ArtPosition() : Vector3{};
   // A tile next to a taller stack may have its centre drawn over: tap where its face shows and where a
   // tap reaches it, as a player would.
-  const GameManager* manager = GameManager::Instance();
-  if (tile.View() && manager && manager->tileController && manager->gameController) {
-    const TileController& tiles = *manager->tileController;
-    const int layer = manager->gameController->layer;
+  if (tile.View() && manager.tileController && manager.gameController) {
+    const TileController& tiles = *manager.tileController;
+    const int layer = manager.gameController->layer;
     const Vector2 centre = TileFaces::RectOf(tile).Center();
     const Vector3 art = at;
     const auto reaches = [&](Vector2 p) {
@@ -62,7 +62,7 @@ Vector2 AutoPlayer::TileScreenPoint(const Tile& tile) {
   }
   const Vector2 screen = cam.WorldToScreenPoint(at);
   // The camera counts drawing pixels; the input queue counts window points (a phone's browser draws at 3x).
-  const Vector2 scale = Application::Current().PixelsPerPoint();
+  const Vector2 scale = app.PixelsPerPoint();
   return {screen.x / scale.x, (float(cam.ScreenHeight()) - screen.y) / scale.y};
 }
 
@@ -83,7 +83,7 @@ void AutoPlayer::Finish(const std::string& line) {
 void AutoPlayer::Step(float) {
   if (finished) return;
   // The player taps as soon as the board takes taps: no idle sleep while it plays.
-  Application::Current().KeepAwake();
+  manager.App().KeepAwake();
   if (releasePending) {
     // The press went in last frame; the release follows, as a finger would.
     PushButton(SDL_MOUSEBUTTONUP, releaseAt);
@@ -110,7 +110,7 @@ void AutoPlayer::Step(float) {
     Tile* second = pending;
     pending = nullptr;
     if (OnBoard(tiles, second) && second->CanChoose()) {
-      Press(TileScreenPoint(*second));
+      Press(TileScreenPoint(manager, *second));
       ++moves;
     }
     wait = tapGap;
@@ -118,7 +118,7 @@ void AutoPlayer::Step(float) {
   }
   if (controller.currentTile) {
     // Start each move from no selection.
-    Press(TileScreenPoint(*controller.currentTile));
+    Press(TileScreenPoint(manager, *controller.currentTile));
     wait = tapGap;
     return;
   }
@@ -127,7 +127,7 @@ void AutoPlayer::Step(float) {
     // A free lightning tile is a move of its own.
     for (Tile* t : tiles.GetTiles())
       if (t->powerupType == PowerupType::Lightning && t->CanChoose()) {
-        Press(TileScreenPoint(*t));
+        Press(TileScreenPoint(manager, *t));
         ++moves;
         wait = tapGap;
         return;
@@ -157,7 +157,7 @@ void AutoPlayer::Step(float) {
                     info.CurrentStar(), a->Log(), b->Log()));
     return;
   }
-  Press(TileScreenPoint(*a));
+  Press(TileScreenPoint(manager, *a));
   pending = b;
   wait = tapGap;
 }

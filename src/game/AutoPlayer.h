@@ -15,6 +15,7 @@ class Tile;
 
 class AutoPlayer {
  public:
+  // Plays on `manager`'s board; the manager outlives the player.
   explicit AutoPlayer(GameManager& manager);
   ~AutoPlayer();
   AutoPlayer(const AutoPlayer&) = delete;
@@ -27,9 +28,9 @@ class AutoPlayer {
 
   bool Finished() const { return finished; }
   const std::string& Report() const { return report; }
-  // Window pixels (from the top-left) of the point of a tile's face that shows most clearly and that a
-  // tap resolves to that tile (its art centre when nothing covers it).
-  static Vector2 TileScreenPoint(const Tile& tile);
+  // Window pixels (from the top-left) of the point of a tile's face on `manager`'s board that shows most
+  // clearly and that a tap resolves to that tile (its art centre when nothing covers it).
+  static Vector2 TileScreenPoint(const GameManager& manager, const Tile& tile);
   // Push a press or a release at a window pixel into the input queue; a tap is a press in one frame
   // and its release in a later one.
   static void Down(Vector2 windowPixel);

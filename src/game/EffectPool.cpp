@@ -57,7 +57,7 @@ constexpr EffectKind Kinds[] = {
 
 }  // namespace
 
-EffectPool::EffectPool(Scene& s, GameObject& p) : scene(s), parent(p) {
+EffectPool::EffectPool(Scene& s, GameObject& p, Assets& a) : scene(s), parent(p), assets(a) {
   for (const EffectKind& k : Kinds) pools[std::string(k.pool)];
   pools["AddedPointText"];
 }
@@ -86,7 +86,7 @@ GameObject& EffectPool::Make(const std::string& pool) {
     if (k.pool != pool) continue;
     SpriteRenderer& r = o.AddSpriteRenderer();
     r.sortingOrder = 30;
-    const auto atlas = Assets::Current().LoadAtlas(k.atlas);
+    const auto atlas = assets.LoadAtlas(k.atlas);
     std::vector<std::shared_ptr<Sprite>> frames = atlas->SortedByName();
     o.localScale = {k.scale, k.scale, 1};
     o.AddBehaviour<FrameAnimation>(std::move(frames), k.fps, k.loop);

@@ -11,9 +11,12 @@
 
 namespace Mahjong {
 
+class Assets;
+
 class EffectPool {
  public:
-  EffectPool(Scene& scene, GameObject& parent);
+  // The effects' art comes from `assets`, which outlives the pool.
+  EffectPool(Scene& scene, GameObject& parent, Assets& assets);
 
   bool HasPool(std::string_view name) const;
   // The atlases of the effects' art, to read ahead of the first match.
@@ -33,6 +36,7 @@ class EffectPool {
   GameObject& Make(const std::string& pool);
   Scene& scene;
   GameObject& parent;
+  Assets& assets;
   std::map<std::string, Pool, std::less<>> pools;
 };
 

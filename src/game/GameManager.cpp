@@ -45,36 +45,29 @@ std::vector<TileData> Snapshot(const TileController& controller) {
 
 }  // namespace
 
-GameManager::GameManager(UserData* data) : userData(data) {
-  instance = this;
-}
+GameManager::GameManager(Application& application, UserData* data) : userData(data), app(application) {}
 
 GameManager::~GameManager() {
   writer.reset();  // what is posted reaches the disk
-  if (Application::Exists()) {
-    Application& app = Application::Current();
-    if (updateHandle) app.RemoveUpdate(updateHandle);
-    if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
-    for (auto id : routines)
-      if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
-  }
+  if (updateHandle) app.RemoveUpdate(updateHandle);
+  if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
+  for (auto id : routines)
+    if (app.Routines().IsRunning(id)) app.Routines().Stop(id);
   if (gameController) gameController->DeSelectTile();
   gameController.reset();
   if (tileController) tileController->Clear(true);
   tileController.reset();
   poolController.reset();
   TileSkin::Unload();
-  if (instance == this) instance = nullptr;
 }
 
 void GameManager::StartRoutine(Routine routine) {
-  Scheduler& scheduler = Application::Current().Routines();
+  Scheduler& scheduler = app.Routines();
   std::erase_if(routines, [&scheduler](std::uint64_t id) { return !scheduler.IsRunning(id); });
   if (const auto id = scheduler.Start(std::move(routine))) routines.push_back(id);
 }
 
 void GameManager::Init() {
-  Application& app = Application::Current();
   Scene& scene = app.GetScene();
   GameObject& play = scene.Create("Play");
   GameObject& glow = scene.Create("Glow", &play);
@@ -83,7 +76,7 @@ void GameManager::Init() {
   GameObject& effects = scene.Create("Effects", &play);
   worldCanvas = &scene.Create("WorldCanvas", &play);
 
-  assetHolder = std::make_unique<AssetHolder>();
+  assetHolder = std::make_unique<AssetHolder>(app.GetAudio(), app.GetAssets());
   shuffleManager = std::make_unique<ShuffleManager>(
       app.Routines(), [this](std::string_view sound) { assetHolder->Play(sound); });
   poolController = std::make_unique<PoolController>(true, false);
@@ -92,8 +85,8 @@ void GameManager::Init() {
   boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   tileController = std::make_unique<TileController>(*boardController, *poolController);
   tileController->suggestionCount = GameConfig::Asset().SuggestionCount();
-  effectPool = std::make_unique<EffectPool>(scene, effects);
-  skinManager = std::make_unique<SkinManager>(glow);
+  effectPool = std::make_unique<EffectPool>(scene, effects, app.GetAssets());
+  skinManager = std::make_unique<SkinManager>(glow, app.GetAssets());
 
   gameController = std::make_unique<GameController>(scene, app.Routines());
   gameController->userData = userData;
@@ -146,7 +139,6 @@ void GameManager::AddActions() {
 
 void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map, MapData level, bool resume,
                         bool daily) {
-  Application& app = Application::Current();
   if (setupRoutine && app.Routines().IsRunning(setupRoutine)) app.Routines().Stop(setupRoutine);
   // Whatever the last level still had running ends here, so nothing of it touches the new board.
   for (auto id : routines)
@@ -261,7 +253,7 @@ Routine GameManager::ReadArtAhead() {
       continue;
     co_await NextFrame();
     try {
-      heldArt.push_back(Assets::Current().LoadAtlas(atlas));
+      heldArt.push_back(app.GetAssets().LoadAtlas(atlas));
     } catch (const std::exception&) {
       // Art that cannot be read says so where it is used.
     }
@@ -322,7 +314,6 @@ void GameManager::MUpdate(float deltaTime) {
   // Saved once the change has played out: a board in the middle of a chain would not come back whole.
   if (saveDirty && hasLevel && !settingUp && !shuffling && !won && IsInteractive()) SaveGame();
   if (!isPlaying) return;
-  Application& app = Application::Current();
   // The clock stops with the verdict (a win clearing the board, a stuck board being re-dealt).
   PlayCore& core = gameController->core;
   core.Tick(deltaTime);

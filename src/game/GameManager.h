@@ -24,6 +24,7 @@
 
 namespace Mahjong {
 
+class Application;
 class AssetHolder;
 class AsyncWriter;
 class EffectPool;
@@ -37,14 +38,12 @@ enum class GameState { Quit = 0, Play = 1, Paused = 2 };
 
 class GameManager {
  public:
-  // Builds the play scene under the scene's root: the board, the glow, the effects, the gain texts.
-  explicit GameManager(UserData* userData = nullptr);
+  // Plays in `app` (its scene, routines, assets and frame loop), which outlives the manager. Init builds
+  // the play scene under the scene's root: the board, the glow, the effects, the gain texts.
+  explicit GameManager(Application& app, UserData* userData = nullptr);
   ~GameManager();
   GameManager(const GameManager&) = delete;
   GameManager& operator=(const GameManager&) = delete;
-
-  // The single instance, or null.
-  static GameManager* Instance() { return instance; }
 
   void Init();
   void AddActions();
@@ -79,6 +78,8 @@ class GameManager {
   // The per-frame step (the manager adds it to the application's updates in Init).
   void MUpdate(float deltaTime);
 
+  // The application the level plays in.
+  Application& App() const { return app; }
   // Whether the board takes taps and help now: not during a chain, a flight or a re-deal.
   bool IsInteractive() const { return !shuffling && !gameController->IsBlock() && !gameController->IsAnim(); }
   bool IsPlaying() const { return isPlaying; }
@@ -172,7 +173,7 @@ class GameManager {
   void StartRoutine(Routine routine);
   float AutoHintDelay() const;
 
-  static inline GameManager* instance = nullptr;
+  Application& app;
   std::optional<StarInfo> starInfo;
   PlayInfo ownPlayInfo;
   PlayInfo* playInfo = &ownPlayInfo;

@@ -26,7 +26,7 @@ void SkinManager::SetSkin(int id) {
   }
   GameObject& glow = scene.Create("Glow", glowRoot);
   SpriteRenderer& r = glow.AddSpriteRenderer();
-  r.sprite = Assets::Current().LoadSprite(path);
+  r.sprite = assets.LoadSprite(path);
   r.sortingOrder = -10;
 }
 

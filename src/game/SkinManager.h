@@ -4,13 +4,19 @@
 
 namespace Mahjong {
 
+class Assets;
+
 class SkinManager {
  public:
-  explicit SkinManager(GameObject& glowRoot) : glowRoot(&glowRoot) {}
+  // The glow's art comes from `assets`, which outlives the manager.
+  SkinManager(GameObject& glowRoot, Assets& art) : glowRoot(&glowRoot), assets(art) {}
   // Replaces the glow with "Skins/Glow{id}"; a skin without one shows none.
   void SetSkin(int id);
 
   GameObject* glowRoot;
+
+ private:
+  Assets& assets;
 };
 
 }  // namespace Mahjong

@@ -87,7 +87,7 @@ LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolL
   factory->Attach(creator.editPool);
   creator.editTiles.useViewTile = true;
   creator.editTiles.CanSeeFreeTile(true);
-  effectPool = std::make_unique<EffectPool>(scene, effects);
+  effectPool = std::make_unique<EffectPool>(scene, effects, app.GetAssets());
   gameController = std::make_unique<GameController>(scene, app.Routines());
   gameController->fxPool = effectPool.get();
   gameController->playSound = [](std::string_view) {};

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "AppTestSupport.h"
+#include "app/AppContext.h"
 #include "app/BaseUIMain.h"
 #include "app/BestTimes.h"
 #include "app/CalendarDate.h"
@@ -261,12 +262,14 @@ class Daily : public testing::Headless {
     Tarvesh::events_list = {};
     SetNow(At({2026, 12, 23}, 18));
     Open();
-    ui = std::make_unique<BaseUIMain>(app->Canvas().Root());
+    context = std::make_unique<AppContext>(*app);
+    ui = std::make_unique<BaseUIMain>(*context);
     ui->Init();
     user.uData.Reset();
   }
   void TearDown() override {
     ui.reset();
+    context.reset();
     uData::localNow = LocalNowTicks;
     Tarvesh::events_list = {};
     Preferences::Reload();
@@ -308,6 +311,7 @@ class Daily : public testing::Headless {
 
   std::int64_t now = 0;
   UserData user;
+  std::unique_ptr<AppContext> context;
   std::unique_ptr<BaseUIMain> ui;
   std::vector<std::pair<int, CalendarDate>> played;
   int exits = 0;

@@ -3,11 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/AppContext.h"
 #include "app/AspectHelpers.h"
 #include "app/BaseUIMain.h"
 #include "app/CommonPopup.h"
 #include "app/HEventSystem.h"
-#include "app/UISounds.h"
+#include "engine/ui/UICanvas.h"
 
 namespace Mahjong {
 namespace {
@@ -20,13 +21,14 @@ using testing::Tap;
 class OtherPopup : public CommonPopup {
  public:
   static constexpr const char* ClassName = "CommonPopup";
+  using CommonPopup::CommonPopup;
 };
 
 // A screen built in code with a cover, counting its backs.
 class CoverScreen : public BaseScreen {
  public:
   static constexpr const char* ClassName = "CoverScreen";
-  CoverScreen() : BaseScreen(ClassName) {
+  explicit CoverScreen(AppContext& context) : BaseScreen(ClassName, context) {
     Stretch();
     auto content = std::make_unique<UIElement>("content");
     content->Stretch();
@@ -53,15 +55,18 @@ class Framework : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    main = std::make_unique<BaseUIMain>(app->Canvas().Root());
-    screen = &main->screenLocationList[0]->Add<CoverScreen>();
+    context = std::make_unique<AppContext>(*app);
+    main = std::make_unique<BaseUIMain>(*context);
+    screen = &main->screenLocationList[0]->Add<CoverScreen>(*context);
     main->screenList.push_back(screen);
     main->Init();
   }
   void TearDown() override {
     main.reset();
+    context.reset();
     Headless::TearDown();
   }
+  std::unique_ptr<AppContext> context;
   std::unique_ptr<BaseUIMain> main;
   CoverScreen* screen = nullptr;
 };
@@ -150,13 +155,13 @@ TEST_F(Framework, TheCoverHidesTheChangeOfScreen) {
 TEST_F(Framework, AButtonBurstActsOnceAfterTheDelay) {
   main->Show<CoverScreen>();
   int actions = 0;
-  const int clicks = UISounds::RequestCount("clickBtn");
+  const int clicks = context->audio.SoundRequests("clickBtn");
   screen->ToAction([&] { ++actions; });
   screen->ToAction([&] { ++actions; });
   app->Step();
   screen->ToAction([&] { ++actions; });
   EXPECT_EQ(0, actions);
-  EXPECT_EQ(clicks + 1, UISounds::RequestCount("clickBtn"));
+  EXPECT_EQ(clicks + 1, context->audio.SoundRequests("clickBtn"));
   Frames(*app, 6);  // 0.1 s
   EXPECT_EQ(1, actions);
   EXPECT_FALSE(screen->hasAction);
@@ -193,10 +198,11 @@ TEST_F(Framework, HidingAScreenNeverLoadedDoesNothing) {
 // included, after its scale-in and after a show cut short by a hide.
 TEST_F(Framework, APopupOnATallPhoneStaysInsideTheScreen) {
   main.reset();
+  context.reset();
   app.reset();
   OpenSized(390, 844);
-  GameObjectUtils::ResetCameraAspect();
-  main = std::make_unique<BaseUIMain>(app->Canvas().Root());
+  context = std::make_unique<AppContext>(*app);
+  main = std::make_unique<BaseUIMain>(*context);
   main->Init();
   const UIRect screenRect = app->Canvas().Root().WorldRect();
   const auto inside = [&](const UIElement& e) {
@@ -221,7 +227,6 @@ TEST_F(Framework, APopupOnATallPhoneStaysInsideTheScreen) {
   Frames(*app, 40);
   EXPECT_NEAR(rest, popup.PopupRect->localScale.x, 1e-3);
   EXPECT_TRUE(inside(*popup.exitBtn));
-  GameObjectUtils::ResetCameraAspect();
 }
 
 TEST(AspectHelpers, ScaleByTheScreensShape) {
@@ -237,35 +242,37 @@ TEST(AspectHelpers, ScaleByTheScreensShape) {
       {"matchWith", 0.45f, {0.8f, 0.8f}},   {"matchWith", 0.75f, {4.f / 3, 1}},
       {"matchHeight", 0.5625f, {1, 1}},     {"matchWith", 0.5625f, {1, 1}},
   };
+  HEventSystem events;
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind) + " at " + std::to_string(c.aspect));
     UICanvas canvas;
     canvas.SetScreenSize(1000, static_cast<int>(1000 / c.aspect + 0.5f));
-    GameObjectUtils::ResetCameraAspect();
+    GameObjectUtils aspect(canvas);
     UIElement element;
-    AspectHelper::AddTo(element, c.kind, "test");
+    AspectHelper::AddTo(element, c.kind, "test", events, aspect);
     EXPECT_NEAR(c.scale.x, element.localScale.x, 1e-3);
     EXPECT_NEAR(c.scale.y, element.localScale.y, 1e-3);
   }
-  GameObjectUtils::ResetCameraAspect();
+  UICanvas canvas;
+  GameObjectUtils aspect(canvas);
   UIElement element;
-  EXPECT_THROW(AspectHelper::AddTo(element, "matchEverything", "test"), std::runtime_error);
+  EXPECT_THROW(AspectHelper::AddTo(element, "matchEverything", "test", events, aspect), std::runtime_error);
 }
 
 TEST(AspectHelpers, ReapplyWhenTheResolutionChanges) {
   UICanvas canvas;
   canvas.SetScreenSize(900, 2000);  // 0.45
-  GameObjectUtils::ResetCameraAspect();
+  HEventSystem events;
+  GameObjectUtils aspect(canvas);
   auto element = std::make_unique<UIElement>();
-  AspectHelper::AddTo(*element, "matchHeight", "test");
+  AspectHelper::AddTo(*element, "matchHeight", "test", events, aspect);
   EXPECT_NEAR(0.8f, element->localScale.x, 1e-3);
   canvas.SetScreenSize(1080, 1920);
-  GameObjectUtils::ResetCameraAspect();
-  HEventSystem::Instance().OnResolutionChange.Raise();
+  aspect.ResetCameraAspect();
+  events.OnResolutionChange.Raise();
   EXPECT_NEAR(1, element->localScale.x, 1e-3);
   element.reset();  // a helper that is gone no longer listens
-  HEventSystem::Instance().OnResolutionChange.Raise();
-  GameObjectUtils::ResetCameraAspect();
+  events.OnResolutionChange.Raise();
 }
 
 }  // namespace

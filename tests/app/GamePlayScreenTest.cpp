@@ -37,7 +37,7 @@ bool PlaySmartMove(Application& app, GameManager& game) {
   BotController bot;
   if (!bot.FindSmartMove(*game.tileController, a, b)) return false;
   for (Tile* t : {a, b}) {
-    const Vector2 at = AutoPlayer::TileScreenPoint(*t);
+    const Vector2 at = AutoPlayer::TileScreenPoint(game, *t);
     AutoPlayer::Down(at);
     app.Step();
     AutoPlayer::Up(at);

@@ -6,6 +6,7 @@
 #include "app/AspectHelpers.h"
 #include "app/CheatingPopup.h"
 #include "app/GoalPanelUI.h"
+#include "app/HEventSystem.h"
 #include "app/HelpPanelUI.h"
 #include "app/PlayInfoPanelUI.h"
 #include "engine/ui/Layout.h"
@@ -43,11 +44,15 @@ class Hud : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    GameObjectUtils::ResetCameraAspect();
-    UIElement& screen = app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen"));
+    aspect = std::make_unique<GameObjectUtils>(app->Canvas());
+    UIElement& screen =
+        app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", events, *aspect));
     screen.Stretch();
     root = &screen;
   }
+  // Outlive the layout, which goes with the application.
+  HEventSystem events;
+  std::unique_ptr<GameObjectUtils> aspect;
   UIElement* root = nullptr;
 };
 

@@ -5,14 +5,12 @@
 #include <chrono>
 
 #include "GameFixture.h"
-#include "app/AudioManager.h"
 #include "app/DailyScreen.h"
 #include "app/HowToPlayScreen.h"
 #include "app/NewGamePopup.h"
 #include "app/PackSelectionScreen.h"
 #include "app/PostprocessingBlur.h"
 #include "app/SettingPopup.h"
-#include "app/UISounds.h"
 #include "app/WinningPopup.h"
 #include "data/GameConfig.h"
 #include "engine/Input.h"
@@ -255,7 +253,7 @@ TEST_F(Navigation, SoundAndMusicFollowTheSettings) {
   const bool sound = main->User().uData.hasSound;
   Tap(*app, CentreOf(*ui.btnChangeSound2));
   EXPECT_EQ(!sound, main->User().uData.hasSound);
-  EXPECT_EQ(!sound, UISounds::Enabled());
+  EXPECT_EQ(!sound, main->Context().audio.SoundOn());
   EXPECT_EQ(sound ? "Sound Off" : "Sound On", ui.soundtxt->text);
 
   const auto names = SettingElementUI::MusicChoices();
@@ -267,8 +265,7 @@ TEST_F(Navigation, SoundAndMusicFollowTheSettings) {
   Tap(*app, CentreOf(*ui.previousMusicbtn));
   Tap(*app, CentreOf(*ui.previousMusicbtn));  // round to the end: no music
   EXPECT_EQ("None", main->User().uData.bgmName);
-  EXPECT_EQ("", AudioManager::Instance().CurrentMusic());
-  UISounds::SetEnabled(true);
+  EXPECT_EQ("", main->Context().audio.CurrentMusic());
 }
 
 TEST(PackSelectionRules, PackStarsOverThreePerLevel) {

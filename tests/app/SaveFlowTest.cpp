@@ -45,7 +45,7 @@ class SaveFlow : public testing::GameScreen {
     ASSERT_TRUE(bot.FindSmartMove(*Game().tileController, a, b));
     const int before = Tiles();
     for (Tile* t : {a, b}) {
-      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      const Vector2 p = AutoPlayer::TileScreenPoint(Game(), *t);
       AutoPlayer::Down(p);
       app->Step();
       AutoPlayer::Up(p);

@@ -41,7 +41,7 @@ TEST_F(Play, TheAutomaticPlayerWinsGeneratedLevelsThroughTaps) {
             BotController bot;
             if (bot.FindSmart(*manager->tileController, a, b)) {
               for (Tile* t : {a, b}) {
-                const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+                const Vector2 p = AutoPlayer::TileScreenPoint(*manager, *t);
                 const Vector3 w =
                     Camera::Main().ScreenToWorldPoint({p.x, float(Camera::Main().ScreenHeight()) - p.y});
                 Tile* hit = manager->tileController->FindTileAt(w, manager->gameController->layer);

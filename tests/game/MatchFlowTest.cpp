@@ -94,8 +94,8 @@ TEST_F(Play, BadTapsNeverBreakTheSelectionOrStartTwoMatches) {
   EXPECT_EQ(gc.currentTile, At(0, 0));
   EXPECT_GE(screenTaps, 1);
   // Several presses in one frame end each other: none of them changes anything.
-  const Vector2 p1 = AutoPlayer::TileScreenPoint(*At(3, 0));
-  const Vector2 p2 = AutoPlayer::TileScreenPoint(*At(6, 0));
+  const Vector2 p1 = AutoPlayer::TileScreenPoint(*manager, *At(3, 0));
+  const Vector2 p2 = AutoPlayer::TileScreenPoint(*manager, *At(6, 0));
   AutoPlayer::Down(p1);
   AutoPlayer::Down(p2);
   AutoPlayer::Down(p1);
@@ -168,7 +168,7 @@ TEST_F(Play, PaidHelpCostsOnlyWhenItActsAndOnlyOnASettledBoard) {
 TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   manager = nullptr;
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->autoHintDelay = [] { return 1.0f; };
   manager->Init();
   manager->Setup(playInfo, {0, 30, 60, 90}, 1, 1, Row({1, 1, 2, 2}), false, false);
@@ -315,7 +315,7 @@ TEST_F(Play, ScreensAtThreeShapesShowTheWholeBoard) {
     Screenshot(std::string("board-flight-") + name);
     // Every tile lies inside the window.
     for (const Tile* t : manager->tileController->GetTiles()) {
-      const Vector2 p = AutoPlayer::TileScreenPoint(*t);
+      const Vector2 p = AutoPlayer::TileScreenPoint(*manager, *t);
       EXPECT_TRUE(p.x > 0 && p.x < w && p.y > 0 && p.y < h) << t->Log();
     }
   }
@@ -335,7 +335,7 @@ TEST_F(Play, ABoardWithoutAFreePairAtSetUpIsReDealtOnceBeforePlay) {
   // Two faces once each: nothing pairs until the faces are dealt again.
   manager = nullptr;
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->Init();
   int stuck = 0;
   manager->gameController->OnGameOver.Add([&stuck](bool win) { stuck += win ? 0 : 1; });

@@ -30,7 +30,7 @@ void Play::TearDown() {
 void Play::Start(MapData level, bool resume, StarInfo stars) {
   if (!app) Open(options);
   if (!manager) {
-    manager = std::make_unique<GameManager>(&user);
+    manager = std::make_unique<GameManager>(*app, &user);
     manager->Init();
   }
   manager->Setup(playInfo, stars, 1, 1, std::move(level), resume, false);
@@ -50,7 +50,7 @@ void Play::Frames(int n) {
 }
 
 void Play::TapTile(const Tile& tile) {
-  const Vector2 p = AutoPlayer::TileScreenPoint(tile);
+  const Vector2 p = AutoPlayer::TileScreenPoint(*manager, tile);
   TapWindow(p.x, p.y);
 }
 

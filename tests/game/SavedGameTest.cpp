@@ -167,7 +167,7 @@ TEST_F(Play, LeavingAndResumingBringsBackTilesSidesUndoOrderAndClock) {
   }
 
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->Init();
   manager->SetResume(*state);
   Start(*saved, true, {0, 30, 60, 300});
@@ -226,7 +226,7 @@ TEST_F(Play, AnUnreadableSaveIsKeptAsideAndReadsAsNone) {
 
 TEST_F(Play, QuittingDuringSetUpSavesTheLoadedLevel) {
   Open(options);
-  manager = std::make_unique<GameManager>(&user);
+  manager = std::make_unique<GameManager>(*app, &user);
   manager->Init();
   MapData level = Row({1, 1, 2, 2});
   level.mapId = 3;

@@ -1,0 +1,18 @@
+#include "app/AppContext.h"
+
+#include "engine/Application.h"
+
+namespace Mahjong {
+
+AppContext::AppContext(Application& application)
+    : app(application),
+      assets(application.GetAssets()),
+      canvas(application.Canvas()),
+      audio(application.GetAudio()),
+      aspect(application.Canvas()) {}
+
+Scheduler& AppContext::Routines() const {
+  return app.Routines();
+}
+
+}  // namespace Mahjong
