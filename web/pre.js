@@ -126,7 +126,12 @@ Module['resourcePackages'] = (function () {
         if (hit) return hit.arrayBuffer();
         return fetch(url).then(function (response) {
           if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-          if (cache) cache.put(url, response.clone()).catch(function () { /* full: the worker fetches it */ });
+          if (cache) {
+            cache.put(url, response.clone()).then(function () {
+              // For the page's next visit: no preload of what its cache holds (index.html).
+              if (storage) storage.setItem('mahjong-cached:' + url, '1');
+            }).catch(function () { /* full: the worker fetches it */ });
+          }
           if (!onProgress || !response.body || !response.body.getReader) return response.arrayBuffer();
           // Read in pieces, for the loading bar.
           var reader = response.body.getReader(), parts = [], got = 0;
@@ -235,6 +240,9 @@ Module['resourcePackages'] = (function () {
       var go = function () {
         if (waited) return;
         waited = true;
+        // The loader's status is final now: without it the program starts in this task, not two
+        // timer turns later.
+        Module['setStatus'] = null;
         removeRunDependency('resources');
       };
       Promise.all(decoding).then(go, go);
@@ -332,9 +340,7 @@ Module['takeDecodedImage'] = function (path) { return Module['resourcePackages']
 // of the task. A journal entry is dropped once IndexedDB holds that version. At load the journal is
 // laid over what IndexedDB holds: the folder comes back as it was after the last write.
 Module['dataMount'] = '/persistent';
-// Opened as soon as the code's script has run (its file system is there), not when the code has
-// compiled: IndexedDB reads the folder while the code compiles.
-Module['preInit'] = [].concat(Module['preInit'] || [], function () {
+Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   ENV['MAHJONG_RESOURCES'] = '/resources';
   ENV['MAHJONG_DATA_DIR'] = Module['dataMount'];
   var mount = Module['dataMount'];
