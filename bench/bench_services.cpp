@@ -68,7 +68,8 @@ BENCHMARK(BM_AnalyticsEventCollectorDown);
 void BM_InterstitialOpportunity(benchmark::State& state) {
   Folder folder;
   Scheduler frames;
-  AdsManager ads(frames, std::make_unique<FakeAdsProvider>());
+  RemoteConfigManager remote;
+  AdsManager ads(frames, std::make_unique<FakeAdsProvider>(), remote);
   Preferences::SetInt(AdsManager::IntervalKey, 1000000);  // counted, never shown
   int calls = 0;
   for (auto _ : state) ads.ShowInterstitial([&] { ++calls; }, 2, 5);
@@ -77,7 +78,8 @@ void BM_InterstitialOpportunity(benchmark::State& state) {
 BENCHMARK(BM_InterstitialOpportunity);
 
 void BM_RemoteConfigPoll(benchmark::State& state) {
-  for (auto _ : state) RemoteConfigManager::Poll();
+  RemoteConfigManager remote;
+  for (auto _ : state) remote.Poll();
 }
 BENCHMARK(BM_RemoteConfigPoll);
 

@@ -8,7 +8,6 @@
 using namespace Mahjong;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
-  uData::localNow = [] { return std::int64_t(638'000'000'000'000'000); };
   const std::string_view line(reinterpret_cast<const char*>(data), size);
   uData record;
   try {
@@ -16,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   } catch (const std::exception&) {
     return 0;
   }
-  const std::string json = record.ToJson();
+  const std::string json = record.ToJson(638'000'000'000'000'000);
   FUZZ_CHECK(json.find('\n') == std::string::npos);
   FUZZ_CHECK(uData::FromJson(json, "json") == record);
   return 0;

@@ -5,12 +5,17 @@
 #include "app/BaseUIMain.h"
 #include "engine/core/SaveHealth.h"
 #include "game/GameManager.h"
-#include "services/AdsManager.h"
+#include "services/RemoteConfigManager.h"
 
 namespace Mahjong {
 
 AppParts::AppParts(Application& application, AppOptions opts)
-    : app(application), context(application), options(std::move(opts)) {}
+    : app(application),
+      context(application),
+      options(std::move(opts)),
+      userData(options.localNow ? options.localNow : LocalClock(LocalNowTicks)),
+      ownRemoteConfig(options.remoteConfig ? nullptr : std::make_unique<RemoteConfigManager>()),
+      remoteConfig(options.remoteConfig ? *options.remoteConfig : *ownRemoteConfig) {}
 
 AppParts::~AppParts() = default;
 
@@ -22,10 +27,6 @@ void AppParts::SaveSettings() {
     if (!SaveHealth::Troubled()) spdlog::error("saving the settings failed: {}", e.what());
     SaveHealth::Failed("settings", e);
   }
-}
-
-AdsManager* AppParts::Ads() const {
-  return AdsManager::Instance();
 }
 
 bool AppParts::SaveTroubleUntold() const {

@@ -20,6 +20,7 @@ class BaseUIMain;
 class GameManager;
 class GamePlayScreen;
 struct GameConfig;
+class RemoteConfigManager;
 class ReviewService;
 
 struct AppOptions {
@@ -31,8 +32,15 @@ struct AppOptions {
   std::function<void(const std::string&)> onReport;
   // --open: this screen or popup is shown over the first level (one of MainManager::OpenableNames()).
   std::string open;
+  // The clock of the player's calendar (none: the local time; --today moves it).
+  LocalClock localNow;
   // The platform's rating card (none: no rating prompt).
   ReviewService* review = nullptr;
+  // The platform's advertising (none: no advertisement, every opportunity passes at once).
+  AdsManager* ads = nullptr;
+  // The platform's remote configuration (none: the game keeps one of its own that nothing polls, so it
+  // runs on the defaults and the stored copies).
+  RemoteConfigManager* remoteConfig = nullptr;
 };
 
 struct AppParts {
@@ -54,6 +62,7 @@ struct AppParts {
   GamePlayScreen* screen = nullptr;
   // The remote configuration as start-up found it settled (the defaults until then).
   RemoteValues remote;
+
   // False once the stored files were wiped: nothing is written again on the way out.
   bool saving = true;
   // The spell of refused saves the player was told about last (SaveHealth::Spell()).
@@ -63,13 +72,18 @@ struct AppParts {
   bool PlaysFile() const { return !options.playFile.empty(); }
   uData& User() { return userData.uData; }
   const GameConfig& Config() const { return *config; }
-  // The advertising service, when one runs (null: none). Looked up at the moment of use: the platform
-  // starts and stops it on its own.
-  AdsManager* Ads() const;
+  // The advertising service, when one runs (null: none).
+  AdsManager* Ads() const { return options.ads; }
+  // The remote configuration start-up settles (the platform's, else the game's own).
+  RemoteConfigManager& RemoteConfig() const { return remoteConfig; }
   // Writes the settings; a refusal is recorded with the save health (and told), never thrown.
   void SaveSettings();
   // Whether a refused save has not been told yet.
   bool SaveTroubleUntold() const;
+
+ private:
+  std::unique_ptr<RemoteConfigManager> ownRemoteConfig;
+  RemoteConfigManager& remoteConfig;
 };
 
 }  // namespace Mahjong

@@ -92,7 +92,7 @@ void DailyFlow::PlayDaily(int dayOfYear, const CalendarDate& date) {
 
 void DailyFlow::NextDay() {
   // The day in play keeps its own save: going on to the next day loses nothing.
-  const std::int64_t day = NextDailyTicks(parts.User().LastDailyPlay(), uData::localNow());
+  const std::int64_t day = NextDailyTicks(parts.userData.LastDailyPlay(), parts.userData.localNow());
   level.Interstitial(0, 0, [this, day] {
     uData& user = parts.User();
     level.Play({.packId = user.currentPackPlaying,

@@ -14,8 +14,9 @@ void DailyScreen::Init() {
   backBtn = &UILayout::Require<UIButton>(root, "backBtn");
   bound = &UILayout::Require<UIElement>(root, "bound");
   rectDailyPanel = &UILayout::Require<UIElement>(root, "rectDailyPanel");
-  data = std::make_unique<Tarvesh_Data>(root, context.audio);
-  data->Init(userdata ? userdata->uData.LastDailyPlay() : Tarvesh::Now());
+  data = std::make_unique<Tarvesh_Data>(root, context.audio,
+                                        userdata ? userdata->localNow : LocalClock(LocalNowTicks));
+  data->Init(userdata ? userdata->LastDailyPlay() : data->tarvesh->Now());
   backBtn->onClick.Add([this] { Back(); });
   data->OnDailyClickPlay = [this](int dayOfYear, const CalendarDate& date) {
     OnDailyClickPlay(dayOfYear, date);
@@ -35,8 +36,8 @@ void DailyScreen::Show(std::shared_ptr<const BaseScreenParam> param) {
   data->OnCloseGift();
   // The day last played, or today when the clock now stands before it or the day lies beyond the months
   // the calendar reaches.
-  const CalendarDate last = Calendar::DateOf(userdata ? userdata->uData.LastDailyPlay() : Tarvesh::Now());
-  const CalendarDate today = Tarvesh::Today();
+  const CalendarDate last = Calendar::DateOf(userdata ? userdata->LastDailyPlay() : data->tarvesh->Now());
+  const CalendarDate today = data->tarvesh->Today();
   const bool reachable = last <= today && Calendar::MonthsBetween(last, today) <= Tarvesh::MonthsBack;
   data->tarvesh->setCurrentTime(reachable ? last : today);
   data->UpdateCalenda();

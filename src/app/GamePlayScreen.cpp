@@ -39,18 +39,22 @@ GamePlayScreen::GamePlayScreen(AppContext& appContext) : BaseScreen(ClassName, a
 }
 
 GamePlayScreen::~GamePlayScreen() {
-  if (gameManager) {
-    gameManager->OnGameOver.Remove(onGameOverHandle);
-    gameManager->OnScreenTap.Remove(onScreenTapHandle);
-    gameManager->OnCost.Remove(onCostHandle);
-    gameManager->screenUpdate = nullptr;
-    gameManager->hideTutorial = nullptr;
-    gameManager->gameController->playInfoPanelUI = {};
-  }
+  ReleaseGame();
   HEventSystem& events = context.events;
   events.HideBanner = nullptr;
   events.ShowBanner = nullptr;
   events.OnResolutionChange.Remove(resolutionHandle);
+}
+
+void GamePlayScreen::ReleaseGame() {
+  if (!gameManager) return;
+  gameManager->OnGameOver.Remove(onGameOverHandle);
+  gameManager->OnScreenTap.Remove(onScreenTapHandle);
+  gameManager->OnCost.Remove(onCostHandle);
+  gameManager->screenUpdate = nullptr;
+  gameManager->hideTutorial = nullptr;
+  gameManager->gameController->playInfoPanelUI = {};
+  gameManager = nullptr;
 }
 
 void GamePlayScreen::SetGame(GameManager& manager, UserData& user, BannerAd banner) {
@@ -76,7 +80,8 @@ void GamePlayScreen::Init() {
   gameInfoPanel =
       std::make_unique<GameInfoPanelUI>(*header, *footer, 0, header->Size().y, 0, -footer->Size().y);
   goalPanel = std::make_unique<GoalPanelUI>(UILayout::Require<UIElement>(root, "goalRow"),
-                                            UILayout::Require<UIElement>(root, "goalCard"), context.app);
+                                            UILayout::Require<UIElement>(root, "goalCard"), context.app,
+                                            gameManager ? &gameManager->tileLook.skin : nullptr);
   baseHeaderHeight = header->Size().y;
   LayoutBanner();
 
@@ -315,10 +320,9 @@ void GamePlayScreen::StartLevel(int pack, int map, MapData level, const StarInfo
   LayoutHeader(goalPanel->HasGoals());
   starInfo.emplace(stars);
   playInfo->Clear();
-  uData& user = userData->uData;
-  playInfoPanel->Setup(*starInfo, isDaily, pack, map, isDaily ? user.LastDailyPlay() : 0);
+  playInfoPanel->Setup(*starInfo, isDaily, pack, map, isDaily ? userData->LastDailyPlay() : 0);
   if (!levelFile.empty()) playInfoPanel->txtTyplay->text = levelFile.stem().string();
-  gameManager->dailyTicks = isDaily ? user.LastDailyPlay() : 0;
+  gameManager->dailyTicks = isDaily ? userData->LastDailyPlay() : 0;
   gameManager->Setup(*playInfo, *starInfo, pack, map, std::move(level), isResume, isDaily);
   RefreshHelpButtons();
 }
@@ -343,9 +347,9 @@ bool BoardOf(const MapData& saved, const MapData& shipped) {
 
 void GamePlayScreen::LoadMapData() {
   backPending = false;
-  uData& user = userData->uData;
   std::optional<SavedState> saved;
-  const SavePlace want = isDaily ? SavePlace::Daily(user.LastDailyPlay()) : SavePlace::Pack(packId, mapId);
+  const SavePlace want =
+      isDaily ? SavePlace::Daily(userData->LastDailyPlay()) : SavePlace::Pack(packId, mapId);
   if (levelFile.empty() && !freshStart) saved = SavedGame::Read(want);
   if (saved && saved->place && !(*saved->place == want)) {
     // The pack place holds another level than the settings name (a stop between their writes, or
@@ -374,7 +378,8 @@ void GamePlayScreen::LoadMapData() {
 
 bool GamePlayScreen::ResumeSaved(SavedState& saved) {
   uData& user = userData->uData;
-  const SavePlace place = isDaily ? SavePlace::Daily(user.LastDailyPlay()) : SavePlace::Pack(packId, mapId);
+  const SavePlace place =
+      isDaily ? SavePlace::Daily(userData->LastDailyPlay()) : SavePlace::Pack(packId, mapId);
   // The thresholds come from the level as shipped, not from the saved board.
   std::optional<ShippedLevel> level;
   try {
@@ -559,7 +564,7 @@ void GamePlayScreen::OnDaily() {
 
 ResultInfo GamePlayScreen::GetResult(bool finished) const {
   return ResultInfo(packId, mapId, isDaily, playInfo->currentStar, finished, playInfo->currentScore,
-                    userData->uData.LastDailyPlay());
+                    userData->LastDailyPlay());
 }
 
 void GamePlayScreen::SHowTutorial() {

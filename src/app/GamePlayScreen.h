@@ -133,6 +133,8 @@ class GamePlayScreen : public BaseScreen {
   // Binds the scene: call once the game manager and the user data exist, before Init. The manager
   // outlives the screen.
   void SetGame(GameManager& manager, UserData& user, BannerAd banner);
+  // Unhooks from the game before it goes (the screen itself lives on with the window's canvas).
+  void ReleaseGame();
 
   void Init() override;
   void Show(std::shared_ptr<const BaseScreenParam> param) override;

@@ -21,12 +21,6 @@ constexpr float CardLine = 110, CardPadding = 24, CardIconWidth = 56, CardIconHe
 constexpr float PopScale = 1.35f, PopTime = 0.15f;
 const Color CountColor{1, 1, 1, 1}, DoneColor{0.55f, 0.95f, 0.45f, 1}, CardTextColor{0.36f, 0.22f, 0.1f, 1};
 
-// The face that stands for a kind: its own animal face, or for the chameleon its mark on a plain face.
-std::shared_ptr<Sprite> IconOf(ObjectiveType kind) {
-  if (kind == ObjectiveType::CharmeleonTile) return TileSkin::Overlay("chameleon");
-  return TileSkin::GetSprite(0, kind);
-}
-
 std::string KindName(ObjectiveType kind) {
   // By the kind's value, panda (0) to beaver (8).
   static const char* const names[] = {"Pandas",    "Rabbits",   "Monkeys",  "Chameleons", "Lions",
@@ -41,10 +35,15 @@ std::string SeenKey(ObjectiveType kind) {
 
 }  // namespace
 
-GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c, Application& application)
-    : row(&r), card(&c), app(application) {
+GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c, Application& application, const TileSkin* s)
+    : row(&r), card(&c), app(application), skin(s) {
   row->SetActive(false);
   card->SetActive(false);
+}
+
+std::shared_ptr<Sprite> GoalPanelUI::IconOf(ObjectiveType kind) const {
+  if (kind == ObjectiveType::CharmeleonTile) return TileSkin::Overlay("chameleon");
+  return skin ? skin->GetSprite(0, kind) : nullptr;
 }
 
 std::vector<GoalPanelUI::Goal> GoalPanelUI::GoalsOf(const MapData& level) {

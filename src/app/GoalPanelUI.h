@@ -2,6 +2,7 @@
 // The goal of a Collect level on screen: a row in the header with one icon and count per kind to
 // collect ("2/4"), counted again every frame from the board, and a card over the board that says what
 // a kind is and how to free it on the first level that brings it.
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 namespace Mahjong {
 
 class Application;
+struct TileSkin;
 
 class GoalPanelUI {
  public:
@@ -30,8 +32,9 @@ class GoalPanelUI {
   static constexpr std::string_view SeenKeyPrefix = "GoalSeen_";
 
   // row: the header's "goalRow"; card: the screen's "goalCard" (a panel over the bottom of the board);
-  // app: the frame loop the card's time runs in (it outlives the panel).
-  GoalPanelUI(UIElement& row, UIElement& card, Application& app);
+  // app: the frame loop the card's time runs in; the icons are the faces of `skin` (the board's; none: no
+  // faces). Both outlive the panel.
+  GoalPanelUI(UIElement& row, UIElement& card, Application& app, const TileSkin* skin);
 
   // The kinds a level asks to collect, by value, with their counts: none for a Classic level.
   static std::vector<Goal> GoalsOf(const MapData& level);
@@ -69,7 +72,10 @@ class GoalPanelUI {
   };
   void ShowCount(int i);
   void FadeCard();
+  // The face that stands for a kind: its own animal face, or for the chameleon its mark on a plain face.
+  std::shared_ptr<Sprite> IconOf(ObjectiveType kind) const;
 
+  const TileSkin* skin;
   std::vector<Goal> goals;
   std::vector<Slot> slots;
   float cardTime = 0;

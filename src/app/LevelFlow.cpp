@@ -39,7 +39,7 @@ void LevelFlow::OpenFirstLevel() {
   Play({.packId = user.currentPackPlaying,
         .mapId = user.currentMapPlaying,
         .isDaily = !parts.PlaysFile() && user.isDaily,
-        .dailyDay = user.LastDailyPlay(),
+        .dailyDay = parts.userData.LastDailyPlay(),
         .isFirstGame = true});
 }
 
@@ -164,7 +164,7 @@ void LevelFlow::NextGame() {
   const std::pair<int, int> next =
       NextLevelOf(user.currentPackPlaying, user.currentMapPlaying, parts.Config());
   Interstitial(next.first, next.second, [this, next] {
-    Play({.packId = next.first, .mapId = next.second, .dailyDay = parts.User().LastDailyPlay()});
+    Play({.packId = next.first, .mapId = next.second, .dailyDay = parts.userData.LastDailyPlay()});
   });
 }
 
@@ -186,7 +186,7 @@ void LevelFlow::ReplayNow() {
     Play({.packId = u.currentPackPlaying,
           .mapId = u.currentMapPlaying,
           .isDaily = u.isDaily,
-          .dailyDay = u.LastDailyPlay(),
+          .dailyDay = parts.userData.LastDailyPlay(),
           .fresh = true});
   });
 }
@@ -207,7 +207,7 @@ void LevelFlow::ShowResult(ResultInfo result) {
       // Kept in memory and reported: the player is told before the result.
       spdlog::error("recording the win failed: {}", e.what());
     }
-  if (!parts.PlaysFile() && result.isDaily) routes.dailyWon(parts.User().LastDailyPlay());
+  if (!parts.PlaysFile() && result.isDaily) routes.dailyWon(parts.userData.LastDailyPlay());
   if (parts.saving) parts.SaveSettings();
   if (parts.SaveTroubleUntold()) routes.saveTrouble();
   ShowWinningPopup(result);

@@ -160,7 +160,7 @@ bool MainManager::Open(const std::string& name) {
   if (name == "WinningPopup") {
     uData& user = parts.User();
     ShowWinningPopup(ResultInfo(user.currentPackPlaying, user.currentMapPlaying, user.isDaily, 3, true, 95.4f,
-                                user.LastDailyPlay()));
+                                parts.userData.LastDailyPlay()));
     return true;
   }
   return false;
@@ -261,7 +261,7 @@ void MainManager::ShowCheat() {
     const GamePlayScreen& screen = *parts.screen;
     const PlayInfo& info = parts.gameManager->GetPlayInfo();
     ShowResult(ResultInfo(screen.packId, screen.mapId, screen.isDaily, stars, true, info.currentScore,
-                          parts.User().LastDailyPlay()));
+                          parts.userData.LastDailyPlay()));
   });
   param->onWiped = [this] {
     parts.User().Reset();

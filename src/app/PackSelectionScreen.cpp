@@ -219,7 +219,7 @@ void PackSelectionScreen::ShowMap(int packId, bool hasToggle) {
 void PackSelectionScreen::PlayLevel(int packId, int mapId) {
   ToAction([this, packId, mapId] {
     Hide();
-    const std::int64_t day = userData ? userData->uData.LastDailyPlay() : 0;
+    const std::int64_t day = userData ? userData->LastDailyPlay() : 0;
     auto play = onPlay;
     context.Routines().Delay(PlayDelay, [play, packId, mapId, day] {
       if (play) play(packId, mapId, false, day, false);

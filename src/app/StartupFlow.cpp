@@ -42,6 +42,7 @@ StartupFlow::~StartupFlow() {
   if (blurOn) app.SetPostProcess(nullptr);
   app.onPause.Remove(pauseHandle);
   app.onQuit.Remove(quitHandle);
+  if (safeLockCall) app.Routines().Cancel(safeLockCall);
 }
 
 void StartupFlow::LoadStores() {
@@ -54,7 +55,7 @@ void StartupFlow::LoadStores() {
   ++parts.User().openGameCount;
   Database::Init();
   if (const int old =
-          SavedGame::RemoveDailiesBefore(uData::localNow() / Calendar::TicksPerDay - DailySaveDays))
+          SavedGame::RemoveDailiesBefore(parts.userData.localNow() / Calendar::TicksPerDay - DailySaveDays))
     spdlog::info("removed {} saved daily days the calendar no longer reaches", old);
 }
 
@@ -72,7 +73,7 @@ void StartupFlow::ClampSettings() {
   clamp("currentSkin", user.currentSkin, 0, config.totalTileset - 1);
   if (user._LastDailyPlay != -1 && (user._LastDailyPlay < 0 || user._LastDailyPlay > Calendar::MaxTicks)) {
     spdlog::warn("user settings: _LastDailyPlay {} is not a day; using today", user._LastDailyPlay);
-    user._LastDailyPlay = uData::localNow();
+    user._LastDailyPlay = parts.userData.localNow();
   }
 }
 
@@ -124,20 +125,24 @@ void StartupFlow::Run() {
   spdlog::info("main start is first pen {}", isFirstOpen ? "True" : "False");
   HookWindow();
   // Remote configuration is fetched on the first run only, and only when analytics came up.
-  TrackingManager::Init([](bool ok) {
+  RemoteConfigManager& remote = parts.RemoteConfig();
+  TrackingManager::Init([this, &remote](bool ok) {
+    trackingDone = true;
+    trackingOk = ok;
     if (Preferences::GetInt(FirstOpenKey) != 0 || !ok)
-      RemoteConfigManager::ReloadOldData();
+      remote.ReloadOldData();
     else
-      RemoteConfigManager::Init();
+      remote.Init();
   });
-  parts.app.Routines().Delay(RemoteConfigManager::SafeLockSeconds, [] { RemoteConfigManager::SafeLock(); });
+  safeLockCall = parts.app.Routines().Delay(RemoteConfigManager::SafeLockSeconds, [this, &remote] {
+    safeLockCall = 0;
+    remote.SafeLock();
+  });
 
   parts.context.audio.SetSound(parts.User().hasSound);
   if (!isFirstOpen) return FinishStart();
   spdlog::info("start done init tracking");
-  const auto settled = [] {
-    return TrackingManager::DoneInit && (!TrackingManager::InitOk || RemoteConfigManager::DoneInit);
-  };
+  const auto settled = [this, &remote] { return trackingDone && (!trackingOk || remote.DoneInit); };
   if (settled()) return ApplyRemoteValues(), FinishStart();
   parts.app.Routines().Start([](StartupFlow& self, std::function<bool()> done) -> Routine {
     co_await WaitUntil{done};
@@ -148,8 +153,8 @@ void StartupFlow::Run() {
 
 void StartupFlow::ApplyRemoteValues() {
   spdlog::info("Finish done init tracking");
-  if (!TrackingManager::InitOk) return;
-  const RemoteValues remote = RemoteConfigManager::Values();
+  if (!trackingOk) return;
+  const RemoteValues remote = parts.RemoteConfig().Values();
   if (!remote.fetched) return;
   spdlog::info("finish done init remote");
   uData& user = parts.User();
@@ -169,7 +174,7 @@ void StartupFlow::UpdateSettings() {
 
 void StartupFlow::FinishStart() {
   // Settled (or, on later runs, reloaded from the stored copies): the game holds these from now on.
-  parts.remote = RemoteConfigManager::Values();
+  parts.remote = parts.RemoteConfig().Values();
   UpdateSettings();
   if (isFirstOpen) {
     TrackingManager::TrackAttribution(TrackingKey::FirstOpen);

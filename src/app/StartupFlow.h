@@ -57,6 +57,9 @@ class StartupFlow {
   bool blurOn = false;
   bool isFirstOpen = false;
   bool doneUpdateSetting = false;
+  // What the analytics' start-up answered (recorded by its callback).
+  bool trackingDone = false, trackingOk = false;
+  std::uint64_t safeLockCall = 0;
   std::uint64_t blurUpdate = 0, resizeHandle = 0, pauseHandle = 0, quitHandle = 0, healthUpdate = 0;
 };
 

@@ -97,7 +97,8 @@ void DateSlot::MarkSelectionDay(bool won) {
 
 // ---------------------------------------------------------------- Tarvesh: binding
 
-Tarvesh::Tarvesh(UIElement& root, AudioManager& sounds) : audio(sounds) {
+Tarvesh::Tarvesh(UIElement& root, AudioManager& sounds, LocalClock clock)
+    : audio(sounds), now(std::move(clock)) {
   label_Year = &UILayout::Require<UIText>(root, "label_Year");
   label_monthPortrait = &UILayout::Require<UIText>(root, "label_monthPortrait");
   label_dayOfWeek = &UILayout::Require<UIText>(root, "label_dayOfWeek");
@@ -143,7 +144,7 @@ void Tarvesh::initTarvesh() {
 
 // ---------------------------------------------------------------- The record
 
-std::string Tarvesh::ToJson(const DailyEvents& events) {
+std::string DailyEventsRecord::ToJson(const DailyEvents& events) {
   Json years = Json::object();
   for (const auto& [year, months] : events) {
     Json& y = years[year] = Json::object();
@@ -158,7 +159,7 @@ std::string Tarvesh::ToJson(const DailyEvents& events) {
   return years.dump();
 }
 
-DailyEvents Tarvesh::FromJson(std::string_view text) {
+DailyEvents DailyEventsRecord::FromJson(std::string_view text) {
   const Json j = Json::parse(text, nullptr, false);
   if (j.is_discarded()) throw std::runtime_error("\"DailyData\": not JSON text");
   DailyEvents events;
@@ -180,7 +181,7 @@ DailyEvents Tarvesh::FromJson(std::string_view text) {
   return events;
 }
 
-void Tarvesh::LoadData() {
+void DailyEventsRecord::LoadData() {
   const std::string text = Preferences::GetString(DataKey, "");
   if (text.empty()) return;
   try {
@@ -193,18 +194,18 @@ void Tarvesh::LoadData() {
   }
 }
 
-void Tarvesh::SaveData() {
+void DailyEventsRecord::SaveData() const {
   Preferences::SetString(DataKey, ToJson(events_list));
 }
 
-void Tarvesh::addEvent(int year, int month, int day, const EventObj& event) {
+void DailyEventsRecord::addEvent(int year, int month, int day, const EventObj& event) {
   auto& list = events_list[Key(year)][Key(month)][Key(day)];
   if (list.empty()) list.push_back(event);
   SaveData();
 }
 
-const std::vector<EventObj>* Tarvesh::EventsOf(const std::string& year, const std::string& month,
-                                               const std::string& day) {
+const std::vector<EventObj>* DailyEventsRecord::EventsOf(const std::string& year, const std::string& month,
+                                                         const std::string& day) const {
   const auto y = events_list.find(year);
   if (y == events_list.end()) return nullptr;
   const auto m = y->second.find(month);
@@ -213,16 +214,17 @@ const std::vector<EventObj>* Tarvesh::EventsOf(const std::string& year, const st
   return d == m->second.end() ? nullptr : &d->second;
 }
 
-bool Tarvesh::CheckUnlockEvent(const std::string& year, const std::string& month, const std::string& day) {
+bool DailyEventsRecord::CheckUnlockEvent(const std::string& year, const std::string& month,
+                                         const std::string& day) const {
   const std::vector<EventObj>* list = EventsOf(year, month, day);
   return list && !list->empty() && list->front().isFinish;
 }
 
-bool Tarvesh::CheckUnlockEvent(int year, int month, int day) {
+bool DailyEventsRecord::CheckUnlockEvent(int year, int month, int day) const {
   return CheckUnlockEvent(Key(year), Key(month), Key(day));
 }
 
-int Tarvesh::GetTotalEventCount() {
+int DailyEventsRecord::GetTotalEventCount() const {
   int count = 0;
   for (const auto& [year, months] : events_list)
     for (const auto& [month, days] : months)
@@ -232,10 +234,6 @@ int Tarvesh::GetTotalEventCount() {
 }
 
 // ---------------------------------------------------------------- The present and the displayed month
-
-std::int64_t Tarvesh::Now() {
-  return uData::localNow();
-}
 
 void Tarvesh::setCurrentTime() {
   setCurrentTime(Today());
@@ -254,9 +252,9 @@ int Tarvesh::getIndexOfFirstSlotInMonth(int year, int month) {
   return Calendar::WeekdayIndex({year, month, 1});
 }
 
-int Tarvesh::CompareTime(const CalendarDate& date) {
-  const std::int64_t ticks = Calendar::TicksOf(date), now = Now();
-  return ticks > now ? 1 : ticks == now ? 0 : -1;
+int Tarvesh::CompareTime(const CalendarDate& date) const {
+  const std::int64_t ticks = Calendar::TicksOf(date), present = Now();
+  return ticks > present ? 1 : ticks == present ? 0 : -1;
 }
 
 // ---------------------------------------------------------------- Drawing

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/CalendarDate.h"
+#include "data/UserData.h"
 #include "engine/core/Color.h"
 #include "engine/core/Tween.h"
 
@@ -44,6 +45,33 @@ struct TimeObj {
   CalendarDate Date() const { return {year, month, day}; }
 };
 
+// The won days as stored in the preference "DailyData". The calendar (Tarvesh) is one and reads it when
+// it starts; nothing else holds the record.
+class DailyEventsRecord {
+ public:
+  static constexpr std::string_view DataKey = "DailyData";
+  // Where a stored record that cannot be read is kept, so a damaged value is never lost.
+  static constexpr std::string_view DamagedDataKey = "DailyData_damaged";
+
+  DailyEvents events_list;
+
+  // Reads "DailyData"; a value that does not read is logged, kept under DamagedDataKey and the record
+  // starts empty.
+  void LoadData();
+  void SaveData() const;
+  // A day's first record stays: later ones for the same day are dropped. Saves in every case.
+  void addEvent(int year, int month, int day, const EventObj& event);
+  bool CheckUnlockEvent(const std::string& year, const std::string& month, const std::string& day) const;
+  bool CheckUnlockEvent(int year, int month, int day) const;
+  int GetTotalEventCount() const;
+  // The records of a day, none when it has no entry.
+  const std::vector<EventObj>* EventsOf(const std::string& year, const std::string& month,
+                                        const std::string& day) const;
+  // The stored form, and its reading (throws an error naming what is wrong).
+  static std::string ToJson(const DailyEvents& events);
+  static DailyEvents FromJson(std::string_view text);
+};
+
 // One cell of the grid.
 class DateSlot {
  public:
@@ -74,20 +102,17 @@ class DateSlot {
   bool playable = false;
 };
 
-class Tarvesh {
+class Tarvesh : public DailyEventsRecord {
  public:
   static constexpr int max_day_slots = 37;
-  static constexpr std::string_view DataKey = "DailyData";
-  // Where a stored record that cannot be read is kept, so a damaged value is never lost.
-  static constexpr std::string_view DamagedDataKey = "DailyData_damaged";
   static constexpr std::string_view GiftKey = "GotGift";
   static constexpr int GiftDays = 30;
   // How far back the calendar goes.
   static constexpr int MonthsBack = 3;
 
   // Binds to the calendar's elements below `root` (an error names the missing one); its buttons click
-  // through `audio`, which outlives it.
-  Tarvesh(UIElement& root, AudioManager& audio);
+  // through `audio`, which outlives it; today is `now`'s.
+  Tarvesh(UIElement& root, AudioManager& audio, LocalClock now);
   ~Tarvesh();
   Tarvesh(const Tarvesh&) = delete;
   Tarvesh& operator=(const Tarvesh&) = delete;
@@ -110,8 +135,6 @@ class Tarvesh {
   TimeObj currentTime;
   std::vector<std::unique_ptr<DateSlot>> slots;
 
-  static inline DailyEvents events_list;
-
   std::function<void(const TimeObj&)> delegate_ondayselected;
   std::function<void(const TimeObj&, const std::vector<EventObj>&)> delegate_oneventselected;
   std::function<void(const TimeObj&)> delegate_onmonthchanged;
@@ -119,32 +142,15 @@ class Tarvesh {
 
   void initTarvesh();
 
-  // ---- The record
-  // Reads "DailyData"; a value that does not read is logged, kept under DamagedDataKey and the record
-  // starts empty.
-  static void LoadData();
-  static void SaveData();
-  // A day's first record stays: later ones for the same day are dropped. Saves in every case.
-  static void addEvent(int year, int month, int day, const EventObj& event);
-  static bool CheckUnlockEvent(const std::string& year, const std::string& month, const std::string& day);
-  static bool CheckUnlockEvent(int year, int month, int day);
-  static int GetTotalEventCount();
-  // The records of a day, none when it has no entry.
-  static const std::vector<EventObj>* EventsOf(const std::string& year, const std::string& month,
-                                               const std::string& day);
-  // The stored form, and its reading (throws an error naming what is wrong).
-  static std::string ToJson(const DailyEvents& events);
-  static DailyEvents FromJson(std::string_view text);
-
   // ---- The present and the displayed month
-  static std::int64_t Now();
-  static CalendarDate Today() { return Calendar::DateOf(Now()); }
+  std::int64_t Now() const { return now(); }
+  CalendarDate Today() const { return Calendar::DateOf(Now()); }
   void setCurrentTime();
   void setCurrentTime(const CalendarDate& date);
   static int getIndexOfFirstSlotInMonth(int year, int month);
   // 1 when the date's midnight is after the present moment, 0 when equal, -1 when before.
-  static int CompareTime(const CalendarDate& date);
-  static bool IsFuture(const CalendarDate& date) { return CompareTime(date) > 0; }
+  int CompareTime(const CalendarDate& date) const;
+  bool IsFuture(const CalendarDate& date) const { return CompareTime(date) > 0; }
   // The cell index of a day of the displayed month.
   int SlotOf(int day) const { return currentTime.dayOffset + day; }
 
@@ -170,6 +176,7 @@ class Tarvesh {
  private:
   void ChangeMonth(int step);
   AudioManager& audio;
+  const LocalClock now;
   TweenPtr giftPulse;
   float barFullWidth = 0;
 };

@@ -9,9 +9,8 @@
 
 namespace Mahjong {
 
-Tarvesh_Data::Tarvesh_Data(UIElement& root, AudioManager& sounds)
-    : tarvesh(std::make_unique<Tarvesh>(root, sounds)), audio(sounds) {
-  instance = this;
+Tarvesh_Data::Tarvesh_Data(UIElement& root, AudioManager& sounds, LocalClock now)
+    : tarvesh(std::make_unique<Tarvesh>(root, sounds, std::move(now))), audio(sounds) {
   totalStartPortrait = &UILayout::Require<UIText>(root, "totalStartMonthPortrait");
   tranTotalStart = &UILayout::Require<UIElement>(root, "progress");
   gift = &UILayout::Require<UIElement>(root, "gift");
@@ -29,9 +28,7 @@ Tarvesh_Data::Tarvesh_Data(UIElement& root, AudioManager& sounds)
   });
 }
 
-Tarvesh_Data::~Tarvesh_Data() {
-  if (instance == this) instance = nullptr;
-}
+Tarvesh_Data::~Tarvesh_Data() = default;
 
 void Tarvesh_Data::Init(std::int64_t LastDailyPlay) {
   SetTimeOIbject(LastDailyPlay);
@@ -61,36 +58,36 @@ void Tarvesh_Data::UpdateCalenda() {
 
 void Tarvesh_Data::UpdateCurrentDayEvent() {
   if (timeSelect.year == 0) {
-    const CalendarDate today = Tarvesh::Today();
+    const CalendarDate today = tarvesh->Today();
     timeSelect.year = today.year;
     timeSelect.month = today.month;
     timeSelect.day = today.day;
   }
-  Tarvesh::addEvent(timeSelect.year, timeSelect.month, timeSelect.day, EventObj("", true, 0));
+  tarvesh->addEvent(timeSelect.year, timeSelect.month, timeSelect.day, EventObj("", true, 0));
   spdlog::info("daily {} won", timeSelect.year * 10000 + timeSelect.month * 100 + timeSelect.day);
 }
 
 void Tarvesh_Data::AddEvent(const CalendarDate& date, bool isUnlock, int score) {
-  Tarvesh::addEvent(date.year, date.month, date.day, EventObj("", isUnlock, score));
+  tarvesh->addEvent(date.year, date.month, date.day, EventObj("", isUnlock, score));
 }
 
 bool Tarvesh_Data::CheckUnlockEvent(int year, int month, int day) const {
-  return Tarvesh::CheckUnlockEvent(year, month, day);
+  return tarvesh->CheckUnlockEvent(year, month, day);
 }
 
 void Tarvesh_Data::OnPlayClick() {
   if (timeSelect.year == 0) timeSelect = tarvesh->currentTime;
   CalendarDate date = timeSelect.Date();
   // A clock set back since the day was chosen: the day is not open yet, today is played instead.
-  if (Tarvesh::IsFuture(date)) {
+  if (tarvesh->IsFuture(date)) {
     spdlog::warn("daily {}-{:02}-{:02} lies in the future; today is played", date.year, date.month, date.day);
-    date = Tarvesh::Today();
+    date = tarvesh->Today();
   }
   if (OnDailyClickPlay) OnDailyClickPlay(Calendar::DayOfYear(date), date);
 }
 
 void Tarvesh_Data::ShowPopupGift() {
-  const int won = Tarvesh::GetTotalEventCount();
+  const int won = tarvesh->GetTotalEventCount();
   if (won < Tarvesh::GiftDays) {
     spdlog::info("gift: {} of {} days won, nothing to collect yet", won, Tarvesh::GiftDays);
     return;

@@ -16,13 +16,11 @@ class UIText;
 class Tarvesh_Data {
  public:
   // Binds to the calendar, the play control and the gift panel below `root`; its buttons click through
-  // `audio`, which outlives it.
-  Tarvesh_Data(UIElement& root, AudioManager& audio);
+  // `audio`, which outlives it; the calendar's today is `now`'s.
+  Tarvesh_Data(UIElement& root, AudioManager& audio, LocalClock now);
   ~Tarvesh_Data();
   Tarvesh_Data(const Tarvesh_Data&) = delete;
   Tarvesh_Data& operator=(const Tarvesh_Data&) = delete;
-
-  static Tarvesh_Data* Instance() { return instance; }
 
   std::unique_ptr<Tarvesh> tarvesh;
   // The day of the year and the date of the day to play.
@@ -53,7 +51,6 @@ class Tarvesh_Data {
 
  private:
   AudioManager& audio;
-  static inline Tarvesh_Data* instance = nullptr;
 };
 
 }  // namespace Mahjong

@@ -160,7 +160,7 @@ int main(int argc, char** argv) {
       const std::int64_t start = Calendar::TicksOf(Calendar::Parse(today));
       // The time of day goes on from the real clock's, so a run past midnight reaches the next day.
       const std::int64_t offset = start - LocalNowTicks() / Calendar::TicksPerDay * Calendar::TicksPerDay;
-      uData::localNow = [offset] { return LocalNowTicks() + offset; };
+      game.localNow = [offset] { return LocalNowTicks() + offset; };
     } catch (const std::exception& e) {
       std::cerr << "mahjong: --today: " << e.what() << "\n";
       return 2;
@@ -181,6 +181,8 @@ int main(int argc, char** argv) {
     Application app(options);
     PlatformServices platform(app, services);
     game.review = &platform.Review();
+    game.ads = &platform.Ads();
+    game.remoteConfig = &platform.Remote();
     MainManager main(app, game);
 #ifdef __EMSCRIPTEN__
     running = &main;

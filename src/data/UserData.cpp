@@ -37,8 +37,8 @@ std::int64_t LocalNowTicks() {
   return ticks + (EpochSeconds + local.tm_gmtoff) * TicksPerSecond;
 }
 
-std::int64_t uData::LastDailyPlay() {
-  if (_LastDailyPlay == -1) _LastDailyPlay = localNow();
+std::int64_t uData::LastDailyPlayAt(std::int64_t now) {
+  if (_LastDailyPlay == -1) _LastDailyPlay = now;
   return _LastDailyPlay;
 }
 
@@ -96,11 +96,11 @@ const JsonFields::Table<uData>& Fields() {
 
 }  // namespace
 
-std::string uData::ToJson() {
+std::string uData::ToJson(std::int64_t now) {
   std::string out = "{";
   Fields().AppendMembers(*this, out);
   // Read after the field was written as it was, so a -1 field is stored beside the time of saving.
-  out += ",\"LastDailyPlay\":" + std::to_string(LastDailyPlay()) + "}";
+  out += ",\"LastDailyPlay\":" + std::to_string(LastDailyPlayAt(now)) + "}";
   return out;
 }
 
@@ -147,7 +147,7 @@ void UserData::Load() {
 void UserData::Save() {
   std::error_code error;
   std::filesystem::create_directories(DataFolder::Path(), error);
-  DataUtils::SaveFile(Path(), uData.ToJson() + "\n");
+  DataUtils::SaveFile(Path(), uData.ToJson(localNow()) + "\n");
 }
 
 }  // namespace Mahjong

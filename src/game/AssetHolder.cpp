@@ -23,12 +23,9 @@ AssetHolder::AssetHolder(Audio& audio, Assets& art) : assets(art) {
   gong = Load("gong");
   popUpShow = Load("popUpShow");
   for (int i = 0; i < 3; ++i) Star[size_t(i)] = Load("Star_" + std::to_string(i + 1));
-  Instance = this;
 }
 
-AssetHolder::~AssetHolder() {
-  if (Instance == this) Instance = nullptr;
-}
+AssetHolder::~AssetHolder() = default;
 
 void AssetHolder::Play(std::string_view sound) {
   const std::pair<std::string_view, const std::shared_ptr<SoundClip>*> table[] = {

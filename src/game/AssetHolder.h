@@ -1,5 +1,5 @@
 #pragma once
-// The shared sound table of play and the pack and level icons; one per scene, reachable as Instance.
+// The shared sound table of play and the pack and level icons; one per scene, owned by the game manager.
 #include <array>
 #include <map>
 #include <memory>
@@ -26,8 +26,6 @@ class AssetHolder {
   ~AssetHolder();
   AssetHolder(const AssetHolder&) = delete;
   AssetHolder& operator=(const AssetHolder&) = delete;
-
-  static inline AssetHolder* Instance = nullptr;
 
   // Plays one of the sounds by its field name ("select", "stuck", "Star_1", ...); unknown names and a
   // missing clip play nothing. Counted even when silent, for tests.

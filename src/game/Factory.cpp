@@ -4,19 +4,15 @@
 
 namespace Mahjong {
 
-Factory::Factory(Scene& s, GameObject& p)
-    : tileTemplate(TileAssetHolder::BuildTemplate), scene(s), parent(p) {
-  instance = this;
-}
+Factory::Factory(Scene& s, GameObject& p, TileLook& l)
+    : tileTemplate(TileAssetHolder::BuildTemplate), scene(s), parent(p), look(l) {}
 
-Factory::~Factory() {
-  if (instance == this) instance = nullptr;
-}
+Factory::~Factory() = default;
 
 std::unique_ptr<TileView> Factory::CreateView() {
   GameObject& object = tileTemplate.Instantiate(scene, &parent);
   object.SetActive(false);
-  return std::make_unique<TileAssetHolder>(object);
+  return std::make_unique<TileAssetHolder>(object, look);
 }
 
 std::unique_ptr<Tile> Factory::CreateTile(int gridX, int gridY, int layer, int width, int height, int type,

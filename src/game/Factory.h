@@ -1,22 +1,22 @@
 #pragma once
-// Makes tiles with views for the tile pool: one per scene, registered as the static instance.
+// Makes tiles with views for the tile pool: one per scene, owned by the game manager.
 #include <memory>
 
 #include "board/PoolController.h"
 #include "board/Tile.h"
 #include "engine/Scene.h"
+#include "game/TileLook.h"
 
 namespace Mahjong {
 
 class Factory {
  public:
-  // Tile objects are created under parent (the board's root).
-  Factory(Scene& scene, GameObject& parent);
+  // Tile objects are created under parent (the board's root); their views draw and raise with `look`
+  // (which outlives them).
+  Factory(Scene& scene, GameObject& parent, TileLook& look);
   ~Factory();
   Factory(const Factory&) = delete;
   Factory& operator=(const Factory&) = delete;
-
-  static inline Factory* instance = nullptr;
 
   std::unique_ptr<Tile> CreateTile(int gridX, int gridY, int layer, int width, int height, int type,
                                    ObjectiveType objective, BlockerType blocker, PowerupType powerup,
@@ -31,6 +31,7 @@ class Factory {
  private:
   Scene& scene;
   GameObject& parent;
+  TileLook& look;
 };
 
 }  // namespace Mahjong

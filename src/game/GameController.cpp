@@ -49,7 +49,7 @@ Vector2 GameController::TweenData::get(float t) const {
   return {p.x, p.y};
 }
 
-GameController::GameController(Scene& s, Scheduler& sch) : scene(s), scheduler(sch) {
+GameController::GameController(Scene& s, Scheduler& sch, TileLook* l) : scene(s), scheduler(sch), look(l) {
   root = &scene.Create("GameController");
   SelectSpriteRender = &scene.Create("SelectMarker", root);
   SpriteRenderer& marker = SelectSpriteRender->AddSpriteRenderer();
@@ -60,8 +60,8 @@ GameController::GameController(Scene& s, Scheduler& sch) : scene(s), scheduler(s
 GameController::~GameController() {
   for (Scheduler::RoutineId id : routines)
     if (scheduler.IsRunning(id)) scheduler.Stop(id);
-  if (selectHandle) PlayEvents::SelectTile.Remove(selectHandle);
-  if (deselectHandle) PlayEvents::DeSelectTile.Remove(deselectHandle);
+  if (look && selectHandle) look->events.SelectTile.Remove(selectHandle);
+  if (look && deselectHandle) look->events.DeSelectTile.Remove(deselectHandle);
   StopCamMovement();
   // Tweens outlive frames: none of them may call back into a controller that is gone.
   Tweens::Kill(this);
@@ -88,20 +88,18 @@ void GameController::StartRoutine(Routine routine) {
 
 void GameController::Play(std::string_view sound) {
   if (isTest) return;
-  if (playSound)
-    playSound(sound);
-  else if (AssetHolder::Instance)
-    AssetHolder::Instance->Play(sound);
+  if (playSound) playSound(sound);
 }
 
 void GameController::Init() {
   core.costs = PlayCosts::From(GameConfig::Asset());
   InitCamera();
   SelectSpriteRender->SetActive(false);
-  selectHandle = PlayEvents::SelectTile.Add([this](GameObject* parent) {
+  if (!look) return;
+  selectHandle = look->events.SelectTile.Add([this](GameObject* parent) {
     if (parent) SelectTile(*parent);
   });
-  deselectHandle = PlayEvents::DeSelectTile.Add([this] { DeSelectTile(); });
+  deselectHandle = look->events.DeSelectTile.Add([this] { DeSelectTile(); });
 }
 
 void GameController::Setup(TileController& tileCtrl, int maxLayer, PlayInfo* playInfo,
@@ -142,8 +140,8 @@ void GameController::UpdateOverlay() {
 
 void GameController::FitBadges() {
   const float pixelsPerUnit = cam ? cam->PixelsPerUnit() : 0;
-  if (!tileController || pixelsPerUnit == TileAssetHolder::badgePixelsPerUnit) return;
-  TileAssetHolder::badgePixelsPerUnit = pixelsPerUnit;
+  if (!tileController || !look || pixelsPerUnit == look->badgePixelsPerUnit) return;
+  look->badgePixelsPerUnit = pixelsPerUnit;
   for (Tile* t : tileController->GetTiles())
     if (t->objectiveType == ObjectiveType::CharmeleonTile)
       if (auto* holder = dynamic_cast<TileAssetHolder*>(t->View())) holder->FitBadge(pixelsPerUnit);
@@ -228,7 +226,7 @@ void GameController::DeSelectTile() {
 }
 
 void GameController::OnSkinChange() {
-  SelectSpriteRender->GetSpriteRenderer()->sprite = TileSkin::Selected;
+  SelectSpriteRender->GetSpriteRenderer()->sprite = look ? look->skin.Selected : nullptr;
 }
 
 void GameController::CheckCurrentTile() {
@@ -245,7 +243,7 @@ void GameController::CheckCurrentTile() {
 
 void GameController::ClearCurrentTile() {
   currentTile = nullptr;
-  PlayEvents::DeSelectTile.Raise();
+  if (look) look->events.DeSelectTile.Raise();
   OnSelectionChange.Raise(nullptr);
 }
 
@@ -282,7 +280,7 @@ void GameController::ActiveatePath() {
 
 std::shared_ptr<Sprite> GameController::LastTileSprite() const {
   const TileData* last = tileController ? tileController->LastRemovedTile() : nullptr;
-  return last ? TileSkin::GetSprite(last->type, ObjectiveType::None) : nullptr;
+  return last && look ? look->skin.GetSprite(last->type, ObjectiveType::None) : nullptr;
 }
 
 void GameController::UpdatePlayInfoPanelUITile() {
@@ -308,7 +306,7 @@ void GameController::AnimateMatch(Tile* tile1, Tile* tile2, bool isAutoDestroy, 
   Tile* right = tile1Right ? tile1 : tile2;
   const Vector3 center = (left->Pos() + right->Pos()) * 0.5f;
   if (isWin) IsBlock(true);
-  auto lastTileSprite = TileSkin::GetSprite(right->type, ObjectiveType::None);
+  auto lastTileSprite = look ? look->skin.GetSprite(right->type, ObjectiveType::None) : nullptr;
 
   const auto paths = getTweenData(left->Pos(), right->Pos());
   auto swing = Tweens::Value(0, 1, 0.35f, [left, right, paths](float t) {

@@ -14,6 +14,7 @@
 #include "engine/core/Event.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Tween.h"
+#include "game/TileLook.h"
 #include "play/PlayCore.h"
 #include "solver/BotController.h"
 
@@ -63,7 +64,8 @@ class GameController {
     Vector2 get(float t) const;
   };
 
-  GameController(Scene& scene, Scheduler& scheduler);
+  // `look` (the board's skin and tile events; none: no marker or faces) outlives the controller.
+  GameController(Scene& scene, Scheduler& scheduler, TileLook* look = nullptr);
   ~GameController();
   GameController(const GameController&) = delete;
   GameController& operator=(const GameController&) = delete;
@@ -173,7 +175,7 @@ class GameController {
   std::function<void()> OnTileClick;
   // Raised after the selection changed (the tile or none); for the player's help and tests.
   Event<Tile*> OnSelectionChange;
-  // Sounds go here (AssetHolder by default); isTest silences them.
+  // Sounds go here (the game manager's AssetHolder; none: silent); isTest silences them.
   std::function<void(std::string_view)> playSound;
 
  private:
@@ -195,6 +197,7 @@ class GameController {
 
   Scene& scene;
   Scheduler& scheduler;
+  TileLook* look;
   GameObject* root = nullptr;
   std::vector<std::uint64_t> routines;
   std::uint64_t selectHandle = 0, deselectHandle = 0;

@@ -58,7 +58,7 @@ GameManager::~GameManager() {
   if (tileController) tileController->Clear(true);
   tileController.reset();
   poolController.reset();
-  TileSkin::Unload();
+  tileLook.skin.Unload();
 }
 
 void GameManager::StartRoutine(Routine routine) {
@@ -80,7 +80,7 @@ void GameManager::Init() {
   shuffleManager = std::make_unique<ShuffleManager>(
       app.Routines(), [this](std::string_view sound) { assetHolder->Play(sound); });
   poolController = std::make_unique<PoolController>(true, false);
-  factory = std::make_unique<Factory>(scene, *boardRoot);
+  factory = std::make_unique<Factory>(scene, *boardRoot, tileLook);
   factory->Attach(*poolController);
   boardController = std::make_unique<BoardController>(Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
   tileController = std::make_unique<TileController>(*boardController, *poolController);
@@ -88,19 +88,19 @@ void GameManager::Init() {
   effectPool = std::make_unique<EffectPool>(scene, effects, app.GetAssets());
   skinManager = std::make_unique<SkinManager>(glow, app.GetAssets());
 
-  gameController = std::make_unique<GameController>(scene, app.Routines());
+  gameController = std::make_unique<GameController>(scene, app.Routines(), &tileLook);
   gameController->userData = userData;
   gameController->fxPool = effectPool.get();
+  gameController->playSound = [this](std::string_view sound) { assetHolder->Play(sound); };
   gameController->Init();
   gameController->userInput.isBlocked = [this] { return blockShown || gameController->BlockShown(); };
 
   const int skin = userData ? userData->uData.currentSkin : 0;
-  if (TileSkin::Current() != skin) TileSkin::RefreshData(skin);
+  if (tileLook.skin.Current() != skin) tileLook.skin.RefreshData(skin);
   gameController->OnSkinChange();
   skinManager->SetSkin(skin);
 
-  auto_hint_Interval = auto_hint_Interval_time;
-  auto_hint_time = AutoHintDelay();
+  ResetAutoHintTime();
   AddActions();
   updateHandle = app.AddUpdate([this](float dt) { MUpdate(dt); });
 }
@@ -185,7 +185,7 @@ void GameManager::Setup(PlayInfo& info, const StarInfo& stars, int pack, int map
     // The skin's glow sits behind the middle of the board.
     skinManager->glowRoot->localPosition = {(left + right) / 2, (top + bottom) / 2, 20};
   }
-  TileAssetHolder::fenceDir = mapData.fenceDir;
+  tileLook.fenceDir = mapData.fenceDir;
   app.GetAssets().UnloadUnusedAssets();
   setupRoutine = app.Routines().Start(SetupSequence(resume), [](std::exception_ptr error) {
     try {
@@ -204,7 +204,7 @@ Routine GameManager::SetupSequence(bool resume) {
   co_await NextFrame();
   const bool deal = !resume && PlayCore::NeedsDeal(mapData);
   co_await BoardRoutines::GenMapAsync(mapData, *tileController, boardController.get(), poolController.get(),
-                                      deal, TileSkin::DealFaces());
+                                      deal, tileLook.skin.DealFaces());
   if (resume) {
     // The saved entries go onto the fresh stack with the most recent on top.
     std::optional<SavedState> state = std::move(resumeState);
@@ -232,7 +232,7 @@ Routine GameManager::SetupSequence(bool resume) {
   UpdateFreeTiles();
   if (isShowHintTut) {
     isShowHintTut = false;
-    auto_hint_time = 0.5f;
+    gameController->core.auto_hint_time = 0.5f;
   }
   OnPlayStart.Raise();
   // The place holds this level from now on.
@@ -278,7 +278,7 @@ void GameManager::Clear() {
 }
 
 void GameManager::UpdateSkin(int id) {
-  if (TileSkin::Current() != id) TileSkin::RefreshData(id);
+  if (tileLook.skin.Current() != id) tileLook.skin.RefreshData(id);
   gameController->OnSkinChange();
   skinManager->SetSkin(id);
   tileController->UpdateSkin(id);
@@ -287,7 +287,7 @@ void GameManager::UpdateSkin(int id) {
 
 void GameManager::UpdateFreeTiles() {
   const bool show = !userData || userData->uData.isShowFreeTiles;
-  TileAssetHolder::showFreeTiles = show;
+  tileLook.showFreeTiles = show;
   if (show)
     tileController->ShowFreeTile();
   else
@@ -295,12 +295,11 @@ void GameManager::UpdateFreeTiles() {
 }
 
 void GameManager::ResetAutoHintTime() {
-  auto_hint_time = AutoHintDelay();
-  autoHintRounds = 0;
+  gameController->core.ResetAutoHintTime(AutoHintDelay());
 }
 
 void GameManager::AutoHint() {
-  ShowHint();
+  gameController->ActivateHintHelp(false);
 }
 
 void GameManager::MUpdate(float deltaTime) {
@@ -321,21 +320,9 @@ void GameManager::MUpdate(float deltaTime) {
     app.WakeWithin(SecondsToNextClockChange(playInfo->CurrentScore(), *starInfo));
   if (screenUpdate) screenUpdate();
   // The automatic hint waits while tiles move, and rests after a few rounds nobody answered.
-  if (!IsInteractive() || autoHintRounds >= AutoHintRounds) return;
-  if (auto_hint_time > 0) {
-    auto_hint_time -= deltaTime;
-    if (auto_hint_time > 0) return app.WakeWithin(auto_hint_time);
-  } else if (auto_hint_Interval > 0) {
-    auto_hint_Interval -= deltaTime;
-    return app.WakeWithin(std::max(0.f, auto_hint_Interval));
-  }
-  auto_hint_Interval = auto_hint_Interval_time;
-  ++autoHintRounds;
-  ShowHint();
-}
-
-bool GameManager::ShowHint() {
-  return gameController->ActivateHintHelp(false);
+  if (!IsInteractive()) return;
+  if (core.AutoHintDue(deltaTime)) return AutoHint();
+  if (const double wait = core.SecondsToAutoHint(); wait < DBL_MAX) app.WakeWithin(wait);
 }
 
 void GameManager::Charged(float cost) {
@@ -368,13 +355,12 @@ void GameManager::ActivateShuffleHelp() {
   // When no deal can win the board (with a small board's highest tile moved to the ground, if that is
   // what the re-deal would do), nothing is dealt and nothing charged.
   PlayCore& core = gameController->core;
-  if (!core.CanRedeal(mapData)) return NoMoreMoves();
+  if (!core.StartRedeal(mapData)) return NoMoreMoves();
   Pause();
   shuffling = true;
   // What to save should the game be left while the board is a scratch board of the re-deal.
   beforeShuffle = Snapshot(*tileController);
   beforeShuffleUndo = tileController->RemoveTiles();
-  core.Charge(core.costs.shuffleCost);
   Charged(core.costs.shuffleCost);
   StartRoutine([](GameManager* self) -> Routine {
     std::function<Routine()> redeal = [self] { return self->Redeal(); };
@@ -388,7 +374,7 @@ void GameManager::ActivateShuffleHelp() {
     std::function<void()> clear = [self] { self->gameController->ClearCurrentTile(); };
     co_await self->shuffleManager->Shuffle(*self->tileController, std::move(redeal), std::move(done),
                                            std::move(clear));
-    if (!self->lastRedeal.winnable) co_return self->NoMoreMoves();
+    if (!self->gameController->core.EndRedeal(self->lastRedeal)) co_return self->NoMoreMoves();
     self->gameController->CheckVerdict();
   }(this));
 }

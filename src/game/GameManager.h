@@ -104,6 +104,8 @@ class GameManager {
   static constexpr float HintShowSeconds = PlayCore::HintShowSeconds;
 
   // ---- Scene
+  // The board's skin, settings and tile events, shared by the views and the controller (it outlives both).
+  TileLook tileLook;
   GameObject* block = nullptr;
   GameObject* worldCanvas = nullptr;
   std::unique_ptr<GameController> gameController;
@@ -119,13 +121,11 @@ class GameManager {
   GameObject* boardRoot = nullptr;
   int layer = 0;
   bool isShowHintTut = false;
-  float auto_hint_time = 15;
-  static constexpr float auto_hint_Interval_time = 3.0f;
-  float auto_hint_Interval = 3;
-  // Automatic hints shown in a row without a tap or a help in between; after AutoHintRounds they rest
-  // until the player acts, so a game left alone stops shaking tiles (and waking the frame loop).
-  int autoHintRounds = 0;
-  static constexpr int AutoHintRounds = 1;
+  // The automatic hint's wait is the core's (auto_hint_time, auto_hint_Interval, autoHintRounds): after
+  // AutoHintRounds hints in a row without a tap or a help in between it rests until the player acts, so a
+  // game left alone stops shaking tiles (and waking the frame loop).
+  static constexpr float auto_hint_Interval_time = PlayCore::auto_hint_Interval_time;
+  static constexpr int AutoHintRounds = PlayCore::AutoHintRounds;
   // Seconds of play until the clock's text or its stars change with `left` seconds left (infinity at 0),
   // a little past the change; the frame loop sleeps until then.
   static double SecondsToNextClockChange(float left, const StarInfo& stars) {
@@ -161,10 +161,10 @@ class GameManager {
   // frame and held: not read in the middle of play, and not dropped and read again level after level
   // (the graphics memory holds).
   Routine ReadArtAhead();
+  // The faces dealt again on a worker while the shuffle animation plays.
   Routine Redeal();
   // A cost the core took off the clock: shown, and saved with the next write.
   void Charged(float cost);
-  bool ShowHint();
   // No arrangement wins: pause and tell.
   void NoMoreMoves();
   // The state to save now, as one line, or "" while there is none to save.

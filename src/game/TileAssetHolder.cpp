@@ -53,7 +53,8 @@ void TileAssetHolder::BuildTemplate(GameObject& tile) {
   Renderer(art, "Chameleon", MarkZ);
 }
 
-TileAssetHolder::TileAssetHolder(GameObject& tileObject) : tileTransform(&tileObject) {
+TileAssetHolder::TileAssetHolder(GameObject& tileObject, TileLook& look)
+    : look(look), tileTransform(&tileObject) {
   artTransform = tileObject.Find("Art");
   viewRenderer = RendererOf(*artTransform, "Face");
   shadow = RendererOf(*artTransform, "Shadow");
@@ -101,7 +102,7 @@ void TileAssetHolder::RefreshTransform(const Tile& tile) {
                                   Utils::GetTilePosY(tile.gridY, float(tile.height)),
                                   -float(tile.gridL) - tile.gridX * 0.01f + tile.gridY * 0.01f};
   Setup(Utils::GetLayerOffset(tile.gridL));
-  FitBadge(badgePixelsPerUnit);
+  FitBadge(look.badgePixelsPerUnit);
 }
 
 void TileAssetHolder::Refresh(const Tile& tile) {
@@ -110,17 +111,17 @@ void TileAssetHolder::Refresh(const Tile& tile) {
   artTransform->localRotation = 0;
   artTransform->localScale = {1, 1, 1};
   artTransform->localPosition = artRest;
-  faceTint = TileSkin::NormalColor;
+  faceTint = look.skin.NormalColor;
   for (SpriteRenderer* r : Renderers()) {
     Tweens::Kill(r);
     r->color = Color::White();
   }
   viewRenderer->color = faceTint;
-  shadow->sprite = TileSkin::Shadow;
+  shadow->sprite = look.skin.Shadow;
   shadow->enabled = shadow->sprite != nullptr;
 
   // The face: animals and the fence show their objective face, everything else its type.
-  viewRenderer->sprite = TileSkin::GetSprite(tile.type, tile.objectiveType, fenceDir);
+  viewRenderer->sprite = look.skin.GetSprite(tile.type, tile.objectiveType, look.fenceDir);
   viewRenderer->enabled = viewRenderer->sprite && tile.blockerType != BlockerType::Hidden && tile.IsUp();
 
   // Overlays from the tile's flags and sides, so a reused tile never keeps a stale one.
@@ -164,7 +165,7 @@ void TileAssetHolder::Refresh(const Tile& tile) {
   }
   if (tile.objectiveType == ObjectiveType::CharmeleonTile) {
     Enable(chameleonRenderer, TileSkin::Overlay("chameleon"));
-    FitBadge(badgePixelsPerUnit);
+    FitBadge(look.badgePixelsPerUnit);
   }
 }
 
@@ -194,28 +195,28 @@ void TileAssetHolder::Hide() {
 void TileAssetHolder::Select(ObjectiveType) {
   if (isSelected) return;
   Tweens::Kill(viewRenderer);
-  viewRenderer->color = TileSkin::SelectedColor;
+  viewRenderer->color = look.skin.SelectedColor;
   isSelected = true;
-  PlayEvents::SelectTile.Raise(artTransform);
+  look.events.SelectTile.Raise(artTransform);
 }
 
 void TileAssetHolder::Deselect(ObjectiveType) {
   if (!isSelected) return;
   Tweens::Kill(viewRenderer);
-  viewRenderer->color = TileSkin::NormalColor;
+  viewRenderer->color = look.skin.NormalColor;
   isSelected = false;
-  PlayEvents::DeSelectTile.Raise();
+  look.events.DeSelectTile.Raise();
 }
 
 void TileAssetHolder::TooggleBlockView(bool isblock) {
-  const Color target = isblock ? TileSkin::BlockedColor : TileSkin::NormalColor;
+  const Color target = isblock ? look.skin.BlockedColor : look.skin.NormalColor;
   if (viewRenderer->color == target) return;
   Tweens::Kill(viewRenderer);
   SceneTweens::Color(*viewRenderer, target, 0.3f);
 }
 
 void TileAssetHolder::ToggleBlockView(bool isBlock) {
-  TooggleBlockView(showFreeTiles && isBlock);
+  TooggleBlockView(look.showFreeTiles && isBlock);
 }
 
 void TileAssetHolder::ToggleView(bool show) {

@@ -8,13 +8,15 @@
 #include "board/TileView.h"
 #include "engine/Scene.h"
 #include "engine/core/Tween.h"
+#include "game/TileLook.h"
 
 namespace Mahjong {
 
 class TileAssetHolder : public TileView {
  public:
   // tileObject is an instance of the tile template; its child "Art" carries the renderers.
-  explicit TileAssetHolder(GameObject& tileObject);
+  // `look` gives the skin and the board's settings and hears of the selection (it outlives the view).
+  TileAssetHolder(GameObject& tileObject, TileLook& look);
   ~TileAssetHolder() override;
 
   // Fills an object with the children a tile view expects (the tile template's builder).
@@ -60,16 +62,10 @@ class TileAssetHolder : public TileView {
   void FitBadge(float pixelsPerUnit);
   // The badge's width on screen in pixels at that zoom, as fitted.
   float BadgePixels(float pixelsPerUnit) const;
-  static inline float badgePixelsPerUnit = 0;  // the camera's at the last fitting; 0: not yet known
 
   // Drawing order of every renderer of the tile (the face's order; the rest follow it).
   void SortingOrder(int order);
   int SortingOrder() const { return viewRenderer->sortingOrder; }
-
-  // Whether the free-tile highlighting is on (the player's setting); the game sets it.
-  static inline bool showFreeTiles = true;
-  // The fence's door side of the level in play, for its face.
-  static inline Direction fenceDir = Direction::Left;
 
   SpriteRenderer* viewRenderer = nullptr;
   SpriteRenderer* shadow = nullptr;
@@ -86,6 +82,7 @@ class TileAssetHolder : public TileView {
   GameObject* frozenEffect = nullptr;
   std::array<GameObject*, 4> normalWrapEffect{};
   GameObject* upgradeWrapEffect = nullptr;
+  TileLook& look;
   GameObject* tileTransform = nullptr;
   bool isSelected = false;
 

@@ -85,7 +85,7 @@ void TileSkin::RefreshData(int id) {
   current = id;
 }
 
-std::shared_ptr<Sprite> TileSkin::GetSprite(int type, ObjectiveType objectiveType, Direction fenceDir) {
+std::shared_ptr<Sprite> TileSkin::GetSprite(int type, ObjectiveType objectiveType, Direction fenceDir) const {
   int key = type;
   switch (objectiveType) {
     case ObjectiveType::None:

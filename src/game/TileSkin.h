@@ -37,35 +37,36 @@ struct ArtConfig {
   void Init(Assets& assets);
 };
 
-// The current skin's tables.
+// The tables of one board's skin (a member of its TileLook).
 struct TileSkin {
   // Makes skin id current (loading it once).
-  static void RefreshData(int id);
+  void RefreshData(int id);
   // The face of a tile: an animal shows its objective face, the fence its door side, everything
   // else (the chameleon too) the face of its type. Null when the skin has no such face.
-  static std::shared_ptr<Sprite> GetSprite(int type, ObjectiveType objectiveType,
-                                           Direction fenceDir = Direction::Left);
+  std::shared_ptr<Sprite> GetSprite(int type, ObjectiveType objectiveType,
+                                    Direction fenceDir = Direction::Left) const;
   // A blocker overlay of "Tiles/Overlays" ("back", "hidden", "frozen", "wrap_left", ...).
   static std::shared_ptr<Sprite> Overlay(std::string_view name);
   // The atlas of the overlays' art, to read ahead of a level with blockers.
   static constexpr std::string_view OverlayAtlas = "Tiles/Overlays";
   // Forgets every loaded skin (before the renderer goes away).
-  static void Unload();
+  void Unload();
 
-  static int MaxNormalTile() { return maxNormalTile; }
+  int MaxNormalTile() const { return maxNormalTile; }
   // The faces a deal draws from: the plain faces of the skin loaded last, the dealer's full range before
   // any skin was loaded.
-  static int DealFaces() { return maxNormalTile > 0 ? maxNormalTile : Config::MaxTileType; }
-  static int Current() { return current; }
+  int DealFaces() const { return maxNormalTile > 0 ? maxNormalTile : Config::MaxTileType; }
+  int Current() const { return current; }
 
-  static inline std::map<int, std::shared_ptr<Sprite>> tileDict;
-  static inline std::shared_ptr<Sprite> BgSample, Shadow, Selected;
-  static inline Color SelectedColor, BlockedColor, NormalColor;
-  static inline std::map<int, ArtConfig> ArtConfigDict;
+  std::map<int, std::shared_ptr<Sprite>> tileDict;
+  std::shared_ptr<Sprite> BgSample, Shadow, Selected;
+  Color SelectedColor, BlockedColor, NormalColor;
+  // Every skin loaded so far, kept for as long as its owner.
+  std::map<int, ArtConfig> ArtConfigDict;
 
  private:
-  static inline int maxNormalTile = 0;
-  static inline int current = -1;
+  int maxNormalTile = 0;
+  int current = -1;
 };
 
 }  // namespace Mahjong

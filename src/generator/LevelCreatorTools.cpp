@@ -74,27 +74,28 @@ GameOutcome PlayGame(GameBoard& b, const MapData& mapData, int length, int faces
                      std::uint64_t seed, Stop stop) {
   GameOutcome out;
   const GameSeeds seeds(seed);
-  b.map.tiles.assign(mapData.tiles.begin(), mapData.tiles.end());
   FlatSolver& flat = *b.flat;
   if (b.flatTest != test) {
     b.flatTest = 0;  // a layout that does not fit leaves the board unbuilt
+    b.map.tiles.assign(mapData.tiles.begin(), mapData.tiles.end());
     flat.Build(b.map.tiles.data(), length, mapData.fenceDir, mapData.playMode);
     b.flatTest = test;
   }
-  TileData* tiles = b.map.tiles.data();
+  // The deals stay in the dealer: the game's boards are all flat, no description is written.
+  const int* dealt = flat.dealer.Faces();
   bool solved = false;
   for (int group = 0; group < LevelCreator::MaxDealGroups && !solved; ++group) {
     for (int deal = 1; deal <= LevelCreator::DealGroup && !solved; ++deal) {
       if (stop()) return out;
-      flat.dealer.QuickDeal(tiles, faces);
-      flat.board.Reset(tiles);
+      flat.dealer.QuickDeal(faces);
+      flat.board.ResetFaces(dealt);
       solved = deal < LevelCreator::DealGroup ? flat.bot.PlaySmart(flat.board) : flat.board.IsWin();
     }
   }
   out.played = true;
   out.solvable = solved;
   if (solved) {
-    flat.board.Reset(tiles);
+    flat.board.ResetFaces(dealt);
     out.won = flat.bot.PlayDump(flat.board, out.moves);
     out.tiles = length - flat.board.State().tilesLeft;
   }

@@ -17,8 +17,7 @@ HeadlessLevel::HeadlessLevel(PlayCosts costs)
 void HeadlessLevel::Setup(MapData map, const StarInfo& starInfo) {
   level = std::move(map);
   stars.emplace(starInfo);
-  won = noMoreMoves = false;
-  redeals = 0;
+  won = false;
   tiles.Clear(true);
   info.Clear();
   GameUtils::GenMapCore(level, tiles, nullptr, &pool, PlayCore::NeedsDeal(level), faces);
@@ -27,49 +26,40 @@ void HeadlessLevel::Setup(MapData map, const StarInfo& starInfo) {
   info.CurrentScore(stars->maxPoint);
   info.Countdown(0, *stars);
   core.Setup(tiles, &info, &*stars);
+  Acted();
   // A board dealt or saved without a free pair is re-dealt before the player is stuck on it.
   Answer(core.CheckVerdict());
 }
 
 TapOutcome HeadlessLevel::Tap(Tile* tile) {
+  Acted();
   TapOutcome outcome = core.Tap(tile);
   Answer(core.Apply(outcome));
   return outcome;
 }
 
 void HeadlessLevel::Answer(Verdict verdict) {
-  // A re-deal hands back a board it found winnable, so a second one in a row is rare; a few bound it.
-  for (int round = 0; round < 4 && verdict == Verdict::NoMoves; ++round) {
-    if (!Shuffle()) return;
-    verdict = core.CheckVerdict();
-  }
-  if (verdict == Verdict::Won) won = true;
+  if (core.Answer(verdict, level) == Verdict::Won) won = true;
+}
+
+bool HeadlessLevel::Hint() {
+  Acted();
+  return core.Hint(true);
 }
 
 bool HeadlessLevel::Undo() {
+  Acted();
   std::vector<Tile*> restored;
-  if (noMoreMoves) core.Resume();
-  if (!core.Undo(restored)) return false;
-  noMoreMoves = false;
-  return true;
+  return core.Undo(restored);
 }
 
 bool HeadlessLevel::Shuffle() {
-  if (won) return false;
-  if (!core.CanRedeal(level)) {
-    noMoreMoves = true;
-    core.IsOver(true);
-    return false;
-  }
-  ++redeals;
-  const GameUtils::Redeal redeal = core.Shuffle(level);
-  if (!redeal.winnable) {
-    noMoreMoves = true;
-    core.IsOver(true);
-    return false;
-  }
-  core.Resume();
-  return true;
+  return !won && core.Redeal(level);
+}
+
+void HeadlessLevel::Tick(float dt) {
+  core.Tick(dt);
+  if (core.AutoHintDue(dt)) core.Hint(false);
 }
 
 std::string HeadlessLevel::AutoPlay(int maxMoves) {
@@ -81,7 +71,7 @@ std::string HeadlessLevel::AutoPlay(int maxMoves) {
                        why);
   };
   while (!won) {
-    if (noMoreMoves || moves >= maxMoves) return stuck("");
+    if (core.NoMoreMoves() || moves >= maxMoves) return stuck("");
     // Each move starts from no selection.
     if (core.currentTile) Tap(core.currentTile);
     Tile *a = nullptr, *b = nullptr;

@@ -23,21 +23,23 @@ class HeadlessLevel {
   // Builds the board of a level as play does (a level written without faces is dealt), sets the clock to
   // the stars' maxPoint, and re-deals a board with no free pair.
   void Setup(MapData level, const StarInfo& stars);
-  // A tap on a tile, its consequences played out, and the game's answer to the verdict: a stuck board is
-  // re-dealt for shuffleCost, or ends play when no deal can win it.
+  // A tap on a tile (or on empty space: null), its consequences played out, and the game's answer to the
+  // verdict: a stuck board is re-dealt for shuffleCost, or ends play when no deal can win it.
   TapOutcome Tap(Tile* tile);
   // The board's tile at an origin, or null.
   Tile* At(int x, int y, int l = 0) const { return tiles.FindTileAt(x, y, l); }
   // Paid help as the buttons give it (the board is always settled here).
-  bool Hint() { return core.Hint(true); }
+  bool Hint();
   bool Undo();
   // The paid re-deal; false (nothing charged) when no deal can win the board.
   bool Shuffle();
+  // Seconds of play: the clock, and the automatic hint shown when it is due.
+  void Tick(float dt);
 
   bool IsWon() const { return won; }
   // No deal can win the board: play stopped (an undo may still go on).
-  bool IsNoMoreMoves() const { return noMoreMoves; }
-  int Redeals() const { return redeals; }
+  bool IsNoMoreMoves() const { return core.NoMoreMoves(); }
+  int Redeals() const { return core.Redeals(); }
 
   // Plays the level to its end with the smart player's moves, as the game's automatic player does, and
   // gives its report: "level: won in N moves, T s left, S stars", or "level: stuck ...".
@@ -45,6 +47,8 @@ class HeadlessLevel {
 
   // The faces a deal draws from (the skin's plain faces in play).
   int faces = Config::MaxTileType;
+  // The automatic hint's wait after the player's last act (the remote configuration's in play).
+  float autoHintDelay = 15;
   BoardController board;
   PoolController pool;
   TileController tiles;
@@ -56,8 +60,9 @@ class HeadlessLevel {
  private:
   // After a move: a won board is over, a stuck one re-dealt (or play stopped).
   void Answer(Verdict verdict);
-  bool won = false, noMoreMoves = false;
-  int redeals = 0;
+  // The player acted: the automatic hint waits again.
+  void Acted() { core.ResetAutoHintTime(autoHintDelay); }
+  bool won = false;
 };
 
 }  // namespace Mahjong

@@ -25,15 +25,16 @@ void PlayCore::Setup(TileController& t, PlayInfo* playInfo, const StarInfo* star
   tiles = &t;
   info = playInfo;
   stars = starInfo;
-  matches = 0;
+  matches = redeals = 0;
   started = false;
   ClearHint();
+  autoHintRounds = 0;
   Reset();
 }
 
 void PlayCore::Reset() {
   currentTile = nullptr;
-  isOver = false;
+  isOver = noMoreMoves = false;
 }
 
 bool PlayCore::NeedsDeal(const MapData& level) {
@@ -300,23 +301,76 @@ bool PlayCore::HintShowing() const {
 }
 
 bool PlayCore::Undo(std::vector<Tile*>& restored, bool paid) {
-  if (isOver || !tiles) return false;
+  if ((isOver && !noMoreMoves) || !tiles) return false;
   if (!tiles->Undo(restored)) return false;
   if (paid) {
     started = true;
     Charge(costs.undoCost);
   }
+  // A board no deal could win has a move again.
+  if (std::exchange(noMoreMoves, false)) isOver = false;
   return true;
+}
+
+void PlayCore::ResetAutoHintTime(float delay) {
+  auto_hint_time = delay;
+  autoHintRounds = 0;
+}
+
+bool PlayCore::AutoHintDue(float dt) {
+  if (autoHintRounds >= AutoHintRounds) return false;
+  if (auto_hint_time > 0) {
+    auto_hint_time -= dt;
+    if (auto_hint_time > 0) return false;
+  } else if (auto_hint_Interval > 0) {
+    auto_hint_Interval -= dt;
+    return false;
+  }
+  auto_hint_Interval = auto_hint_Interval_time;
+  ++autoHintRounds;
+  return true;
+}
+
+double PlayCore::SecondsToAutoHint() const {
+  if (autoHintRounds >= AutoHintRounds) return std::numeric_limits<double>::infinity();
+  return auto_hint_time > 0 ? auto_hint_time : std::max(0.f, auto_hint_Interval);
 }
 
 bool PlayCore::CanRedeal(const MapData& level) const {
   return GameUtils::AnyArrangementWins(*tiles, level) != ProofVerdict::Unsolvable;
 }
 
-GameUtils::Redeal PlayCore::Shuffle(MapData& level, bool paid) {
+bool PlayCore::StartRedeal(const MapData& level, bool paid) {
+  if (!CanRedeal(level)) {
+    noMoreMoves = isOver = true;
+    return false;
+  }
+  ++redeals;
   if (paid) Charge(costs.shuffleCost);
   currentTile = nullptr;
-  return GameUtils::ShuffleNow(level, *tiles);
+  return true;
+}
+
+bool PlayCore::EndRedeal(const GameUtils::Redeal& redeal) {
+  if (!redeal.winnable) {
+    noMoreMoves = isOver = true;
+    return false;
+  }
+  Resume();
+  return true;
+}
+
+bool PlayCore::Redeal(MapData& level, bool paid) {
+  return StartRedeal(level, paid) && EndRedeal(GameUtils::ShuffleNow(level, *tiles));
+}
+
+Verdict PlayCore::Answer(Verdict verdict, MapData& level) {
+  // A re-deal hands back a board it found winnable, so a second one in a row is rare; a few bound it.
+  for (int round = 0; round < 4 && verdict == Verdict::NoMoves; ++round) {
+    if (!Redeal(level)) return Verdict::NoMoves;
+    verdict = CheckVerdict();
+  }
+  return verdict;
 }
 
 }  // namespace Mahjong

@@ -3,6 +3,7 @@
 // match and of the chains it sets off, the clock with its gains and costs, the paid help and the verdict.
 // The game's controller and manager animate what it answers; the tests, the automatic player and the
 // tools drive it directly, where Apply plays a tap's consequences out at once.
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,8 +54,9 @@ enum class Verdict { None, Won, NoMoves };
 
 class PlayCore {
  public:
-  // A level set up on the board: no selection, the clock not started, not over. The clock and stars are
-  // those of info and stars when given (the tool's hand play has none).
+  // A level set up on the board: no selection, the clock not started, not over, the automatic hint's
+  // wait not started. The clock and stars are those of info and stars when given (the tool's hand play
+  // has none).
   void Setup(TileController& tiles, PlayInfo* info = nullptr, const StarInfo* stars = nullptr);
   // The selection and the flags only (play resumes, a new board of the same level).
   void Reset();
@@ -139,13 +141,43 @@ class PlayCore {
   }
   static constexpr float HintShowSeconds = 2.1f;
   // Undo of the last removal: the tiles come back (restored), undoCost is paid and the clock starts when
-  // paid. False when there is nothing to undo or the level is over.
+  // paid. False when there is nothing to undo or the level is over; a board no deal can win takes undo
+  // (play goes on from the board undone).
   bool Undo(std::vector<Tile*>& restored, bool paid = true);
+
+  // ---- The automatic hint
+  // After auto_hint_time seconds of play with no tap or help (ResetAutoHintTime) a free hint is due, then
+  // again every auto_hint_Interval_time seconds, AutoHintRounds in a row; then it rests until the player
+  // acts, so a game left alone goes still.
+  void ResetAutoHintTime(float delay);
+  // A step of its wait while the board takes taps: true when a hint is due now (shown with Hint(false)).
+  bool AutoHintDue(float dt);
+  // Seconds until the automatic hint is due; infinity while it rests.
+  double SecondsToAutoHint() const;
+  float auto_hint_time = 15;
+  static constexpr float auto_hint_Interval_time = 3.0f;
+  float auto_hint_Interval = auto_hint_Interval_time;
+  int autoHintRounds = 0;
+  static constexpr int AutoHintRounds = 1;
+
+  // ---- The re-deal (a stuck board, or the shuffle help)
   // Whether a re-deal can help: no, when no arrangement of the faces left wins.
   bool CanRedeal(const MapData& level) const;
-  // The paid re-deal at once: shuffleCost, then the faces dealt again (GameUtils::ShuffleNow). The selection
-  // is let go.
-  GameUtils::Redeal Shuffle(MapData& level, bool paid = true);
+  // Before the faces are dealt again: false when no deal can win the board (nothing is charged, play stops:
+  // NoMoreMoves); else shuffleCost is paid (when paid) and the selection let go.
+  bool StartRedeal(const MapData& level, bool paid = true);
+  // After the deal: false when it found no winning deal either (play stops: NoMoreMoves); else play goes
+  // on and the new board is to get its verdict.
+  bool EndRedeal(const GameUtils::Redeal& redeal);
+  // The re-deal at once (GameUtils::ShuffleNow between the two): whether play goes on.
+  bool Redeal(MapData& level, bool paid = true);
+  // The game's answer to a verdict on a settled board, at once: a stuck board is re-dealt until it has a
+  // move (a few rounds at most) or no deal can win it. The verdict left: None (play goes on), Won, or
+  // NoMoves (NoMoreMoves).
+  Verdict Answer(Verdict verdict, MapData& level);
+  // No deal can win the board: play stopped until a move is undone or the level set up again.
+  bool NoMoreMoves() const { return noMoreMoves; }
+  int Redeals() const { return redeals; }
 
   Tile* currentTile = nullptr;  // the selection
   PlayCosts costs;
@@ -163,8 +195,8 @@ class PlayCore {
   const StarInfo* stars = nullptr;
   std::vector<Tile*> hintTiles;
   float hintShowing = 0;
-  int matches = 0;
-  bool isOver = false, started = false;
+  int matches = 0, redeals = 0;
+  bool isOver = false, started = false, noMoreMoves = false;
 };
 
 }  // namespace Mahjong

@@ -11,18 +11,14 @@
 
 namespace Mahjong {
 
-namespace {
-
-AdsManager* instance = nullptr;
-bool commandLineDisabled = false;
-
-}  // namespace
-
-AdsManager::AdsManager(Scheduler& scheduler, std::unique_ptr<AdsProvider> provider)
-    : scheduler(scheduler), provider(std::move(provider)), alive(std::make_shared<bool>(true)) {
-  if (instance) throw std::logic_error("AdsManager: there is one already");
+AdsManager::AdsManager(Scheduler& scheduler, std::unique_ptr<AdsProvider> provider,
+                       const RemoteConfigManager& remote, bool commandLineDisabled)
+    : scheduler(scheduler),
+      provider(std::move(provider)),
+      remote(remote),
+      commandLineDisabled(commandLineDisabled),
+      alive(std::make_shared<bool>(true)) {
   if (!this->provider) throw std::invalid_argument("AdsManager: no advertising provider");
-  instance = this;
   if (!Enabled()) {
     spdlog::info("ads: advertising is off");
     return;
@@ -48,11 +44,6 @@ void AdsManager::Start() {
 AdsManager::~AdsManager() {
   if (retryCall) scheduler.Cancel(retryCall);
   alive.reset();
-  if (instance == this) instance = nullptr;
-}
-
-AdsManager* AdsManager::Instance() {
-  return instance;
 }
 
 void AdsManager::SetCommandLineDisabled(bool disabled) {
@@ -66,11 +57,10 @@ void AdsManager::SetEnabledSetting(bool enabled) {
 }
 
 void AdsManager::Changed() {
-  if (!instance) return;
   if (Enabled()) {
-    instance->Start();
+    Start();
   } else {
-    instance->HideBanner();
+    HideBanner();
   }
 }
 
@@ -78,7 +68,7 @@ bool AdsManager::EnabledSetting() {
   return Preferences::GetInt(EnabledKey, 1) != 0;
 }
 
-bool AdsManager::Enabled() {
+bool AdsManager::Enabled() const {
   return !commandLineDisabled && EnabledSetting();
 }
 
@@ -109,12 +99,12 @@ void AdsManager::ShowInterstitial(std::function<void()> callBack, int packID, in
     return;
   }
   CallBack = std::move(callBack);
-  if (!Enabled() || (packID == 1 && mapID < RemoteConfigManager::config_inter_ad_start) ||
+  if (!Enabled() || (packID == 1 && mapID < remote.config_inter_ad_start) ||
       !provider->IsInterstitialLoaded()) {
     Complete();
     return;
   }
-  const int interval = Preferences::GetInt(IntervalKey, RemoteConfigManager::InterAdInterval);
+  const int interval = Preferences::GetInt(IntervalKey, remote.InterAdInterval);
   const int count = Preferences::GetInt(CountKey, 0);
   if (count < interval) {
     StoreInt(CountKey, count + 1);

@@ -1,9 +1,9 @@
 #pragma once
 // The advertising wrapper the game talks to: interstitial opportunities between levels, the banner that
-// takes turns with the help panel, and the banner's height for layouts. One instance (Instance()); a
-// second one is refused. Advertising can be turned off by the player's setting (the preference
-// "AdsEnabled", 1 by default) or the command line's --no-ads; then no advertisement is loaded or shown
-// and every opportunity completes at once.
+// takes turns with the help panel, and the banner's height for layouts. The platform's services own
+// it and hand it to the application. Advertising can be turned off by the player's setting (the
+// preference "AdsEnabled", 1 by default) or the command line's --no-ads; then no advertisement is loaded
+// or shown and every opportunity completes at once.
 #include <functional>
 #include <memory>
 #include <string_view>
@@ -12,6 +12,8 @@
 #include "services/AdsProvider.h"
 
 namespace Mahjong {
+
+class RemoteConfigManager;
 
 class AdsManager {
  public:
@@ -22,23 +24,23 @@ class AdsManager {
   static constexpr float RetryAfterFailSeconds = 5;
   static constexpr float ReferenceScreenHeight = 1920;
 
-  // `scheduler` runs the delayed requests (the frame loop's); the provider draws and loads.
-  AdsManager(Scheduler& scheduler, std::unique_ptr<AdsProvider> provider);
+  // `scheduler` runs the delayed requests (the frame loop's); the provider draws and loads; `remote`
+  // gives the intervals at the time of each opportunity (it outlives the manager); `commandLineDisabled`
+  // is the command line's --no-ads.
+  AdsManager(Scheduler& scheduler, std::unique_ptr<AdsProvider> provider, const RemoteConfigManager& remote,
+             bool commandLineDisabled = false);
   ~AdsManager();
   AdsManager(const AdsManager&) = delete;
   AdsManager& operator=(const AdsManager&) = delete;
 
-  // The live instance, or null.
-  static AdsManager* Instance();
-
   // ---- Turning advertising off
-  // The command line's --no-ads (set before the manager is created, or at any time).
-  static void SetCommandLineDisabled(bool disabled);
+  // The command line's --no-ads (given to the constructor, or changed at any time).
+  void SetCommandLineDisabled(bool disabled);
   // The player's setting, stored in the preferences.
-  static void SetEnabledSetting(bool enabled);
+  void SetEnabledSetting(bool enabled);
   static bool EnabledSetting();
   // Advertising is on: neither the setting nor the command line turned it off.
-  static bool Enabled();
+  bool Enabled() const;
 
   // ---- What the game calls
   // An interstitial opportunity. CallBack runs exactly once: at once when no advertisement is shown, or
@@ -58,14 +60,16 @@ class AdsManager {
   // Starts the advertising service (once), when advertising is on.
   void Start();
   // Advertising was turned on or off.
-  static void Changed();
+  void Changed();
   void RequestInterstitial();
   void OnInterstitialClosed();
   void Complete();
 
   Scheduler& scheduler;
   std::unique_ptr<AdsProvider> provider;
+  const RemoteConfigManager& remote;
   std::function<void()> CallBack;
+  bool commandLineDisabled;
   bool started = false, initialized = false, showing = false, loading = false;
   Scheduler::CallId retryCall = 0;
   std::shared_ptr<bool> alive;

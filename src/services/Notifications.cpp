@@ -110,10 +110,6 @@ const JsonFields::Table<ScheduledNotification>& Fields() {
   return table;
 }
 
-NotificationService* service = nullptr;
-LocalPushManager* pushInstance = nullptr;
-Event<const Notification&>::Handle receivedHandle = 0;
-
 }  // namespace
 
 // ---- DesktopNotificationService
@@ -220,14 +216,10 @@ int DesktopNotificationService::Poll(SystemTime now) {
 
 // ---- LocalNotification
 
-void LocalNotification::SetService(NotificationService* s) {
-  if (service && receivedHandle) service->onReceived.Remove(receivedHandle);
-  receivedHandle = 0;
-  service = s;
-}
+LocalNotification::LocalNotification(NotificationService* service) : service(service) {}
 
-NotificationService* LocalNotification::Service() {
-  return service;
+LocalNotification::~LocalNotification() {
+  UnregisterEvents();
 }
 
 void LocalNotification::Init(const std::string& id, const std::string& name, const std::string& description) {
@@ -247,13 +239,12 @@ void LocalNotification::NotifyLastNotification(const std::string& id, const std:
 }
 
 void LocalNotification::OnApplicationEnter() {
-  if (LocalPushManager::Instance() && LocalPushManager::Instance()->Inited)
-    NotifyLastNotification(cacheId, cacheName, cacheDes);
+  NotifyLastNotification(cacheId, cacheName, cacheDes);
 }
 
 void LocalNotification::RegisterEvents() {
   if (!service || receivedHandle) return;
-  receivedHandle = service->onReceived.Add([](const Notification& n) {
+  receivedHandle = service->onReceived.Add([this](const Notification& n) {
     if (OnNotificationRecieved.HasListeners()) OnNotificationRecieved.Raise(n);
   });
 }
@@ -293,18 +284,12 @@ void LocalNotification::CancelAllNotifications() {
 
 // ---- LocalPushManager
 
-LocalPushManager::LocalPushManager(Scheduler& scheduler) : scheduler(scheduler) {
-  pushInstance = this;
-}
+LocalPushManager::LocalPushManager(Scheduler& scheduler, NotificationService* service, Clock now)
+    : now(std::move(now)), scheduler(scheduler), notification(service) {}
 
 LocalPushManager::~LocalPushManager() {
   OnDisable();
   if (initCall) scheduler.Cancel(initCall);
-  if (pushInstance == this) pushInstance = nullptr;
-}
-
-LocalPushManager* LocalPushManager::Instance() {
-  return pushInstance;
 }
 
 void LocalPushManager::Start() {
@@ -316,26 +301,26 @@ void LocalPushManager::Start() {
 }
 
 void LocalPushManager::OnEnable() {
-  LocalNotification::RegisterEvents();
+  notification.RegisterEvents();
 }
 
 void LocalPushManager::OnDisable() {
-  if (openedHandle) LocalNotification::OnNotificationOpened.Remove(openedHandle);
+  if (openedHandle) notification.OnNotificationOpened.Remove(openedHandle);
   openedHandle = 0;
-  LocalNotification::UnregisterEvents();
+  notification.UnregisterEvents();
 }
 
 void LocalPushManager::Init() {
   if (Inited) return;
   Inited = true;
   openedHandle =
-      LocalNotification::OnNotificationOpened.Add([this](const Notification& n) { onNotificationOpened(n); });
-  LocalNotification::Init(notificationChannel, "Default Channel", "Generic notifications");
-  LocalNotification::CancelAllNotifications();
+      notification.OnNotificationOpened.Add([this](const Notification& n) { onNotificationOpened(n); });
+  notification.Init(notificationChannel, "Default Channel", "Generic notifications");
+  notification.CancelAllNotifications();
 }
 
 void LocalPushManager::onNotificationOpened(const Notification& n) {
-  LocalNotification::CancelDisplayedNotification(n.id);
+  notification.CancelDisplayedNotification(n.id);
 }
 
 void LocalPushManager::OnPause(bool paused) {
@@ -343,9 +328,9 @@ void LocalPushManager::OnPause(bool paused) {
     OnAppQuit();
     return;
   }
-  LocalNotification::OnApplicationEnter();
+  if (Inited) notification.OnApplicationEnter();
   NotifiInThisSession = false;
-  LocalNotification::CancelAllNotifications();
+  notification.CancelAllNotifications();
 }
 
 void LocalPushManager::OnAppQuit() {
@@ -358,7 +343,7 @@ void LocalPushManager::CreateDailyNotifications() {
   const SystemTime t = NextEvening(now());
   const std::string text =
       notiStrings.empty() ? std::string() : notiStrings[random.Next(int(notiStrings.size()))];
-  LocalNotification::CreateNotification(NotificationId, notificationTitle, text, t, "");
+  notification.CreateNotification(NotificationId, notificationTitle, text, t, "");
 }
 
 SystemTime LocalPushManager::NextEvening(SystemTime present) {

@@ -1,7 +1,7 @@
 #pragma once
 // The daily reminder: while the game is in the background one notification invites the player back
-// every evening at 19:00. LocalPushManager decides when to schedule and cancel; LocalNotification is the
-// static wrapper over the platform's NotificationService.
+// every evening at 19:00. LocalPushManager decides when to schedule and cancel; LocalNotification, which
+// it owns, is the wrapper over the platform's NotificationService.
 //
 // On the desktop the schedule is kept in the data folder ("notifications.json"); while the game is still
 // running (minimised) at the fire time, the notification is raised through the desktop's notification
@@ -93,41 +93,56 @@ class DesktopNotificationService : public NotificationService {
   std::vector<int> displayed;
 };
 
-struct LocalNotification {
-  static inline Event<const Notification&> OnNotificationOpened;
-  static inline Event<const Notification&> OnNotificationRecieved;
-  static inline std::string currentChannel;
-  static inline std::string cacheId, cacheName, cacheDes;
-  static inline bool GrantedPermission = false;
+// The platform's service as the reminder uses it. Belongs to one LocalPushManager; without a service
+// nothing is scheduled.
+class LocalNotification {
+ public:
+  // `service` is not owned and outlives this (null: none).
+  explicit LocalNotification(NotificationService* service);
+  ~LocalNotification();
+  LocalNotification(const LocalNotification&) = delete;
+  LocalNotification& operator=(const LocalNotification&) = delete;
 
-  // The platform's service (not owned); nothing is scheduled without one.
-  static void SetService(NotificationService* service);
-  static NotificationService* Service();
+  Event<const Notification&> OnNotificationOpened;
+  Event<const Notification&> OnNotificationRecieved;
+  std::string currentChannel;
+  std::string cacheId, cacheName, cacheDes;
+  bool GrantedPermission = false;
 
-  static void Init(const std::string& id, const std::string& name, const std::string& description);
-  static void NotifyLastNotification(const std::string& id, const std::string& name,
-                                     const std::string& description);
-  static void OnApplicationEnter();
-  static void RegisterEvents();
-  static void UnregisterEvents();
-  static void CreateNotification(int id, const std::string& title, const std::string& content,
-                                 SystemTime pushTime, const std::string& data);
-  static void CancelDisplayedNotification(int id);
-  static void CancelNotification(int id);
-  static void CancelAllNotifications();
+  NotificationService* Service() const { return service; }
+
+  void Init(const std::string& id, const std::string& name, const std::string& description);
+  void NotifyLastNotification(const std::string& id, const std::string& name, const std::string& description);
+  // The application came back: the channel set up by Init is registered again.
+  void OnApplicationEnter();
+  void RegisterEvents();
+  void UnregisterEvents();
+  void CreateNotification(int id, const std::string& title, const std::string& content, SystemTime pushTime,
+                          const std::string& data);
+  void CancelDisplayedNotification(int id);
+  void CancelNotification(int id);
+  void CancelAllNotifications();
+
+ private:
+  NotificationService* service;
+  Event<const Notification&>::Handle receivedHandle = 0;
 };
 
 class LocalPushManager {
  public:
   static constexpr int NotificationId = 1;
 
-  // Becomes Instance; `scheduler` runs the set-up one second after Start.
-  explicit LocalPushManager(Scheduler& scheduler);
+  using Clock = std::function<SystemTime()>;
+  static SystemTime SystemNow() { return std::chrono::system_clock::now(); }
+
+  // `scheduler` runs the set-up one second after Start; `service` is the platform's (not owned, null:
+  // none); `now` is the clock the evening is counted from (tests give their own).
+  LocalPushManager(Scheduler& scheduler, NotificationService* service, Clock now = SystemNow);
   ~LocalPushManager();
   LocalPushManager(const LocalPushManager&) = delete;
   LocalPushManager& operator=(const LocalPushManager&) = delete;
 
-  static LocalPushManager* Instance();
+  LocalNotification& Notifications() { return notification; }
 
   bool Inited = false;
   std::vector<std::string> notiStrings = {
@@ -138,7 +153,7 @@ class LocalPushManager {
   };
   std::string notificationChannel = "velmor_Mahjong_channel";
   std::string notificationTitle = "Zandrel";
-  static inline bool NotifiInThisSession = false;
+  bool NotifiInThisSession = false;
 
   // When the manager starts: Init one second later.
   void Start();
@@ -152,12 +167,13 @@ class LocalPushManager {
 
   // 19:00:00 local time today, or tomorrow when `now` is at or after it.
   static SystemTime NextEvening(SystemTime now);
-  // The clock; tests replace it.
-  static inline std::function<SystemTime()> now = [] { return std::chrono::system_clock::now(); };
+  // The clock.
+  const Clock now;
 
  private:
   void onNotificationOpened(const Notification& n);
   Scheduler& scheduler;
+  LocalNotification notification;
   Event<const Notification&>::Handle openedHandle = 0;
   Scheduler::CallId initCall = 0;
   Random random;

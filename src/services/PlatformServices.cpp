@@ -12,19 +12,20 @@ namespace Mahjong {
 
 PlatformServices::PlatformServices(Application& app, const ServiceOptions& options) : app(app) {
   options.Apply();
+  remote = std::make_unique<RemoteConfigManager>(options.remoteConfig);
   notifications = std::make_unique<DesktopNotificationService>();
-  LocalNotification::SetService(notifications.get());
-  push = std::make_unique<LocalPushManager>(app.Routines());
+  push = std::make_unique<LocalPushManager>(app.Routines(), notifications.get());
   push->OnEnable();
   push->Start();
-  ads = std::make_unique<AdsManager>(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()));
+  ads = std::make_unique<AdsManager>(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()),
+                                     *remote, options.noAds);
   review = std::make_unique<ReviewService>(app.Canvas());
 
   update = app.AddUpdate([this](float deltaTime) {
-    RemoteConfigManager::Poll();
+    remote->Poll();
     // The answer arrives on a worker: looked for ten times a second while the loop would sleep. The
     // reminder's poll needs no wake of its own (the loop wakes every few seconds at the latest).
-    if (RemoteConfigManager::Fetching()) this->app.WakeWithin(0.1);
+    if (remote->Fetching()) this->app.WakeWithin(0.1);
     PollReminder(deltaTime);
   });
   pause = app.onPause.Add([this](bool paused) { push->OnPause(paused); });
@@ -41,7 +42,7 @@ void PlatformServices::PollReminder([[maybe_unused]] float deltaTime) {
   sincePoll += deltaTime;
   if (sincePoll >= NotificationPollSeconds) {
     sincePoll = 0;
-    notifications->Poll(LocalPushManager::now());
+    notifications->Poll(push->now());
   }
 #endif
   // A page raises no reminder: a closed one cannot, and an open one is being played. Its schedule is
@@ -55,8 +56,8 @@ PlatformServices::~PlatformServices() {
   review.reset();
   ads.reset();
   push.reset();
-  LocalNotification::SetService(nullptr);
   notifications.reset();
+  remote.reset();
 }
 
 }  // namespace Mahjong

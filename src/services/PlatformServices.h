@@ -1,11 +1,12 @@
 #pragma once
 // The platform's services wired into the frame loop in one place: the command-line flags applied, the
 // house advertisements and the rating card on the interface, the daily reminder with its schedule (raised
-// on the desktop, only recorded and logged in the browser), the remote configuration's poll every frame,
-// and the analytics collector stopped on quit.
+// on the desktop, only recorded and logged in the browser), the remote configuration with its poll every
+// frame, and the analytics collector stopped on quit. It owns each service; the composition root hands
+// them to the application.
 //
-// The start-up order stays with the application: TrackingManager::Init, then RemoteConfigManager::Init
-// or ReloadOldData, and RemoteConfigManager::SafeLock 3 s after the main scene has loaded.
+// The start-up order stays with the application: TrackingManager::Init, then the remote configuration's
+// Init or ReloadOldData, and its SafeLock 3 s after the main scene has loaded.
 #include <memory>
 
 #include "engine/core/Event.h"
@@ -18,6 +19,7 @@ class AdsManager;
 class ReviewService;
 class LocalPushManager;
 class DesktopNotificationService;
+class RemoteConfigManager;
 
 class PlatformServices {
  public:
@@ -27,6 +29,7 @@ class PlatformServices {
   PlatformServices(const PlatformServices&) = delete;
   PlatformServices& operator=(const PlatformServices&) = delete;
 
+  RemoteConfigManager& Remote() const { return *remote; }
   AdsManager& Ads() const { return *ads; }
   ReviewService& Review() const { return *review; }
   LocalPushManager& Push() const { return *push; }
@@ -40,6 +43,7 @@ class PlatformServices {
   void PollReminder(float deltaTime);
 
   Application& app;
+  std::unique_ptr<RemoteConfigManager> remote;
   std::unique_ptr<DesktopNotificationService> notifications;
   std::unique_ptr<LocalPushManager> push;
   std::unique_ptr<AdsManager> ads;

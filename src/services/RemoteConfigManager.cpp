@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "engine/Preferences.h"
 #include "engine/core/JsonFields.h"
@@ -22,7 +23,7 @@ using nlohmann::json;
 // a value must lie in before the game uses it.
 struct KeyInfo {
   std::string_view key;
-  int* field;
+  int RC::*field;
   int startValue;  // at program start
   int registered;  // the default registered by Init
   bool stored;     // kept in the preferences
@@ -49,25 +50,20 @@ const KeyInfo* Find(std::string_view key) {
   return nullptr;
 }
 
-struct State {
-  std::map<std::string, int> defaults;      // registered with the service
-  std::map<std::string, int> activated;     // fetched, checked and activated
-  std::shared_ptr<Http::Exchange> pending;  // the fetch under way
-  std::string commandLine;
-  RC::Limits limits{2, 2.5, 2.8, 64 * 1024};
-};
+}  // namespace
 
-State& S() {
-  static State state;
-  return state;
+RemoteConfigManager::RemoteConfigManager(std::string commandLineAddress)
+    : commandLine(std::move(commandLineAddress)) {}
+
+// A fetch still running is abandoned: its worker finishes on its own and nobody takes the answer.
+RemoteConfigManager::~RemoteConfigManager() = default;
+
+void RemoteConfigManager::Settle(bool ok) {
+  DoneInit = true;
+  if (ok) InitOk = true;
 }
 
-void Settle(bool ok) {
-  RC::DoneInit = true;
-  if (ok) RC::InitOk = true;
-}
-
-void Handle(const Http::Result& result) {
+void RemoteConfigManager::Handle(const Http::Result& result) {
   spdlog::info("remote --  FeetchComplete");
   if (!result.ok) {
     spdlog::warn("remote -- fetch failed: {}", result.error);
@@ -76,7 +72,7 @@ void Handle(const Http::Result& result) {
   }
   std::map<std::string, int> values;
   try {
-    values = RC::ParseBody(result.body);
+    values = ParseBody(result.body);
   } catch (const std::exception& e) {
     spdlog::warn("remote -- fetch failed: {}", e.what());
     Settle(false);
@@ -87,13 +83,11 @@ void Handle(const Http::Result& result) {
     fetched += (fetched.empty() ? "" : ", ") + key + " = " + std::to_string(value);
   spdlog::info("remote -- fetched {}", fetched.empty() ? "no value the game knows" : fetched);
   spdlog::info("remote -- task2  is success");
-  for (auto& [key, value] : values) S().activated[key] = value;
+  for (auto& [key, value] : values) activated[key] = value;
   spdlog::info("remote -- no co vo day ko?");
-  RC::RefrectProperties();
+  RefrectProperties();
   Settle(true);
 }
-
-}  // namespace
 
 std::optional<int> RemoteConfigManager::CheckValue(std::string_view key, const json& value,
                                                    std::string& why) {
@@ -121,7 +115,7 @@ std::optional<int> RemoteConfigManager::CheckValue(std::string_view key, const j
   return static_cast<int>(number);
 }
 
-std::map<std::string, int> RemoteConfigManager::ParseBody(std::string_view body) {
+std::map<std::string, int> RemoteConfigManager::ParseBody(std::string_view body) const {
   json parsed;
   try {
     parsed = json::parse(body.begin(), body.end());
@@ -135,7 +129,7 @@ std::map<std::string, int> RemoteConfigManager::ParseBody(std::string_view body)
     if (auto checked = CheckValue(key, value, why)) {
       values[key] = *checked;
     } else if (!why.empty()) {
-      spdlog::warn("remote -- refused {}; keeping {}", why, *Find(key)->field);
+      spdlog::warn("remote -- refused {}; keeping {}", why, this->*Find(key)->field);
     }
   }
   return values;
@@ -144,10 +138,9 @@ std::map<std::string, int> RemoteConfigManager::ParseBody(std::string_view body)
 void RemoteConfigManager::Init() {
   if (isInit) return;
   isInit = true;
-  State& s = S();
   for (const KeyInfo& k : Keys()) {
-    *k.field = k.registered;
-    s.defaults[std::string(k.key)] = k.registered;
+    this->*k.field = k.registered;
+    defaults[std::string(k.key)] = k.registered;
   }
   spdlog::info("remote -- FetchDataAsync");
   const std::string url = Address();
@@ -164,15 +157,14 @@ void RemoteConfigManager::Init() {
   }
   Http::Request request;
   request.url = url;
-  s.pending = Http::Start(std::move(request), s.limits);
+  pending = Http::Start(std::move(request), limits);
   Poll();  // an exchange that could not even start settles at once
 }
 
 void RemoteConfigManager::Poll() {
-  State& s = S();
-  if (!s.pending || !s.pending->Done()) return;
-  const Http::Result result = s.pending->Take();
-  s.pending.reset();
+  if (!pending || !pending->Done()) return;
+  const Http::Result result = pending->Take();
+  pending.reset();
   try {
     Handle(result);
   } catch (const std::exception& e) {
@@ -180,19 +172,20 @@ void RemoteConfigManager::Poll() {
   }
 }
 
-bool RemoteConfigManager::Fetching() {
-  return S().pending != nullptr;
+bool RemoteConfigManager::Fetching() const {
+  return pending != nullptr;
 }
 
 void RemoteConfigManager::ReloadOldData() {
   for (const KeyInfo& k : Keys()) {
     if (!k.stored) continue;
-    const int stored = Preferences::GetInt(k.key, *k.field);
+    int& field = this->*k.field;
+    const int stored = Preferences::GetInt(k.key, field);
     std::string why;
     if (auto checked = CheckValue(k.key, json(stored), why)) {
-      *k.field = *checked;
+      field = *checked;
     } else {
-      spdlog::warn("remote -- stored {}; keeping {}", why, *k.field);
+      spdlog::warn("remote -- stored {}; keeping {}", why, field);
     }
   }
   DoneInit = true;
@@ -201,41 +194,44 @@ void RemoteConfigManager::ReloadOldData() {
 void RemoteConfigManager::SafeLock() {
   spdlog::info("remote -- SafeLock");
   RefrectProperties();
-  Settle(!S().activated.empty());
+  Settle(!activated.empty());
 }
 
 void RemoteConfigManager::RefrectProperties() {
   spdlog::info("remote -- refreshproperties");
-  const State& s = S();
   for (const KeyInfo& k : Keys()) {
-    auto it = s.activated.find(std::string(k.key));
-    if (it == s.activated.end()) continue;
-    *k.field = it->second;
+    auto it = activated.find(std::string(k.key));
+    if (it == activated.end()) continue;
+    this->*k.field = it->second;
     if (k.stored) StoreInt(k.key, it->second);
   }
 }
 
 void RemoteConfigManager::SetCommandLineAddress(std::string url) {
-  S().commandLine = std::move(url);
+  commandLine = std::move(url);
 }
 
-std::string RemoteConfigManager::Address() {
-  if (!S().commandLine.empty()) return S().commandLine;
+std::string RemoteConfigManager::Address() const {
+  if (!commandLine.empty()) return commandLine;
   if (const char* env = std::getenv(std::string(AddressEnvironment).c_str()); env && *env) return env;
   return Preferences::GetString(AddressPreferenceKey);
 }
 
 void RemoteConfigManager::SetLimits(const Limits& limits) {
-  S().limits = limits;
+  this->limits = limits;
 }
 
-RemoteConfigManager::Limits RemoteConfigManager::GetLimits() {
-  return S().limits;
+RemoteConfigManager::Limits RemoteConfigManager::GetLimits() const {
+  return limits;
 }
 
 void RemoteConfigManager::Reset() {
-  S() = State{};
-  for (const KeyInfo& k : Keys()) *k.field = k.startValue;
+  defaults.clear();
+  activated.clear();
+  pending.reset();
+  commandLine.clear();
+  limits = DefaultLimits();
+  for (const KeyInfo& k : Keys()) this->*k.field = k.startValue;
   isInit = DoneInit = InitOk = false;
 }
 

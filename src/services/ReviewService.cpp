@@ -48,7 +48,8 @@ bool ReviewService::OpenUrlWithDesktop(const std::string& url) {
 #endif
 }
 
-ReviewService::ReviewService(UICanvas& canvas) : canvas(canvas) {}
+ReviewService::ReviewService(UICanvas& canvas, Opener openUrl)
+    : canvas(canvas), openUrl(std::move(openUrl)) {}
 
 ReviewService::~ReviewService() {
   if (card && card->Parent()) card->Parent()->RemoveChild(*card);
@@ -112,8 +113,7 @@ void ReviewService::Answer(ReviewAnswer answer) {
   StoreInt(AnswerKey, static_cast<int>(answer));
   spdlog::info("hide ReviewCard");
   if (answer == ReviewAnswer::Rate) {
-    auto open = openUrl ? openUrl : OpenUrlWithDesktop;
-    if (!open(current.storeUrl)) spdlog::warn("review: could not open {}", current.storeUrl);
+    if (!openUrl || !openUrl(current.storeUrl)) spdlog::warn("review: could not open {}", current.storeUrl);
   }
   if (auto done = std::exchange(answered, nullptr)) done(answer);
 }

@@ -28,8 +28,11 @@ class ReviewService {
     std::string storeUrl;
   };
 
-  // Draws the card on `canvas`.
-  explicit ReviewService(UICanvas& canvas);
+  // How an address is opened: true when it was. The real one is OpenUrlWithDesktop; tests give theirs.
+  using Opener = std::function<bool(const std::string& url)>;
+
+  // Draws the card on `canvas`; "Rate" opens the store page with `openUrl`.
+  explicit ReviewService(UICanvas& canvas, Opener openUrl = OpenUrlWithDesktop);
   ~ReviewService();
 
   // First step: records the request (with the play count it came at); `done` gets true and the info
@@ -43,8 +46,7 @@ class ReviewService {
   UIButton* LaterButton() const { return laterButton; }
 
   // Opens an http(s) address in the desktop's browser without a shell; false when the address is not a
-  // plain http(s) address or no opener could be started. Tests replace it.
-  static inline std::function<bool(const std::string& url)> openUrl;
+  // plain http(s) address or no opener could be started.
   static bool OpenUrlWithDesktop(const std::string& url);
   // Only http:// and https:// addresses without spaces or control characters are opened.
   static bool IsOpenableUrl(std::string_view url);
@@ -53,6 +55,7 @@ class ReviewService {
   void Answer(ReviewAnswer answer);
 
   UICanvas& canvas;
+  const Opener openUrl;
   UIButton* rateButton = nullptr;
   UIButton* laterButton = nullptr;
   class UIElement* card = nullptr;

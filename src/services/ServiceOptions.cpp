@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "services/AdsManager.h"
-#include "services/RemoteConfigManager.h"
 #include "services/TrackingManager.h"
 
 namespace Mahjong {
@@ -17,9 +15,7 @@ void ServiceOptions::AddFlags(CLI::App& app, ServiceOptions& options) {
 }
 
 void ServiceOptions::Apply() const {
-  RemoteConfigManager::SetCommandLineAddress(remoteConfig);
   TrackingManager::SetCommandLineAddress(analytics);
-  AdsManager::SetCommandLineDisabled(noAds);
 }
 
 }  // namespace Mahjong

@@ -14,7 +14,8 @@ struct ServiceOptions {
   bool noAds = false;        // --no-ads
 
   static void AddFlags(CLI::App& app, ServiceOptions& options);
-  // Hands the parsed flags to the services (RemoteConfigManager, TrackingManager, AdsManager).
+  // Hands the collector's address to TrackingManager; the remote configuration's address and --no-ads go
+  // to the services the platform makes.
   void Apply() const;
 };
 

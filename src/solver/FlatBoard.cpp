@@ -275,15 +275,17 @@ void FlatBoard::Rank(FaceOf faceOf) {
   const int n = state.count;
   FlatSlot* slots = state.slots.data();
   unsigned all = 0;  // every face in [0, 64) when the faces' bits together stay below 64
+  // The plain play's bytes in the same pass: unread when the board turns out not to be plain.
+  std::uint8_t* const bytes = faceBytes.data();
   for (int s = 0; s < n; ++s) {
     const int f = faceOf(s);
     slots[s].face = f;
+    bytes[s] = std::uint8_t(f);
     all |= static_cast<unsigned>(f);
   }
   state.smallFaces = all < 64u;
   if (Plain()) {
     // The plain play scans the choosable bits: no tables to keep but the faces.
-    for (int s = 0; s < n; ++s) faceBytes[size_t(s)] = std::uint8_t(slots[s].face);
     derived = true;
     tracked = false;
     return;
@@ -335,6 +337,25 @@ void FlatBoard::Reset(const TileData* tiles, const std::int16_t* indexes) {
 
 void FlatBoard::ResetFaces(const int* faces) {
   ResetWith([faces](int s) { return faces[s]; });
+}
+
+bool FlatBoard::ResetPlainFaces(const int* faces) {
+  if (layout->AnyKinds() || !layout->Merged() || layout->Mode() != PlayMode::Classic) return false;
+  // One pass the compilers turn into vector code: no slot record is written.
+  const int n = layout->Start().count;
+  std::uint8_t* const bytes = faceBytes.data();
+  unsigned all = 0;
+  for (int s = 0; s < n; ++s) {
+    const int f = faces[s];
+    all |= static_cast<unsigned>(f);
+    bytes[s] = std::uint8_t(f);
+  }
+  if (all >= 64u) return false;
+  Copy(layout->Start());
+  state.smallFaces = true;
+  derived = true;
+  tracked = false;
+  return true;
 }
 
 void FlatBoard::Save(FlatState& to) const {

@@ -168,6 +168,10 @@ class FlatBoard {
   // With the faces of tiles[indexes[s]] (a dealer's group), or faces[s].
   void Reset(const TileData* tiles, const std::int16_t* indexes);
   void ResetFaces(const int* faces);
+  // For a board nothing reads but the plain smart play (a dealer's group test, played without onMove):
+  // on a plain layout with every face in [0, 64), back to the start with faces[s] only where that play
+  // reads them, and true; the slots keep the faces they had. Otherwise false, and nothing is done.
+  bool ResetPlainFaces(const int* faces);
   void SetFace(int s, int face) {
     state.slots[size_t(s)].face = face;
     state.smallFaces = state.smallFaces && static_cast<unsigned>(face) < 64u;

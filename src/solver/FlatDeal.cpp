@@ -12,8 +12,10 @@ namespace Mahjong {
 
 namespace {
 
-// Places of the dealer's work list moved in one step.
-constexpr int Chunk = 8;
+// Bytes of the dealer's work list moved in one step: sixteen places of a group of up to 256 tiles, eight
+// of a larger one.
+constexpr int ChunkBytes = 16;
+constexpr int BytePlaces = 256;
 
 }  // namespace
 
@@ -37,6 +39,8 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     }
   }
   grouped = n;
+  tileFaces.resize(size_t(count));
+  for (int i = 0; i < count; ++i) tileFaces[size_t(i)] = tiles[i].type;
   members.clear();
   for (int k = 0; k < GroupCount; ++k) {
     groupAt[size_t(k)] = int(members.size());
@@ -50,10 +54,13 @@ void FlatDealer::Build(const TileData* tiles, int count) {
                              PlayMode::Classic, Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     boards[size_t(k)].Bind(layouts[size_t(k)]);
   }
-  work.assign(2 * size_t(Config::MaxTiles) + Chunk + 1, 0);
+  // The lists have room for the steps that run past their end.
+  smallWork.assign(BytePlaces + 4 * ChunkBytes + 2, 0);
+  work.assign(2 * size_t(Config::MaxTiles) + ChunkBytes + 1, 0);
   placeFaces.assign(size_t(Config::MaxTiles), 0);
   places.resize(size_t(Config::MaxTiles));
   for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
+  for (int i = 0; i < BytePlaces; ++i) smallPlaces[size_t(i)] = std::uint8_t(i);
   // Deals without a skin draw from this many faces: their palette never reallocates.
   palette.reserve(size_t(Config::MaxTileType) + 1);
 }
@@ -64,42 +71,78 @@ std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
 
 void FlatDealer::Refill(int g) {
   const int first = groupAt[size_t(g)], size = groupAt[size_t(g) + 1] - first;
-  std::memcpy(work.data(), places.data(), size_t(size) * sizeof(std::int16_t));
+  if (size <= BytePlaces)
+    std::memcpy(smallWork.data(), smallPlaces.data(), size_t(size));
+  else
+    std::memcpy(work.data(), places.data(), size_t(size) * sizeof(std::int16_t));
   dealing = members.data() + first;
+  dealingSize = size;
   head = 0;
   tail = size;
 }
 
+void FlatDealer::Write(TileData* tiles, int g) {
+  const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
+  const int* const faces = placeFaces.data();
+  const std::int16_t* const tileOf = dealing;
+  if (!tiles) {
+    int* const to = tileFaces.data();
+    for (int p = 0; p < size; ++p) to[tileOf[p]] = faces[p];
+    return;
+  }
+  for (int p = 0; p < size; ++p) tiles[tileOf[p]].type = faces[p];
+}
+
 namespace {
 
-// The work list closes up after the partner, eight places a step: the lists are short, and a library call
+// The work list closes up after the partner, a chunk a step: the lists are short, and a library call
 // costs more than the move. Steps run on past the list's end, where nothing is kept (the list has room for
 // it), as many as the whole list would take: so many steps for so long a list, the same from one pair to
-// the next, is a loop the processor foresees, where the partner's place would be a coin toss.
-void ShiftDown(std::int16_t* w, int n) {
-  for (int i = 0; i < n; i += Chunk) {
-    std::int16_t chunk[Chunk];
+// the next, is a loop the processor foresees, where the partner's place would be a coin toss. A list of
+// bytes moves its first 64 places without a loop at all.
+template <typename Place>
+void ShiftDown(Place* w, int n) {
+  constexpr int step = ChunkBytes / int(sizeof(Place));
+  auto move = [w](int i) {
+    unsigned char chunk[ChunkBytes];
     std::memcpy(chunk, w + i + 1, sizeof chunk);
     std::memcpy(w + i, chunk, sizeof chunk);
+  };
+  int i = 0;
+  if constexpr (sizeof(Place) == 1) {
+    move(0);
+    move(16);
+    move(32);
+    move(48);
+    i = 64;
   }
+  for (; i < n; i += step) move(i);
 }
 
 }  // namespace
 
 template <bool Own, typename Next>
-void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
+void FlatDealer::DealPairs(Next& next, int& remaining) {
+  if (dealingSize <= BytePlaces)
+    DealPairs<Own>(smallWork.data(), next, remaining);
+  else
+    DealPairs<Own>(work.data(), next, remaining);
+}
+
+template <bool Own, typename Place, typename Next>
+void FlatDealer::DealPairs(Place* const w, Next& next, int& remaining) {
   // A copy of the generator does not have to be written back after every draw.
   Random local = *rand;
   Random& random = Own ? local : *rand;
-  std::int16_t* const w = work.data();
-  const std::int16_t* const tileOf = dealing;
+  // The faces go by place only: the descriptions are written once the group is kept (Write).
   int* const faceOf = placeFaces.data();
   int h = head, t = tail, left = remaining;
-  while (left > 0 && h != t) {
+  // A pair a round, or the odd last tile alone, while the count lasts.
+  const int rounds = std::min((std::max(left, 0) + 1) / 2, (t - h + 1) / 2);
+  for (int round = 0; round < rounds; ++round) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
     const int first = w[h++];
     const int face = next(random);
-    tiles[tileOf[first]].type = face;
     faceOf[first] = face;
     left -= 2;
     const int rest = t - h;
@@ -109,7 +152,6 @@ void FlatDealer::DealPairs(TileData* tiles, Next& next, int& remaining) {
     // The rest after the partner closes up behind it.
     ShiftDown(w + h + k, rest);
     --t;
-    tiles[tileOf[partner]].type = face;
     faceOf[partner] = face;
   }
   head = h;
@@ -124,7 +166,8 @@ void FlatDealer::Quick(TileData* tiles, Next next) {
   for (int g = 0; g < GroupCount; ++g) {
     Refill(g);
     int unbounded = 2 * Config::MaxTiles;
-    DealPairs<Own>(tiles, next, unbounded);
+    DealPairs<Own>(next, unbounded);
+    Write(tiles, g);
   }
 }
 
@@ -132,8 +175,19 @@ void FlatDealer::QuickDeal(TileData* tiles, int faces) {
   Quick<true>(tiles, [faces](Random& random) { return random.Next(faces); });
 }
 
+void FlatDealer::QuickDeal(int faces) {
+  QuickDeal(nullptr, faces);
+}
+
 void FlatDealer::QuickDeal(TileData* tiles, const GetType& getType) {
   Quick<false>(tiles, [&getType](Random&) { return getType(); });
+}
+
+bool FlatDealer::Passes(FlatBot& bot, int g) {
+  FlatBoard& board = boards[size_t(g)];
+  // Without a move reporter the smart play of a plain group reads nothing but its faces and freedom.
+  if (bot.onMove || !board.ResetPlainFaces(placeFaces.data())) board.ResetFaces(placeFaces.data());
+  return bot.PlaySmart(board);
 }
 
 template <bool Own, typename Next, typename Reset>
@@ -151,12 +205,14 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
   int failures = 0;
   for (;;) {
     // A group is tested once it is dealt, unless the deal's count runs out first.
-    DealPairs<Own>(tiles, next, remaining);
-    if (remaining <= 0) break;
-    FlatBoard& board = boards[size_t(g)];
-    board.ResetFaces(placeFaces.data());
+    DealPairs<Own>(next, remaining);
+    if (remaining <= 0) {
+      Write(tiles, g);
+      break;
+    }
     const int size = groupAt[size_t(g) + 1] - groupAt[size_t(g)];
-    if (failures > ShuffleUtils::FailureBudget || bot.PlaySmart(board)) {
+    if (failures > ShuffleUtils::FailureBudget || Passes(bot, g)) {
+      Write(tiles, g);
       g = nextGroup(g + 1);
       if (g < 0) break;
       Refill(g);

@@ -30,6 +30,12 @@ class FlatDealer {
   // ShuffleUtils::ShuffleTileType(tiles, total, faces): each pair's type uniform over faces 0 ... faces - 1.
   void QuickDeal(TileData* tiles, int faces);
   void QuickDeal(TileData* tiles, const GetType& getType);
+  // The same deal of the tiles given to Build, kept here (Faces) instead of written into descriptions: a
+  // game that plays its deals on flat boards only needs no descriptions.
+  void QuickDeal(int faces);
+  // The faces of tiles[0, Total()) after the last QuickDeal(faces): the dealt tiles' faces and the
+  // others' as given to Build.
+  const int* Faces() const { return tileFaces.data(); }
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, faces): tested, with a random palette.
   void TestedDeal(FlatBot& bot, TileData* tiles, int faces);
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, getType, resetGetType).
@@ -45,25 +51,36 @@ class FlatDealer {
   void Quick(TileData* tiles, Next next);
   template <bool Own, typename Next, typename Reset>
   void Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset);
-  // Deals pairs of the group being dealt (work[head, tail)) until it is dealt or remaining is spent
-  // (two a pair, as ShuffleUtils counts).
+  // Deals pairs of the group being dealt (its work list's [head, tail)) until it is dealt or remaining is
+  // spent (two a pair, as ShuffleUtils counts), into placeFaces.
   template <bool Own, typename Next>
-  void DealPairs(TileData* tiles, Next& next, int& remaining);
+  void DealPairs(Next& next, int& remaining);
+  template <bool Own, typename Place, typename Next>
+  void DealPairs(Place* work, Next& next, int& remaining);
   void Refill(int g);
+  // Group g, being dealt, written into tiles (without: into tileFaces).
+  void Write(TileData* tiles, int g);
+  // The smart play of group g, just dealt, clears its test board.
+  bool Passes(FlatBot& bot, int g);
 
   int total = 0;
   int grouped = 0;
   std::vector<std::int16_t> members;  // tile indexes, group by group, level order within each
+  std::vector<int> tileFaces;         // by tile index: the deals kept by the dealer
   std::array<int, GroupCount + 1> groupAt{};
   std::array<FlatLayout, GroupCount> layouts;
   std::array<FlatBoard, GroupCount> boards;
-  // The places of the group being dealt (slots of its test board) not dealt yet, in work[head, tail); the
-  // faces dealt to them, by place; the group's tiles by place.
+  // The places of the group being dealt (slots of its test board) not dealt yet, in [head, tail) of its
+  // work list (bytes for a group of up to 256 tiles: twice the places a step); the faces dealt to them,
+  // by place; the group's tiles by place.
+  std::vector<std::uint8_t> smallWork;
   std::vector<std::int16_t> work;
   int head = 0, tail = 0;
   std::vector<int> placeFaces;
   std::vector<std::int16_t> places;  // 0, 1, 2, …: what a work list starts as
+  std::array<std::uint8_t, 256> smallPlaces{};
   const std::int16_t* dealing = nullptr;
+  int dealingSize = 0;
   std::vector<int> palette;
   Random* rand = nullptr;  // this thread's Utils::Rand, during a deal
 };

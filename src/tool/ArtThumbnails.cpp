@@ -115,10 +115,10 @@ fs::path LevelTool::DrawArtThumbnail(const fs::path& level) {
   };
   for (const Painted& p : order) {
     const Tile& t = *p.tile;
-    paint(TileSkin::Shadow, t, Color::White(), {0, 0});
+    paint(tileLook.skin.Shadow, t, Color::White(), {0, 0});
     const bool faceDown = t.blockerType == BlockerType::Flip || t.blockerType == BlockerType::Hidden;
-    const Color tint = t.IsBlock() ? TileSkin::BlockedColor : TileSkin::NormalColor;
-    if (!faceDown) paint(TileSkin::GetSprite(t.type, t.objectiveType, map.fenceDir), t, tint, {0, 0});
+    const Color tint = t.IsBlock() ? tileLook.skin.BlockedColor : tileLook.skin.NormalColor;
+    if (!faceDown) paint(tileLook.skin.GetSprite(t.type, t.objectiveType, map.fenceDir), t, tint, {0, 0});
     for (const auto& overlay : OverlaysOf(t)) paint(overlay, t, tint, {0, 0});
   }
   fs::path out = level;

@@ -79,16 +79,16 @@ LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolL
   GameObject& root = scene.Create("LevelTool");
   boardRoot = &scene.Create("Board", &root);
   GameObject& effects = scene.Create("Effects", &root);
-  if (TileSkin::Current() != 0) TileSkin::RefreshData(0);
+  if (tileLook.skin.Current() != 0) tileLook.skin.RefreshData(0);
   // The tool's deals draw from the faces it shows.
-  creator.faces = TileSkin::DealFaces();
-  factory = std::make_unique<Factory>(scene, *boardRoot);
+  creator.faces = tileLook.skin.DealFaces();
+  factory = std::make_unique<Factory>(scene, *boardRoot, tileLook);
   creator.editPool.withView = true;
   factory->Attach(creator.editPool);
   creator.editTiles.useViewTile = true;
   creator.editTiles.CanSeeFreeTile(true);
   effectPool = std::make_unique<EffectPool>(scene, effects, app.GetAssets());
-  gameController = std::make_unique<GameController>(scene, app.Routines());
+  gameController = std::make_unique<GameController>(scene, app.Routines(), &tileLook);
   gameController->fxPool = effectPool.get();
   gameController->playSound = [](std::string_view) {};
   gameController->Init();
@@ -115,7 +115,7 @@ LevelTool::~LevelTool() {
   Input::SetPointerOverUITest({});
   creator.editTiles.Clear(true);
   creator.editPool.EmptyPool();
-  TileSkin::Unload();
+  tileLook.skin.Unload();
 }
 
 bool LevelTool::Guard(const std::string& what, const std::function<void()>& action) {
@@ -406,9 +406,9 @@ void LevelTool::ApplyLayerLook() {
     if (look == LevelCreator::LayerLook::Reference)
       holder->viewRenderer->color = {0.45f, 0.45f, 0.5f, 0.55f};
     else if (holder->isSelected)
-      holder->viewRenderer->color = TileSkin::SelectedColor;
+      holder->viewRenderer->color = tileLook.skin.SelectedColor;
     else
-      holder->viewRenderer->color = t->IsBlock() ? TileSkin::BlockedColor : TileSkin::NormalColor;
+      holder->viewRenderer->color = t->IsBlock() ? tileLook.skin.BlockedColor : tileLook.skin.NormalColor;
   }
 }
 
@@ -624,7 +624,7 @@ void LevelTool::HandleKeysAndMouse() {
   if (under && creator.LookOf(*under) == LevelCreator::LayerLook::Hidden) under = nullptr;
 
   if (alt && (leftDown || rightDown) && under && under == creator.currentTile) {
-    LevelCreator::StepFace(*under, leftDown ? 1 : -1, std::max(1, TileSkin::MaxNormalTile()));
+    LevelCreator::StepFace(*under, leftDown ? 1 : -1, std::max(1, tileLook.skin.MaxNormalTile()));
     return;
   }
   if (leftDown || (keys && Input::GetKeyDown(SDLK_c))) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "game/TileLook.h"
 #include "generator/LevelBatch.h"
 #include "generator/LevelCreator.h"
 #include "tool/FileChooser.h"
@@ -122,6 +123,9 @@ class LevelTool {
   // Takes a tile off the board by hand (X, Shift-click, Z, the panel's button).
   void RemoveTile(Tile* tile);
 
+  // The board's skin, settings and tile events, shared by the views and the controller (it outlives
+  // both).
+  TileLook tileLook;
   LevelCreator creator;
   std::filesystem::path singleFilePath;
   std::vector<std::filesystem::path> dataList;

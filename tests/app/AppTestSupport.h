@@ -96,15 +96,21 @@ inline std::string GameProgram() {
   return other && *other ? other : MAHJONG_GAME_PROGRAM;
 }
 
-// Runs the real game headless (fixed 60 fps steps) with this data folder and these resources; `scratch`
-// holds its captured output. `prefix` goes before the program on the shell line (variables, timeout).
+// Runs that look at the files and the log a run leaves, not at its pixels, take a small window: the
+// software renderer's cost goes with the window's size (a level autoplayed at 540 x 960 costs five
+// times its run at 180 x 320).
+inline constexpr const char* SmallWindow = "--size 180x320 ";
+
+// Runs the real game headless (fixed steps of `fixedDt` seconds, 60 fps unless told) with this data
+// folder and these resources; `scratch` holds its captured output. `prefix` goes before the program on
+// the shell line (variables, timeout).
 inline Outcome RunGame(const std::filesystem::path& data, const std::filesystem::path& resources,
                        const std::filesystem::path& scratch, const std::string& arguments,
-                       const std::string& prefix = "") {
+                       const std::string& prefix = "", const char* fixedDt = "0.0166667") {
   const std::filesystem::path out = scratch / "out.txt", err = scratch / "err.txt";
   const std::string command = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy MAHJONG_DATA_DIR='" +
                               data.string() + "' MAHJONG_RESOURCES='" + resources.string() + "' " + prefix +
-                              " '" + GameProgram() + "' --fixed-dt 0.0166667 " + arguments + " >'" +
+                              " '" + GameProgram() + "' --fixed-dt " + fixedDt + " " + arguments + " >'" +
                               out.string() + "' 2>'" + err.string() + "'";
   const int status = std::system(command.c_str());
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, ReadText(out), ReadText(err)};

@@ -19,10 +19,12 @@ const fs::path Levels = testing::TestLevels();
 
 using testing::Outcome;
 
-// Window pixels (540 x 960) of the calendar's controls, as in a screenshot.
-constexpr const char* Dec20 = "470 422";
-constexpr const char* PlayButton = "394 700";
-constexpr const char* GiftButton = "448 838";
+// Window pixels of the calendar's controls in a 270 x 480 window (half of a 540 x 960 screenshot's):
+// these runs look at the log and the files, and a quarter of the pixels costs a quarter of the drawing.
+constexpr const char* Window = "--size 270x480 ";
+constexpr const char* Dec20 = "235 211";
+constexpr const char* PlayButton = "197 350";
+constexpr const char* GiftButton = "224 419";
 
 class DailyProgram : public ::testing::Test {
  protected:
@@ -48,7 +50,7 @@ class DailyProgram : public ::testing::Test {
   Outcome RunScript(const std::string& arguments, const std::string& script) {
     const fs::path file = folder / "input.txt";
     std::ofstream(file) << script;
-    return Run(arguments + " --input '" + file.string() + "'");
+    return Run(Window + arguments + " --input '" + file.string() + "'");
   }
   nlohmann::json Prefs() const { return nlohmann::json::parse(testing::ReadText(data / "prefs.json")); }
   nlohmann::json Won() const { return nlohmann::json::parse(Prefs().value("DailyData", std::string("{}"))); }
@@ -69,7 +71,7 @@ TEST_F(DailyProgram, AChosenDayIsPlayedWonAndMarkedAfterARestart) {
   EXPECT_TRUE(Won().empty());
 
   // The next start resumes that day; the automatic player wins it.
-  const Outcome won = Run("--today 2026-12-23 --autoplay");
+  const Outcome won = Run(std::string(testing::SmallWindow) + "--today 2026-12-23 --autoplay");
   ASSERT_EQ(0, won.code) << won.err;
   EXPECT_NE(std::string::npos, won.out.find("level: won")) << won.out;
   EXPECT_NE(std::string::npos, won.err.find("daily 20261220 won")) << won.err;
@@ -77,7 +79,8 @@ TEST_F(DailyProgram, AChosenDayIsPlayedWonAndMarkedAfterARestart) {
             Won());
 
   // A later start keeps the win; today moving on does not change it.
-  const Outcome later = Run("--today 2027-01-02 --open DailyScreen --frames 60");
+  const Outcome later =
+      Run(std::string(testing::SmallWindow) + "--today 2027-01-02 --open DailyScreen --frames 60");
   ASSERT_EQ(0, later.code) << later.err;
   EXPECT_EQ(1u, Won()["2026"]["12"].size());
 }

@@ -158,60 +158,59 @@ class DailyRecord : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Preferences::Reload();
-    Tarvesh::events_list = {};
   }
   void TearDown() override {
-    Tarvesh::events_list = {};
     Preferences::Reload();
     Headless::TearDown();
   }
+  DailyEventsRecord record;
 };
 
 TEST_F(DailyRecord, AWonDayIsStoredInItsOwnForm) {
-  Tarvesh::addEvent(2026, 3, 7, EventObj("", true, 0));
+  record.addEvent(2026, 3, 7, EventObj("", true, 0));
   EXPECT_EQ(R"({"2026":{"3":{"7":[{"mapID":"","isFinish":true,"score":0}]}}})",
             Preferences::GetString(Tarvesh::DataKey));
   // A second win of the day keeps the first record.
-  Tarvesh::addEvent(2026, 3, 7, EventObj("x", false, 9));
-  Tarvesh::addEvent(2026, 12, 31, EventObj("", true, 0));
+  record.addEvent(2026, 3, 7, EventObj("x", false, 9));
+  record.addEvent(2026, 12, 31, EventObj("", true, 0));
   EXPECT_EQ(
       R"({"2026":{"12":{"31":[{"mapID":"","isFinish":true,"score":0}]},"3":{"7":[{"mapID":"","isFinish":true,"score":0}]}}})",
       Preferences::GetString(Tarvesh::DataKey));
-  EXPECT_EQ(2, Tarvesh::GetTotalEventCount());
+  EXPECT_EQ(2, record.GetTotalEventCount());
 
   // Read back after a restart.
   Preferences::Reload();
-  Tarvesh::events_list = {};
-  Tarvesh::LoadData();
-  EXPECT_TRUE(Tarvesh::CheckUnlockEvent("2026", "3", "7"));
-  EXPECT_TRUE(Tarvesh::CheckUnlockEvent(2026, 12, 31));
-  EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2026, 3, 8));
-  EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2026, 4, 7));
-  EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2025, 3, 7));
-  EXPECT_EQ(2, Tarvesh::GetTotalEventCount());
+  record.events_list = {};
+  record.LoadData();
+  EXPECT_TRUE(record.CheckUnlockEvent("2026", "3", "7"));
+  EXPECT_TRUE(record.CheckUnlockEvent(2026, 12, 31));
+  EXPECT_FALSE(record.CheckUnlockEvent(2026, 3, 8));
+  EXPECT_FALSE(record.CheckUnlockEvent(2026, 4, 7));
+  EXPECT_FALSE(record.CheckUnlockEvent(2025, 3, 7));
+  EXPECT_EQ(2, record.GetTotalEventCount());
 }
 
 TEST_F(DailyRecord, ADayCountsByItsEntryAndIsWonByItsFirstRecord) {
   Preferences::SetString(Tarvesh::DataKey, R"({"2026":{"1":{"2":[{"mapID":"a","isFinish":false,"score":3},)"
                                            R"({"mapID":"","isFinish":true,"score":0}],"3":[]}}})");
-  Tarvesh::LoadData();
-  EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2026, 1, 2));
-  EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2026, 1, 3));
-  EXPECT_EQ(1, Tarvesh::GetTotalEventCount());  // the empty day has no entry
+  record.LoadData();
+  EXPECT_FALSE(record.CheckUnlockEvent(2026, 1, 2));
+  EXPECT_FALSE(record.CheckUnlockEvent(2026, 1, 3));
+  EXPECT_EQ(1, record.GetTotalEventCount());  // the empty day has no entry
   // Appending to an empty day gives it its record.
-  Tarvesh::addEvent(2026, 1, 3, EventObj("", true, 0));
-  EXPECT_TRUE(Tarvesh::CheckUnlockEvent(2026, 1, 3));
+  record.addEvent(2026, 1, 3, EventObj("", true, 0));
+  EXPECT_TRUE(record.CheckUnlockEvent(2026, 1, 3));
 }
 
 TEST_F(DailyRecord, AnAbsentOrEmptyValueIsNoWonDay) {
-  Tarvesh::LoadData();
-  EXPECT_EQ(0, Tarvesh::GetTotalEventCount());
+  record.LoadData();
+  EXPECT_EQ(0, record.GetTotalEventCount());
   Preferences::SetString(Tarvesh::DataKey, "");
-  Tarvesh::LoadData();
-  EXPECT_EQ(0, Tarvesh::GetTotalEventCount());
+  record.LoadData();
+  EXPECT_EQ(0, record.GetTotalEventCount());
   Preferences::SetString(Tarvesh::DataKey, "{}");
-  Tarvesh::LoadData();
-  EXPECT_EQ(0, Tarvesh::GetTotalEventCount());
+  record.LoadData();
+  EXPECT_EQ(0, record.GetTotalEventCount());
 }
 
 TEST_F(DailyRecord, ADamagedValueIsNamedAndKeptAside) {
@@ -242,11 +241,11 @@ TEST_F(DailyRecord, ADamagedValueIsNamedAndKeptAside) {
       EXPECT_NE(std::string::npos, std::string(e.what()).find("DailyData")) << e.what();
       EXPECT_NE(std::string::npos, std::string(e.what()).find(c.named)) << e.what();
     }
-    Tarvesh::events_list = {};
-    Tarvesh::addEvent(2020, 1, 1, EventObj("", true, 0));  // what a damaged value must not leave behind
+    record.events_list = {};
+    record.addEvent(2020, 1, 1, EventObj("", true, 0));  // what a damaged value must not leave behind
     Preferences::SetString(Tarvesh::DataKey, c.text);
-    Tarvesh::LoadData();
-    EXPECT_EQ(0, Tarvesh::GetTotalEventCount());
+    record.LoadData();
+    EXPECT_EQ(0, record.GetTotalEventCount());
     EXPECT_EQ(c.text, Preferences::GetString(Tarvesh::DamagedDataKey));
     EXPECT_EQ(c.text, Preferences::GetString(Tarvesh::DataKey));  // reading never writes
   }
@@ -259,7 +258,6 @@ class Daily : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Preferences::Reload();
-    Tarvesh::events_list = {};
     SetNow(At({2026, 12, 23}, 18));
     Open();
     context = std::make_unique<AppContext>(*app);
@@ -270,14 +268,12 @@ class Daily : public testing::Headless {
   void TearDown() override {
     ui.reset();
     context.reset();
-    uData::localNow = LocalNowTicks;
-    Tarvesh::events_list = {};
     Preferences::Reload();
     Headless::TearDown();
   }
   void SetNow(std::int64_t ticks) {
     now = ticks;
-    uData::localNow = [this] { return now; };
+    user.localNow = [this] { return now; };
   }
   // The screen as the controller opens it, with a record of the days played.
   DailyScreen& Show(bool fromWin = false) {
@@ -302,10 +298,13 @@ class Daily : public testing::Headless {
     Tap(*app, testing::CentreOf(button));
     Frames(*app, 2);
   }
+  // Won days added to the stored record, as earlier runs would have left them.
   static void WinDays(CalendarDate from, int count) {
+    DailyEventsRecord record;
+    record.LoadData();
     for (int i = 0; i < count; ++i) {
       const CalendarDate d = Calendar::AddDays(from, -i);
-      Tarvesh::addEvent(d.year, d.month, d.day, EventObj("", true, 0));
+      record.addEvent(d.year, d.month, d.day, EventObj("", true, 0));
     }
   }
 
@@ -390,7 +389,7 @@ TEST_F(Daily, ThreeMonthsBackWhateverTheDayAndHour) {
       ++back;
     }
     EXPECT_EQ(3, back);
-    EXPECT_EQ(-3, Calendar::MonthsBetween(Tarvesh::Today(), grid.currentTime.Date()));
+    EXPECT_EQ(-3, Calendar::MonthsBetween(grid.Today(), grid.currentTime.Date()));
   }
   // A date shown 2 months and 29 days before today still goes back; 3 months and 1 day does not.
   SetNow(At({2026, 12, 30}));
@@ -500,9 +499,9 @@ TEST_F(Daily, AWinIsKeptAcrossAMonthChangeWhileRunning) {
   user.uData.LastDailyPlay(At({2026, 12, 31}, 23, 58));
   DailyScreen& screen = Show();
   SetNow(At({2027, 1, 1}, 0, 3));  // the level took five minutes
-  screen.FinishDaily(user.uData.LastDailyPlay());
-  EXPECT_TRUE(Tarvesh::CheckUnlockEvent(2026, 12, 31));
-  EXPECT_FALSE(Tarvesh::CheckUnlockEvent(2027, 1, 1));
+  screen.FinishDaily(user.LastDailyPlay());
+  EXPECT_TRUE(Grid().CheckUnlockEvent(2026, 12, 31));
+  EXPECT_FALSE(Grid().CheckUnlockEvent(2027, 1, 1));
   // The calendar opens on the month of the day played, its star there; January is reachable.
   Show();
   EXPECT_EQ("DECEMBER", Grid().label_monthPortrait->text);
@@ -526,7 +525,7 @@ TEST_F(Daily, AClockSetBackLocksLaterDaysButKeepsTheirWins) {
   EXPECT_FALSE(CellOfDay(20).start->ActiveSelf());
   TapCell(grid.SlotOf(20));
   EXPECT_EQ(10, grid.currentTime.day);
-  EXPECT_TRUE(Tarvesh::CheckUnlockEvent(2026, 12, 20));
+  EXPECT_TRUE(Grid().CheckUnlockEvent(2026, 12, 20));
   EXPECT_EQ("1 / 30", grid.totalStartMonthPortrait->text);
 
   // A day chosen before the clock went back is not played: today is.
@@ -542,7 +541,7 @@ TEST_F(Daily, AClockSetBackLocksLaterDaysButKeepsTheirWins) {
   SetNow(At({2026, 12, 23}));
   Show();
   EXPECT_TRUE(CellOfDay(20).start->ActiveSelf());
-  EXPECT_EQ(Preferences::GetString(Tarvesh::DataKey), Tarvesh::ToJson(Tarvesh::events_list));
+  EXPECT_EQ(Preferences::GetString(Tarvesh::DataKey), Tarvesh::ToJson(Grid().events_list));
 }
 
 TEST_F(Daily, LeavingAfterAWinStartsTheSelectedDay) {

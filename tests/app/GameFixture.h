@@ -47,8 +47,12 @@ class GameScreen : public Headless {
   }
   // A start of the game, as a player's launch would be.
   void Start() {
-    Open();
-    main = std::make_unique<MainManager>(*app, MainManager::Options{});
+    Open(SmallWindow());
+    Launch();
+  }
+  // The game started on the open window with `options`.
+  void Launch(MainManager::Options options = {}) {
+    main = std::make_unique<MainManager>(*app, std::move(options));
     main->Start();
     WaitForPlay();
   }
@@ -61,6 +65,16 @@ class GameScreen : public Headless {
   void WaitForPlay() {
     for (int i = 0; i < 600 && !main->Game().IsPlaying(); ++i) app->Step();
     ASSERT_TRUE(main->Game().IsPlaying());
+  }
+  // These tests look at the game's state, not its pixels: a quarter of the pixels (the same 9:16 shape)
+  // costs a quarter of the drawing. Screenshots kept for a person (MAHJONG_SCREENS) are taken full size.
+  static RunOptions SmallWindow() {
+    RunOptions options;
+    if (!std::getenv("MAHJONG_SCREENS")) {
+      options.width = 270;
+      options.height = 480;
+    }
+    return options;
   }
   GamePlayScreen& Screen() { return main->Screen(); }
   CommonPopup* Popup() { return dynamic_cast<CommonPopup*>(main->UI().currentPopup); }

@@ -117,7 +117,7 @@ class Navigation : public testing::GameScreen {
     return dynamic_cast<T*>(main->UI().currentPopup);
   }
   void Win(int pack, int map, bool daily, int stars, float left) {
-    main->ShowResult(ResultInfo(pack, map, daily, stars, true, left, main->User().uData.LastDailyPlay()));
+    main->ShowResult(ResultInfo(pack, map, daily, stars, true, left, main->User().LastDailyPlay()));
     Frames(*app, 25);
   }
   // Level 1 won with `stars`, then the result's home button: the level browser, or null.

@@ -29,7 +29,10 @@ class Program : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(folder); }
 
-  Outcome Run(const std::string& arguments) { return testing::RunGame(data, resources, folder, arguments); }
+  // Only the log and the files are looked at.
+  Outcome Run(const std::string& arguments) {
+    return testing::RunGame(data, resources, folder, testing::SmallWindow + arguments);
+  }
   fs::path Saved(const char* name) const { return data / "dat" / name; }
 
   fs::path folder, data, resources;

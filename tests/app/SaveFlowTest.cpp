@@ -17,6 +17,7 @@
 #include "game/AutoPlayer.h"
 #include "services/AdsManager.h"
 #include "services/FakeAds.h"
+#include "services/RemoteConfigManager.h"
 #include "solver/BotController.h"
 
 namespace Mahjong {
@@ -148,7 +149,7 @@ TEST_F(SaveFlow, ADailyDayDoesNotDropThePackLevelInProgress) {
   MatchAPair();
   MatchAPair();
   const int left = Tiles();
-  const CalendarDate today = Calendar::DateOf(uData::localNow());
+  const CalendarDate today = Calendar::DateOf(main->User().localNow());
   main->PlayDaily(0, today);
   Frames(*app, 40);
   WaitForPlay();
@@ -177,7 +178,7 @@ TEST_F(SaveFlow, ADailyDayDoesNotDropThePackLevelInProgress) {
 // until a retry gets it onto the disk.
 TEST_F(SaveFlow, AWinTheDiskRefusesIsToldWithARetryAndKept) {
   ASSERT_TRUE(FileIO::InstallFault("full:1"));
-  main->ShowResult(ResultInfo(1, 1, false, 3, true, 50, main->User().uData.LastDailyPlay()));
+  main->ShowResult(ResultInfo(1, 1, false, 3, true, 50, main->User().LastDailyPlay()));
   CommonPopup* told = Asked("NOT SAVED");
   ASSERT_NE(nullptr, told);
   Shot("save-disk-full-at-the-win");
@@ -208,7 +209,7 @@ TEST_F(SaveFlow, AWinTheDiskRefusesIsToldWithARetryAndKept) {
 // A daily day won, then home: the level browser, whose way out is the calendar, not the finished board.
 TEST_F(SaveFlow, LeavingTheBrowserAfterADailyWinGoesToTheCalendar) {
   main->User().uData.isDaily = true;
-  main->ShowResult(ResultInfo(0, 0, true, 2, true, 30, main->User().uData.LastDailyPlay()));
+  main->ShowResult(ResultInfo(0, 0, true, 2, true, 30, main->User().LastDailyPlay()));
   Frames(*app, 25);
   WinningPopup* won = Current<WinningPopup>();
   ASSERT_NE(nullptr, won);
@@ -226,12 +227,19 @@ TEST_F(SaveFlow, LeavingTheBrowserAfterADailyWinGoesToTheCalendar) {
 
 // Choosing a day is a way between levels like the others: the advertising opportunity comes first.
 TEST_F(SaveFlow, ChoosingADayPassesThroughTheAdvertisingOpportunity) {
+  Stop();
+  Open();
   auto provider = std::make_unique<FakeAdsProvider>();
   FakeAdsProvider& ads = *provider;
-  AdsManager manager(app->Routines(), std::move(provider));
+  RemoteConfigManager remote;
+  AdsManager manager(app->Routines(), std::move(provider), remote);
+  MainManager::Options options;
+  options.ads = &manager;
+  options.remoteConfig = &remote;
+  Launch(std::move(options));
   Frames(*app, 10);
   Preferences::SetInt(AdsManager::IntervalKey, 0);
-  main->PlayDaily(0, Calendar::DateOf(uData::localNow()));
+  main->PlayDaily(0, Calendar::DateOf(main->User().localNow()));
   Frames(*app, 40);
   EXPECT_EQ(1, ads.shows);
   EXPECT_FALSE(Screen().isDaily) << "the day waits for the advertisement";
@@ -239,6 +247,7 @@ TEST_F(SaveFlow, ChoosingADayPassesThroughTheAdvertisingOpportunity) {
   Frames(*app, 40);
   WaitForPlay();
   EXPECT_TRUE(Screen().isDaily);
+  main.reset();  // before the advertising it was given
 }
 
 }  // namespace

@@ -75,18 +75,21 @@ class SaveProgram : public ::testing::Test {
     fs::create_directories(folder);
     return {folder, folder / "data"};
   }
-  // A small window: these runs look at files, not pixels, and the software renderer's cost goes with
-  // the window's size.
-  Outcome Run(const Place& p, const std::string& arguments, const std::string& prefix = "") {
-    return testing::RunGame(p.data, resources, p.folder, "--size 180x320 " + arguments, prefix);
+  // A small window: these runs look at files, not pixels.
+  Outcome Run(const Place& p, const std::string& arguments, const std::string& prefix = "",
+              const char* fixedDt = "0.0166667") {
+    return testing::RunGame(p.data, resources, p.folder, testing::SmallWindow + arguments, prefix, fixedDt);
   }
+  // Steps of 50 ms for runs that count writes and files: the level plays the same moves and makes the
+  // same writes in a third of the frames (a wait of so many frames lasts longer on the clock).
+  static constexpr const char* CoarseSteps = "0.05";
   // The settings of a player on pack 1 level `map`.
   static std::string Settings(int map) {
     uData user;
     user.Reset();
     user.currentMapPlaying = map;
     user.bgmName = "BGM_01_Classic";
-    return user.ToJson() + "\n";
+    return user.ToJson(LocalNowTicks()) + "\n";
   }
 
   // What a start after a stop must show: the level the save on disk belongs to, with as many tiles as
@@ -222,7 +225,8 @@ TEST_F(SaveProgram, DamagedAndSpecialFilesNeverStopTheGame) {
       ::chown(p.folder.c_str(), 65534, 65534);
       prefix += "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
-    outcomes[size_t(i)] = Run(p, std::string("--autoplay ") + c.flags, prefix + "timeout -s KILL 60");
+    outcomes[size_t(i)] =
+        Run(p, std::string("--autoplay ") + c.flags, prefix + "timeout -s KILL 60", CoarseSteps);
   });
   for (size_t i = 0; i < cases.size(); ++i) {
     SCOPED_TRACE(cases[i].name);
@@ -293,8 +297,8 @@ TEST_F(SaveProgram, KillsBeforeEveryWriteLoseAtMostTheMoveInFlight) {
     InParallel(std::min(8, last - first + 1), [&](int i) {
       const int n = first + i;
       const Place p = NewPlace("kill" + std::to_string(n));
-      const Outcome run =
-          Run(p, "--autoplay", "SPDLOG_LEVEL=debug MAHJONG_WRITE_FAULT=kill:" + std::to_string(n));
+      const Outcome run = Run(
+          p, "--autoplay", "SPDLOG_LEVEL=debug MAHJONG_WRITE_FAULT=kill:" + std::to_string(n), CoarseSteps);
       codes[size_t(n)] = run.code;
       logs[size_t(n)] = run.err;
       if (run.code == Killed) CheckRestart(p, run.err);

@@ -19,13 +19,9 @@ constexpr std::int64_t kNow = 639'012'345'678'901'234;  // a fixed "now" for Las
 
 class Settings : public DataFolderTest {
  protected:
-  void SetUp() override {
-    DataFolderTest::SetUp();
-    uData::localNow = [] { return kNow; };
-  }
-  void TearDown() override {
-    uData::localNow = LocalNowTicks;
-    DataFolderTest::TearDown();
+  // Settings on the fixed clock.
+  static UserData Stored() {
+    return UserData([] { return kNow; });
   }
   void WriteData(const std::string& text) {
     std::filesystem::create_directories(Dat());
@@ -38,7 +34,7 @@ class Settings : public DataFolderTest {
 };
 
 TEST_F(Settings, FirstStartDefaultsAndStoredForm) {
-  UserData user;
+  UserData user = Stored();
   user.uData.doShowRate = true;  // Reset leaves these two alone
   user.uData.sessionCount = 4;
   user.Load();
@@ -62,7 +58,7 @@ TEST_F(Settings, FirstStartDefaultsAndStoredForm) {
       R"("doShowRate":true,"sessionCount":4,"currentPackPlaying":1,"currentMapPlaying":1,"isDaily":false,)"
       R"("_LastDailyPlay":-1,"isMoveCamera":true,"isShowFreeTiles":true,"LastDailyPlay":639012345678901234})"
       "\n");
-  UserData again;
+  UserData again = Stored();
   again.Load();
   EXPECT_EQ(again.uData._LastDailyPlay, kNow) << "the property's key is applied after the field's";
   EXPECT_EQ(user.uData._LastDailyPlay, kNow) << "saving read the property";
@@ -70,7 +66,7 @@ TEST_F(Settings, FirstStartDefaultsAndStoredForm) {
 }
 
 TEST_F(Settings, SavedRecordsReadBack) {
-  UserData user;
+  UserData user = Stored();
   user.Load();
   user.uData.currentSkin = 3;
   user.uData.playCount = 41;
@@ -80,7 +76,7 @@ TEST_F(Settings, SavedRecordsReadBack) {
   user.uData.LastDailyPlay(638'000'000'000'000'000);
   user.uData.isShowFreeTiles = false;
   user.Save();
-  UserData again;
+  UserData again = Stored();
   again.Load();
   EXPECT_EQ(again.uData, user.uData);
 }
@@ -102,7 +98,7 @@ TEST_F(Settings, DamagedFilesGiveDefaultsAndAreKeptAside) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all(Dat());
     WriteData(c.text);
-    UserData user;
+    UserData user = Stored();
     user.uData.playCount = 99;
     LogCapture log;
     user.Load();
@@ -119,7 +115,7 @@ TEST_F(Settings, DamagedFilesGiveDefaultsAndAreKeptAside) {
 TEST_F(Settings, MissingKeysTakeNewRecordValuesAndUnknownKeysAreIgnored) {
   WriteData(R"({"playCount":7,"someday":"field","bgmName":null})"
             "\nsecond line is not read");
-  UserData user;
+  UserData user = Stored();
   user.Load();
   EXPECT_EQ(user.uData.playCount, 7);
   EXPECT_FALSE(user.uData.hasSound);
@@ -137,10 +133,10 @@ TEST_F(Settings, MissingKeysTakeNewRecordValuesAndUnknownKeysAreIgnored) {
 
 TEST_F(Settings, LastDailyPlayAndReset) {
   uData d;
-  EXPECT_EQ(d.LastDailyPlay(), kNow) << "reading a -1 stores now";
+  EXPECT_EQ(d.LastDailyPlayAt(kNow), kNow) << "reading a -1 stores now";
   EXPECT_EQ(d._LastDailyPlay, kNow);
   d.LastDailyPlay(5);
-  EXPECT_EQ(d.LastDailyPlay(), 5);
+  EXPECT_EQ(d.LastDailyPlayAt(kNow), 5);
   d.doShowRate = true;
   d.sessionCount = 2;
   d.playCount = 9;

@@ -89,7 +89,7 @@ TEST_F(Play, BadTapsNeverBreakTheSelectionOrStartTwoMatches) {
   // Empty board space and far outside the board.
   int screenTaps = 0;
   manager->OnScreenTap.Add([&screenTaps] { ++screenTaps; });
-  TapWindow(5, 900);
+  TapWindow(5, float(options.height) - 60);
   TapWindow(-50, -50);
   EXPECT_EQ(gc.currentTile, At(0, 0));
   EXPECT_GE(screenTaps, 1);
@@ -181,12 +181,13 @@ TEST_F(Play, TheAutomaticHintWaitsForAPauseAndCostsNothing) {
   EXPECT_FLOAT_EQ(playInfo.CurrentScore(), 90);
   EXPECT_FALSE(manager->IsStartGame());
 
-  // Unanswered, it rests after its round (a game left alone goes still) until the player acts.
-  Frames(6 * 60);
+  // Unanswered, it rests after its round (a game left alone goes still) until the player acts: past the
+  // time a second round would have come and begun to shake (the core's test follows the rest longer).
+  Frames(int((GameManager::auto_hint_Interval_time + 0.3f) * 60));
   EXPECT_EQ(0, Tweens::BusyCount());
-  EXPECT_EQ(GameManager::AutoHintRounds, manager->autoHintRounds);
+  EXPECT_EQ(GameManager::AutoHintRounds, manager->gameController->core.autoHintRounds);
   manager->ResetAutoHintTime();
-  EXPECT_EQ(0, manager->autoHintRounds);
+  EXPECT_EQ(0, manager->gameController->core.autoHintRounds);
   Frames(70);
   EXPECT_GT(Tweens::BusyCount(), 0);
 }

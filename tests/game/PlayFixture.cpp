@@ -19,6 +19,10 @@ void Play::SetUp() {
   Database::Close();
   user.uData.Reset();
   options.fixedDt = 1.f / 60;
+  // The play is looked at through its state: a quarter of the pixels (the same 9:16 shape) costs a
+  // quarter of the drawing. Tests of what the board looks like set their own size.
+  options.width = 270;
+  options.height = 480;
 }
 
 void Play::TearDown() {

@@ -28,22 +28,22 @@ TileAssetHolder& Holder(const Tile* t) {
 
 TEST_F(Play, SkinCountsOnlyPlainFacesAndFindsObjectiveFacesAfterThem) {
   Open(options);
+  TileSkin skins;
   for (int skin = 0; skin < 6; ++skin) {
-    TileSkin::RefreshData(skin);
+    skins.RefreshData(skin);
     SCOPED_TRACE(skin);
-    EXPECT_EQ(TileSkin::MaxNormalTile(), 42);
-    EXPECT_EQ(TileSkin::DealFaces(), 42);  // the dealer deals from the plain faces only
-    EXPECT_EQ(Name(TileSkin::GetSprite(5, ObjectiveType::None)), "1_05");
-    EXPECT_EQ(Name(TileSkin::GetSprite(7, ObjectiveType::CharmeleonTile)), "1_07");
-    EXPECT_EQ(Name(TileSkin::GetSprite(7, ObjectiveType::PandaTile)), "2_0_panda");
-    EXPECT_EQ(Name(TileSkin::GetSprite(7, ObjectiveType::BeaverTile)), "2_8_beaver");
-    EXPECT_EQ(Name(TileSkin::GetSprite(0, ObjectiveType::FenceTile, Direction::Top)), "2_9_fence_1_top");
-    EXPECT_EQ(Name(TileSkin::GetSprite(0, ObjectiveType::FenceTile, Direction::Bottom)),
-              "2_9_fence_3_bottom");
-    EXPECT_EQ(Name(TileSkin::Selected), "0_select");
-    EXPECT_EQ(Name(TileSkin::Shadow), "0_shadow");
+    EXPECT_EQ(skins.MaxNormalTile(), 42);
+    EXPECT_EQ(skins.DealFaces(), 42);  // the dealer deals from the plain faces only
+    EXPECT_EQ(Name(skins.GetSprite(5, ObjectiveType::None)), "1_05");
+    EXPECT_EQ(Name(skins.GetSprite(7, ObjectiveType::CharmeleonTile)), "1_07");
+    EXPECT_EQ(Name(skins.GetSprite(7, ObjectiveType::PandaTile)), "2_0_panda");
+    EXPECT_EQ(Name(skins.GetSprite(7, ObjectiveType::BeaverTile)), "2_8_beaver");
+    EXPECT_EQ(Name(skins.GetSprite(0, ObjectiveType::FenceTile, Direction::Top)), "2_9_fence_1_top");
+    EXPECT_EQ(Name(skins.GetSprite(0, ObjectiveType::FenceTile, Direction::Bottom)), "2_9_fence_3_bottom");
+    EXPECT_EQ(Name(skins.Selected), "0_select");
+    EXPECT_EQ(Name(skins.Shadow), "0_shadow");
   }
-  TileSkin::Unload();
+  skins.Unload();
 }
 
 TEST_F(Play, RefreshShowsTheOverlaysOfTheTilesKindsAndNeverAStaleOne) {
@@ -132,27 +132,27 @@ TEST_F(Play, SelectingTwiceRaisesOneSelectionAndTintsFollowTheHighlightSetting) 
   level.tiles.push_back(Plain(0, 6, 1, 3));  // covers the one below
   Start(level);
   int selections = 0;
-  const auto handle = PlayEvents::SelectTile.Add([&selections](GameObject*) { ++selections; });
+  const auto handle = manager->tileLook.events.SelectTile.Add([&selections](GameObject*) { ++selections; });
   Tile* t = At(0, 0);
   t->Select();
   t->Select();
   EXPECT_EQ(selections, 1);
   t->Deselect();
-  PlayEvents::SelectTile.Remove(handle);
+  manager->tileLook.events.SelectTile.Remove(handle);
 
   TileAssetHolder& below = Holder(At(0, 6));
   EXPECT_TRUE(At(0, 6)->IsBlock());
-  EXPECT_EQ(below.viewRenderer->color, TileSkin::BlockedColor);
+  EXPECT_EQ(below.viewRenderer->color, manager->tileLook.skin.BlockedColor);
   user.uData.isShowFreeTiles = false;
   manager->UpdateFreeTiles();
   Frames(30);
-  EXPECT_EQ(below.viewRenderer->color, TileSkin::NormalColor);
+  EXPECT_EQ(below.viewRenderer->color, manager->tileLook.skin.NormalColor);
   user.uData.isShowFreeTiles = true;
   manager->UpdateFreeTiles();
   Frames(6);  // part of the 0.3 s
-  EXPECT_NE(below.viewRenderer->color, TileSkin::BlockedColor);
+  EXPECT_NE(below.viewRenderer->color, manager->tileLook.skin.BlockedColor);
   Frames(20);
-  EXPECT_EQ(below.viewRenderer->color, TileSkin::BlockedColor);
+  EXPECT_EQ(below.viewRenderer->color, manager->tileLook.skin.BlockedColor);
 }
 
 TEST_F(Play, TilesStandAtTheirGridPlaceWithDepthByLayerAndRow) {

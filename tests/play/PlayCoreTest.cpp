@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 
 #include "PlayBoards.h"
@@ -190,6 +191,53 @@ TEST(PlayCore, AHintStillShowingIsNotShownOrPaidAgain) {
   EXPECT_FALSE(fresh.core.Started());
 }
 
+// A game left alone: the hint after the wait, free; one round, then rest until the player acts; every
+// tap (on empty space too) and every help starts the whole wait again.
+TEST(PlayCore, TheAutomaticHintWaitsForAPauseThenRestsUntilThePlayerActs) {
+  Level level(Row({1, 1, 2, 2, 3, 3}));
+  level.autoHintDelay = 1;
+  level.Tap(nullptr);
+  // Seconds of play with no act, in frames: the hints that began to show meanwhile.
+  const auto idle = [&level](float seconds) {
+    int shown = 0;
+    for (float t = 0; t < seconds; t += 1.f / 60) {
+      const bool before = level.core.HintShowing();
+      level.Tick(1.f / 60);
+      shown += !before && level.core.HintShowing();
+    }
+    return shown;
+  };
+  EXPECT_EQ(idle(0.9f), 0);
+  EXPECT_NEAR(level.core.SecondsToAutoHint(), 0.1, 0.02);
+  level.Tap(nullptr);  // empty space
+  EXPECT_EQ(idle(0.9f), 0);
+  EXPECT_EQ(idle(0.15f), 1);
+  EXPECT_FLOAT_EQ(level.info.CurrentScore(), 90);
+  EXPECT_FALSE(level.core.Started());
+  // Nothing answered: no hint again, however long, and nothing to wake for.
+  EXPECT_EQ(idle(PlayCore::HintShowSeconds + 4 * PlayCore::auto_hint_Interval_time), 0);
+  EXPECT_FALSE(level.core.HintShowing());
+  EXPECT_EQ(level.core.autoHintRounds, 1);
+  EXPECT_EQ(level.core.SecondsToAutoHint(), std::numeric_limits<double>::infinity());
+  // A select, a paid help: each starts the whole wait again.
+  for (const auto& act :
+       std::vector<std::function<void()>>{[&] { level.Tap(level.At(6, 0)); }, [&] { level.Undo(); }}) {
+    act();
+    EXPECT_EQ(level.core.autoHintRounds, 0);
+    EXPECT_EQ(idle(0.9f), 0);
+    EXPECT_EQ(idle(0.15f + PlayCore::HintShowSeconds), 1);
+  }
+  // With no wait set, the repeat interval is the wait; the tutorial's half second.
+  PlayCore core;
+  core.ResetAutoHintTime(0);
+  EXPECT_FALSE(core.AutoHintDue(PlayCore::auto_hint_Interval_time));
+  EXPECT_TRUE(core.AutoHintDue(0.01f));
+  core.ResetAutoHintTime(0.5f);
+  EXPECT_FALSE(core.AutoHintDue(0.4f));
+  EXPECT_TRUE(core.AutoHintDue(0.11f));
+  EXPECT_FALSE(core.AutoHintDue(10));
+}
+
 TEST(PlayCore, AStuckBoardIsReDealtOnceAndABoardNoDealCanWinStopsPlay) {
   Level stuck(testing::StuckAfterTheFlip(), {0, 30, 60, 200});
   ASSERT_TRUE(stuck.At(0, 6)->IsUp());
@@ -219,6 +267,16 @@ TEST(PlayCore, AStuckBoardIsReDealtOnceAndABoardNoDealCanWinStopsPlay) {
   EXPECT_TRUE(lost.Undo());
   EXPECT_EQ(lost.Count(), 4);
   EXPECT_FALSE(lost.IsNoMoreMoves());
+  EXPECT_FALSE(lost.core.IsOver());
+
+  // A deal that found no win either (the solver's budget ran out before it could say): play stops the
+  // same way, with nothing dealt taken back.
+  Level spent(Row({1, 1, 2, 2}), {0, 30, 60, 200});
+  ASSERT_TRUE(spent.core.StartRedeal(spent.level));
+  EXPECT_FLOAT_EQ(spent.info.CurrentScore(), 185);
+  EXPECT_FALSE(spent.core.EndRedeal({.deals = 3, .winnable = false}));
+  EXPECT_TRUE(spent.IsNoMoreMoves());
+  EXPECT_EQ(spent.Tap(spent.At(0, 0)).kind, TapKind::Ignored);
 }
 
 TEST(PlayCore, ABoardWithoutAFreePairAtSetUpIsReDealtBeforePlay) {

@@ -17,19 +17,14 @@ using namespace testing;
 
 class AdsTest : public ServicesTest {
  protected:
-  void SetUp() override {
-    ServicesTest::SetUp();
-    AdsManager::SetCommandLineDisabled(false);
-  }
   void TearDown() override {
     ads.reset();
-    AdsManager::SetCommandLineDisabled(false);
     ServicesTest::TearDown();
   }
-  AdsManager& Open() {
+  AdsManager& Open(bool noAds = false) {
     auto provider = std::make_unique<FakeAdsProvider>();
     fake = provider.get();
-    ads = std::make_unique<AdsManager>(frames, std::move(provider));
+    ads = std::make_unique<AdsManager>(frames, std::move(provider), remote, noAds);
     return *ads;
   }
   // One opportunity; the player closes whatever shows at once. True when an interstitial showed.
@@ -48,6 +43,7 @@ class AdsTest : public ServicesTest {
     return pattern;
   }
   Scheduler frames;
+  RemoteConfigManager remote;
   std::unique_ptr<AdsManager> ads;
   FakeAdsProvider* fake = nullptr;
 };
@@ -70,7 +66,7 @@ TEST_F(AdsTest, TheIntervalSkipsThatManyOpportunitiesBetweenInterstitials) {
 
 TEST_F(AdsTest, WithoutAStoredIntervalTheRemoteValueCounts) {
   Open();
-  RemoteConfigManager::InterAdInterval = 3;
+  remote.InterAdInterval = 3;
   EXPECT_EQ("...X...X", Pattern(8));
   EXPECT_EQ(0, Preferences::GetInt(AdsManager::CountKey));  // reset by the last one shown
 }
@@ -78,7 +74,7 @@ TEST_F(AdsTest, WithoutAStoredIntervalTheRemoteValueCounts) {
 TEST_F(AdsTest, TheFirstLevelsOfPackOneNeverShowOne) {
   Open();
   Preferences::SetInt(AdsManager::IntervalKey, 0);
-  RemoteConfigManager::config_inter_ad_start = 3;
+  remote.config_inter_ad_start = 3;
   EXPECT_EQ("..", Pattern(1, 1, 1) + Pattern(1, 1, 2));
   EXPECT_FALSE(Preferences::HasKey(AdsManager::CountKey));  // not even counted
   EXPECT_EQ("X", Pattern(1, 1, 3));
@@ -126,7 +122,7 @@ TEST_F(AdsTest, AFailedLoadIsRetriedFiveSecondsLater) {
   auto provider = std::make_unique<FakeAdsProvider>();
   provider->loadSucceeds = false;
   fake = provider.get();
-  ads = std::make_unique<AdsManager>(frames, std::move(provider));
+  ads = std::make_unique<AdsManager>(frames, std::move(provider), remote);
   Preferences::SetInt(AdsManager::IntervalKey, 0);
   EXPECT_EQ(1, fake->loadRequests);
   EXPECT_EQ(".", Pattern(1));  // nothing loaded: no advertisement, and not counted
@@ -163,14 +159,14 @@ TEST_F(AdsTest, TheSettingAndTheCommandLineTurnAdvertisingOff) {
     SCOPED_TRACE(way == 0 ? "--no-ads" : "setting");
     Restart();
     ads.reset();
-    AdsManager::SetCommandLineDisabled(false);
+    bool noAds = false;
     if (way == 0) {
-      ApplyFlags({"--no-ads"});
+      noAds = ApplyFlags({"--no-ads"}).noAds;
     } else {
-      AdsManager::SetEnabledSetting(false);
+      Preferences::SetInt(AdsManager::EnabledKey, 0);  // the player turned it off in an earlier run
     }
-    EXPECT_FALSE(AdsManager::Enabled());
-    Open();
+    Open(noAds);
+    EXPECT_FALSE(ads->Enabled());
     Preferences::SetInt(AdsManager::IntervalKey, 0);
     EXPECT_EQ(0, fake->loadRequests);
     EXPECT_EQ("...", Pattern(3));
@@ -179,11 +175,18 @@ TEST_F(AdsTest, TheSettingAndTheCommandLineTurnAdvertisingOff) {
     EXPECT_EQ(0, ads->BannerHeight());
   }
   // Turned on again while the game runs: the service starts and the next opportunities count again.
-  AdsManager::SetCommandLineDisabled(false);
-  AdsManager::SetEnabledSetting(true);
-  EXPECT_TRUE(AdsManager::Enabled());
+  ads->SetCommandLineDisabled(false);
+  ads->SetEnabledSetting(true);
+  EXPECT_TRUE(ads->Enabled());
   EXPECT_EQ(1, fake->loadRequests);
   EXPECT_EQ("X", Pattern(1));
+  // And off again: the banner goes at once.
+  fake->reachable = true;
+  ads->ShowBanner();
+  ASSERT_TRUE(fake->IsBannerShown());
+  ads->SetEnabledSetting(false);
+  EXPECT_FALSE(fake->IsBannerShown());
+  EXPECT_EQ(0, Preferences::GetInt(AdsManager::EnabledKey, 1));
 }
 
 // A disk that refuses the preferences file costs the counter, never the callback.
@@ -192,16 +195,20 @@ TEST_F(AdsTest, AnUnwritableDiskStillCallsBackOnce) {
   setenv("MAHJONG_DATA_DIR", (folder / "file" / "data").c_str(), 1);
   Preferences::Reload();
   Open();
-  RemoteConfigManager::InterAdInterval = 0;
+  remote.InterAdInterval = 0;
   EXPECT_EQ("XX", Pattern(2));
 }
 
-TEST_F(AdsTest, ThereIsOneManager) {
-  Open();
-  EXPECT_EQ(ads.get(), AdsManager::Instance());
-  EXPECT_THROW(AdsManager(frames, std::make_unique<FakeAdsProvider>()), std::logic_error);
-  ads.reset();
-  EXPECT_EQ(nullptr, AdsManager::Instance());
+// Each manager is its own: two (a test's and the platform's, say) do not reach into each other.
+TEST_F(AdsTest, ManagersAreIndependent) {
+  Open(/*noAds=*/true);
+  auto provider = std::make_unique<FakeAdsProvider>();
+  FakeAdsProvider& other = *provider;
+  AdsManager second(frames, std::move(provider), remote);
+  EXPECT_FALSE(ads->Enabled());
+  EXPECT_TRUE(second.Enabled());
+  EXPECT_EQ(0, fake->loadRequests);
+  EXPECT_EQ(1, other.loadRequests);
 }
 
 TEST_F(AdsTest, HouseAdsShowACloseableInterstitialAndABannerStrip) {
@@ -209,7 +216,7 @@ TEST_F(AdsTest, HouseAdsShowACloseableInterstitialAndABannerStrip) {
   canvas.SetScreenSize(540, 960);
   auto provider = std::make_unique<HouseAdsProvider>(canvas);
   HouseAdsProvider& house = *provider;
-  ads = std::make_unique<AdsManager>(frames, std::move(provider));
+  ads = std::make_unique<AdsManager>(frames, std::move(provider), remote);
   Preferences::SetInt(AdsManager::IntervalKey, 0);
 
   for (int round = 0; round < 2; ++round) {

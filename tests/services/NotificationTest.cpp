@@ -87,19 +87,19 @@ class ReminderTest : public ServicesTest {
     zone = std::make_unique<Zone>("UTC");
     service = std::make_unique<DesktopNotificationService>();
     service->show = [this](const ScheduledNotification& n) { shown.push_back(n); };
-    LocalNotification::SetService(service.get());
-    LocalPushManager::now = [this] { return clock; };
   }
   void TearDown() override {
     push.reset();
-    LocalNotification::SetService(nullptr);
-    LocalPushManager::now = [] { return std::chrono::system_clock::now(); };
     service.reset();
     zone.reset();
     ServicesTest::TearDown();
   }
+  // The reminder over the test's service and clock.
+  std::unique_ptr<LocalPushManager> Made() {
+    return std::make_unique<LocalPushManager>(frames, service.get(), [this] { return clock; });
+  }
   LocalPushManager& Started() {
-    push = std::make_unique<LocalPushManager>(frames);
+    push = Made();
     push->OnEnable();
     push->Start();
     frames.Step(1.01f);
@@ -118,14 +118,14 @@ TEST_F(ReminderTest, SetUpOneSecondAfterStartCancelsWhatWasScheduled) {
   old.id = 1;
   old.fireTime = Local(2026, 3, 1, 19, 0, 0);
   service->Schedule(old);
-  push = std::make_unique<LocalPushManager>(frames);
+  push = Made();
   push->Start();
   frames.Step(0.9f);
   EXPECT_FALSE(push->Inited);
   EXPECT_EQ(1u, service->Scheduled().size());
   frames.Step(0.2f);
   EXPECT_TRUE(push->Inited);
-  EXPECT_EQ("velmor_Mahjong_channel", LocalNotification::currentChannel);
+  EXPECT_EQ("velmor_Mahjong_channel", push->Notifications().currentChannel);
   EXPECT_TRUE(service->Scheduled().empty());
 }
 
@@ -157,7 +157,7 @@ TEST_F(ReminderTest, GoingToTheBackgroundSchedulesOneRepeatingReminderOnce) {
 TEST_F(ReminderTest, ARunningGameRaisesItAtTheFireTimeThenDaily) {
   LocalPushManager& manager = Started();
   int received = 0;
-  auto handle = LocalNotification::OnNotificationRecieved.Add([&](const Notification& n) {
+  auto handle = manager.Notifications().OnNotificationRecieved.Add([&](const Notification& n) {
     EXPECT_EQ(1, n.id);
     ++received;
   });
@@ -170,7 +170,7 @@ TEST_F(ReminderTest, ARunningGameRaisesItAtTheFireTimeThenDaily) {
   EXPECT_EQ(Local(2026, 3, 10, 19, 0, 0), service->Scheduled()[0].fireTime);
   EXPECT_EQ(2u, shown.size());
   EXPECT_EQ(2, received);
-  LocalNotification::OnNotificationRecieved.Remove(handle);
+  manager.Notifications().OnNotificationRecieved.Remove(handle);
 }
 
 TEST_F(ReminderTest, TheScheduleIsKeptInTheDataFolder) {
@@ -229,7 +229,6 @@ TEST_F(ReminderTest, OpeningFromTheReminderRemovesItAndLeavesNothingScheduled) {
   auto launched = std::make_unique<LaunchedFromReminder>();
   LaunchedFromReminder& platform = *launched;
   service = std::move(launched);
-  LocalNotification::SetService(service.get());
   LocalPushManager& manager = Started();
   EXPECT_EQ(std::vector<int>{1}, platform.removedFromTray);
   manager.OnPause(true);

@@ -21,14 +21,14 @@ struct Values {
   }
 };
 
-Values Current() {
-  return {RC::MusicRawValue, RC::TileSetValue,      RC::InterAdInterval,      RC::config_inter_ad_start,
-          RC::ratingnumber,  RC::startRatingNumber, RC::show_banner_duration, RC::auto_hint_time};
+Values CurrentOf(const RC& rc) {
+  return {rc.MusicRawValue, rc.TileSetValue,      rc.InterAdInterval,      rc.config_inter_ad_start,
+          rc.ratingnumber,  rc.startRatingNumber, rc.show_banner_duration, rc.auto_hint_time};
 }
 
 // What the game is handed, in the same order.
-Values Handed() {
-  const RemoteValues v = RC::Values();
+Values HandedOf(const RC& rc) {
+  const RemoteValues v = rc.Values();
   return {v.music,          v.tileSet,     v.interAdInterval,    v.interAdStart,
           v.ratingInterval, v.ratingStart, v.showBannerDuration, v.autoHintTime};
 }
@@ -38,16 +38,24 @@ constexpr Values RegisteredDefaults{1, 0, 2, 3, 5, 2, 10, 15};
 
 class RemoteConfigTest : public ServicesTest {
  protected:
+  // A new run of the program: the stored files, and a new manager.
+  void Restart() {
+    ServicesTest::Restart();
+    remote = std::make_unique<RC>();
+  }
   // Init, then the frame loop's polls until the fetch has ended.
   void FetchFrom(const std::string& url) {
-    RC::SetCommandLineAddress(url);
-    RC::Init();
-    ASSERT_TRUE(Eventually([] {
-      RC::Poll();
-      return !RC::Fetching();
+    remote->SetCommandLineAddress(url);
+    remote->Init();
+    ASSERT_TRUE(Eventually([this] {
+      remote->Poll();
+      return !remote->Fetching();
     }));
   }
-  void ShortLimits() { RC::SetLimits({0.3, 0.3, 0.5, 64 * 1024}); }
+  void ShortLimits() { remote->SetLimits({0.3, 0.3, 0.5, 64 * 1024}); }
+  Values Current() const { return CurrentOf(*remote); }
+  Values Handed() const { return HandedOf(*remote); }
+  std::unique_ptr<RC> remote = std::make_unique<RC>();
 };
 
 LoopbackServer ServeJson(const std::string& body, int status = 200) {
@@ -61,16 +69,16 @@ LoopbackServer ServeJson(const std::string& body, int status = 200) {
 
 TEST_F(RemoteConfigTest, OfflineFirstRunSettlesAtOnceOnTheDefaults) {
   EXPECT_EQ(StartValues, Current());
-  RC::Init();
-  EXPECT_TRUE(RC::isInit);
-  EXPECT_TRUE(RC::DoneInit);
-  EXPECT_FALSE(RC::InitOk);
+  remote->Init();
+  EXPECT_TRUE(remote->isInit);
+  EXPECT_TRUE(remote->DoneInit);
+  EXPECT_FALSE(remote->InitOk);
   EXPECT_EQ(RegisteredDefaults, Current());
-  EXPECT_TRUE(RC::MusicValue());
+  EXPECT_TRUE(remote->MusicValue());
 
   // The cap later on neither claims success nor stores values that were never fetched.
-  RC::SafeLock();
-  EXPECT_FALSE(RC::InitOk);
+  remote->SafeLock();
+  EXPECT_FALSE(remote->InitOk);
   EXPECT_EQ(RegisteredDefaults, Current());
   EXPECT_EQ(json::object(), StoredPreferences());
 }
@@ -79,36 +87,36 @@ TEST_F(RemoteConfigTest, ServedValuesAreUsedStoredAndKeptAfterARestart) {
   auto server = ServeJson(R"({"auto_hint_time": 22, "config_inter_ad_interval": 0, "config_music": 2,
                               "show_banner_duration": 7, "unknown_key": "ignored"})");
   FetchFrom(server.Url());
-  EXPECT_TRUE(RC::DoneInit);
-  EXPECT_TRUE(RC::InitOk);
+  EXPECT_TRUE(remote->DoneInit);
+  EXPECT_TRUE(remote->InitOk);
   EXPECT_EQ((Values{2, 0, 0, 3, 5, 2, 7, 22}), Current());
   // What the game is handed: the same values, each under its own name.
   EXPECT_EQ(Current(), Handed());
-  EXPECT_TRUE(RC::Values().fetched);
+  EXPECT_TRUE(remote->Values().fetched);
   // Only what was fetched is stored, and the music never.
   EXPECT_EQ((json{{"auto_hint_time", 22}, {"config_inter_ad_interval", 0}, {"show_banner_duration", 7}}),
             StoredPreferences());
 
   // Next run, server gone: the stored copies come back; the cap keeps them.
   Restart();
-  RC::ReloadOldData();
-  EXPECT_TRUE(RC::DoneInit);
-  EXPECT_FALSE(RC::InitOk);
+  remote->ReloadOldData();
+  EXPECT_TRUE(remote->DoneInit);
+  EXPECT_FALSE(remote->InitOk);
   EXPECT_EQ((Values{0, 0, 0, 3, 5, 2, 7, 22}), Current());
   EXPECT_EQ(Current(), Handed());
-  EXPECT_FALSE(RC::Values().fetched);
-  RC::SafeLock();
-  EXPECT_FALSE(RC::InitOk);
+  EXPECT_FALSE(remote->Values().fetched);
+  remote->SafeLock();
+  EXPECT_FALSE(remote->InitOk);
   EXPECT_EQ((Values{0, 0, 0, 3, 5, 2, 7, 22}), Current());
 }
 
 TEST_F(RemoteConfigTest, LaterRunWithoutStoredCopiesKeepsTheStartValues) {
-  RC::ReloadOldData();
-  EXPECT_EQ(1, RC::InterAdInterval);
-  RC::SafeLock();  // a service with nothing fetched gives no zeros
+  remote->ReloadOldData();
+  EXPECT_EQ(1, remote->InterAdInterval);
+  remote->SafeLock();  // a service with nothing fetched gives no zeros
   EXPECT_EQ(StartValues, Current());
-  EXPECT_TRUE(RC::DoneInit);
-  EXPECT_FALSE(RC::InitOk);
+  EXPECT_TRUE(remote->DoneInit);
+  EXPECT_FALSE(remote->InitOk);
 }
 
 TEST_F(RemoteConfigTest, DamagedStoredCopiesAreRefused) {
@@ -116,7 +124,7 @@ TEST_F(RemoteConfigTest, DamagedStoredCopiesAreRefused) {
   Preferences::SetString("show_banner_duration", "soon");
   Preferences::SetInt("config_rating_interval", 1000000);
   Preferences::SetInt("config_tile_set", 3);
-  RC::ReloadOldData();
+  remote->ReloadOldData();
   EXPECT_EQ((Values{0, 3, 1, 3, 5, 2, 10, 15}), Current());
 }
 
@@ -126,11 +134,11 @@ TEST_F(RemoteConfigTest, AnUnwritableDiskStillSettlesWithTheFetchedValues) {
   setenv("MAHJONG_DATA_DIR", (folder / "file" / "data").c_str(), 1);
   Preferences::Reload();
   FetchFrom(server.Url());
-  EXPECT_TRUE(RC::DoneInit);
-  EXPECT_TRUE(RC::InitOk);
-  EXPECT_EQ(25, RC::auto_hint_time);
-  RC::SafeLock();
-  EXPECT_EQ(25, RC::auto_hint_time);
+  EXPECT_TRUE(remote->DoneInit);
+  EXPECT_TRUE(remote->InitOk);
+  EXPECT_EQ(25, remote->auto_hint_time);
+  remote->SafeLock();
+  EXPECT_EQ(25, remote->auto_hint_time);
 }
 
 TEST_F(RemoteConfigTest, FetchedValuesAreCheckedForKindAndRange) {
@@ -170,10 +178,10 @@ TEST_F(RemoteConfigTest, ARefusedValueKeepsThePreviousOneAndTheRestApplies) {
   auto server =
       ServeJson(R"({"auto_hint_time": -4, "show_banner_duration": "10", "config_inter_ad_start": 5})");
   FetchFrom(server.Url());
-  EXPECT_TRUE(RC::InitOk);
-  EXPECT_EQ(15, RC::auto_hint_time);
-  EXPECT_EQ(10, RC::show_banner_duration);
-  EXPECT_EQ(5, RC::config_inter_ad_start);
+  EXPECT_TRUE(remote->InitOk);
+  EXPECT_EQ(15, remote->auto_hint_time);
+  EXPECT_EQ(10, remote->show_banner_duration);
+  EXPECT_EQ(5, remote->config_inter_ad_start);
   EXPECT_EQ((json{{"config_inter_ad_start", 5}}), StoredPreferences());
 }
 
@@ -233,11 +241,11 @@ TEST_F(RemoteConfigTest, MisbehavingServersLeaveTheDefaultsAndValidPreferences) 
     Restart();
     ShortLimits();
     FetchFrom(url);
-    EXPECT_TRUE(RC::DoneInit);
-    EXPECT_FALSE(RC::InitOk);
+    EXPECT_TRUE(remote->DoneInit);
+    EXPECT_FALSE(remote->InitOk);
     EXPECT_EQ(RegisteredDefaults, Current());
-    RC::SafeLock();
-    EXPECT_FALSE(RC::InitOk);
+    remote->SafeLock();
+    EXPECT_FALSE(remote->InitOk);
     EXPECT_EQ(RegisteredDefaults, Current());
     EXPECT_EQ((json{{"config_tile_set", 4}}), StoredPreferences());
   }
@@ -262,30 +270,30 @@ TEST_F(RemoteConfigTest, AnUntrustedCertificateIsRefused) {
   FetchFrom("https://127.0.0.1:" + std::to_string(port) + "/config.json");
   server.stop();
   thread.join();
-  EXPECT_TRUE(RC::DoneInit);
-  EXPECT_FALSE(RC::InitOk);
-  EXPECT_EQ(15, RC::auto_hint_time);
+  EXPECT_TRUE(remote->DoneInit);
+  EXPECT_FALSE(remote->InitOk);
+  EXPECT_EQ(15, remote->auto_hint_time);
 }
 
 TEST_F(RemoteConfigTest, TheAddressComesFromTheCommandLineThenTheEnvironmentThenAPreference) {
-  EXPECT_EQ("", RC::Address());
+  EXPECT_EQ("", remote->Address());
   Preferences::SetString(RC::AddressPreferenceKey, "http://127.0.0.1:3/pref");
-  EXPECT_EQ("http://127.0.0.1:3/pref", RC::Address());
+  EXPECT_EQ("http://127.0.0.1:3/pref", remote->Address());
   setenv("MAHJONG_REMOTE_CONFIG_URL", "http://127.0.0.1:2/env", 1);
-  EXPECT_EQ("http://127.0.0.1:2/env", RC::Address());
-  RC::SetCommandLineAddress("http://127.0.0.1:1/flag");
-  EXPECT_EQ("http://127.0.0.1:1/flag", RC::Address());
+  EXPECT_EQ("http://127.0.0.1:2/env", remote->Address());
+  remote->SetCommandLineAddress("http://127.0.0.1:1/flag");
+  EXPECT_EQ("http://127.0.0.1:1/flag", remote->Address());
   unsetenv("MAHJONG_REMOTE_CONFIG_URL");
 }
 
-TEST_F(RemoteConfigTest, InitRunsOncePerProcess) {
+TEST_F(RemoteConfigTest, InitRunsOncePerManager) {
   auto server = ServeJson(R"({"auto_hint_time": 40})");
   FetchFrom(server.Url());
-  EXPECT_EQ(40, RC::auto_hint_time);
-  RC::auto_hint_time = 41;
-  RC::Init();  // a second call changes nothing and fetches nothing
-  EXPECT_FALSE(RC::Fetching());
-  EXPECT_EQ(41, RC::auto_hint_time);
+  EXPECT_EQ(40, remote->auto_hint_time);
+  remote->auto_hint_time = 41;
+  remote->Init();  // a second call changes nothing and fetches nothing
+  EXPECT_FALSE(remote->Fetching());
+  EXPECT_EQ(41, remote->auto_hint_time);
 }
 
 // The start-up's real cap, on the real limits: whatever a server that never answers does, the
@@ -293,31 +301,31 @@ TEST_F(RemoteConfigTest, InitRunsOncePerProcess) {
 // and the frames go on meanwhile.
 TEST_F(RemoteConfigTest, SafeLockCapsTheWaitForAServerThatNeverAnswers) {
   SilentServer silent;
-  RC::SetCommandLineAddress(silent.Url());
+  remote->SetCommandLineAddress(silent.Url());
   Scheduler frames;
   double lockedAt = -1, doneAt = -1;
   frames.Delay(RC::SafeLockSeconds, [&] {
-    RC::SafeLock();
+    remote->SafeLock();
     lockedAt = frames.Time();
   });
-  RC::Init();
-  EXPECT_FALSE(RC::DoneInit);
+  remote->Init();
+  EXPECT_FALSE(remote->DoneInit);
   int frameCount = 0;
   auto last = std::chrono::steady_clock::now();
   while (lockedAt < 0) {
     std::this_thread::sleep_for(std::chrono::milliseconds(16));
     const auto now = std::chrono::steady_clock::now();
-    RC::Poll();  // never blocks the frame
+    remote->Poll();  // never blocks the frame
     frames.Step(std::chrono::duration<float>(now - last).count());
     last = now;
     ++frameCount;
-    if (RC::DoneInit && doneAt < 0) doneAt = frames.Time();
+    if (remote->DoneInit && doneAt < 0) doneAt = frames.Time();
   }
   EXPECT_GT(frameCount, 30);
   EXPECT_GE(lockedAt, RC::SafeLockSeconds);
   EXPECT_GE(doneAt, 0);
   EXPECT_LE(doneAt, lockedAt);
-  EXPECT_FALSE(RC::InitOk);
+  EXPECT_FALSE(remote->InitOk);
   EXPECT_EQ(RegisteredDefaults, Current());
   EXPECT_EQ(json::object(), StoredPreferences());
 }

@@ -13,16 +13,12 @@ using namespace testing;
 
 class ReviewTest : public ServicesTest {
  protected:
-  void SetUp() override {
-    ServicesTest::SetUp();
-    ReviewService::openUrl = [this](const std::string& url) {
+  // What "Rate" opens is recorded instead of reaching the desktop.
+  ReviewService::Opener Recorder() {
+    return [this](const std::string& url) {
       opened.push_back(url);
       return true;
     };
-  }
-  void TearDown() override {
-    ReviewService::openUrl = nullptr;
-    ServicesTest::TearDown();
   }
   // Both steps; the answer given by pressing `button` ("Rate" or "Later"), None when no card came.
   ReviewAnswer Ask(ReviewService& review, int playCount, const char* button) {
@@ -41,7 +37,7 @@ class ReviewTest : public ServicesTest {
 };
 
 TEST_F(ReviewTest, WithoutAStoreAddressNothingIsShownButTheRequestIsRecorded) {
-  ReviewService review(canvas);
+  ReviewService review(canvas, Recorder());
   EXPECT_EQ(ReviewAnswer::None, Ask(review, 2, "Rate"));
   EXPECT_EQ(1, Preferences::GetInt(ReviewService::RequestsKey));
   EXPECT_EQ(2, Preferences::GetInt(ReviewService::LastPlayCountKey));
@@ -52,7 +48,7 @@ TEST_F(ReviewTest, WithoutAStoreAddressNothingIsShownButTheRequestIsRecorded) {
 
 TEST_F(ReviewTest, RateOpensTheStorePageAndLaterDoesNot) {
   Preferences::SetString(ReviewService::StoreUrlKey, "https://store.example/mahjong");
-  ReviewService review(canvas);
+  ReviewService review(canvas, Recorder());
   EXPECT_EQ(ReviewAnswer::Later, Ask(review, 2, "Later"));
   EXPECT_TRUE(opened.empty());
   EXPECT_EQ(static_cast<int>(ReviewAnswer::Later), Preferences::GetInt(ReviewService::AnswerKey));
@@ -86,7 +82,7 @@ TEST_F(ReviewTest, OnlyPlainWebAddressesAreOpened) {
   }
   // A stored address that is not openable means no card at all.
   Preferences::SetString(ReviewService::StoreUrlKey, "file:///etc/passwd");
-  ReviewService review(canvas);
+  ReviewService review(canvas, Recorder());
   EXPECT_EQ(ReviewAnswer::None, Ask(review, 2, "Rate"));
   EXPECT_TRUE(opened.empty());
 }

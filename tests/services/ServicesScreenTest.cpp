@@ -45,7 +45,8 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
   options.fixedDt = 1.f / 60;
   Application app(options);
   {
-    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()));
+    RemoteConfigManager remote;
+    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()), remote);
     auto& house = static_cast<HouseAdsProvider&>(ads.Provider());
     Preferences::SetInt(AdsManager::IntervalKey, 0);
 
@@ -94,12 +95,11 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
   // The rating card, answered through the real input path.
   Preferences::SetString(ReviewService::StoreUrlKey, "https://store.example/mahjong");
   std::vector<std::string> opened;
-  ReviewService::openUrl = [&](const std::string& url) {
-    opened.push_back(url);
-    return true;
-  };
   {
-    ReviewService review(app.Canvas());
+    ReviewService review(app.Canvas(), [&](const std::string& url) {
+      opened.push_back(url);
+      return true;
+    });
     ReviewAnswer answer = ReviewAnswer::None;
     review.RequestReviewFlow(2, [&](bool ok, const ReviewService::ReviewInfo& info) {
       ASSERT_TRUE(ok);
@@ -112,7 +112,6 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
     EXPECT_EQ(ReviewAnswer::Rate, answer);
     EXPECT_EQ(std::vector<std::string>{"https://store.example/mahjong"}, opened);
   }
-  ReviewService::openUrl = nullptr;
   EXPECT_TRUE(fs::exists(shots / "interstitial.png"));
 }
 
@@ -134,15 +133,16 @@ TEST_F(ServicesTest, PlatformServicesFollowTheFrameLoop) {
   options.noAds = true;
   {
     PlatformServices services(app, options);
-    EXPECT_FALSE(AdsManager::Enabled());
+    EXPECT_FALSE(services.Ads().Enabled());
     TrackingManager::Init(nullptr);
-    RemoteConfigManager::Init();
-    for (int frame = 0; frame < 600 && !RemoteConfigManager::DoneInit; ++frame) {
+    RemoteConfigManager& remote = services.Remote();
+    remote.Init();
+    for (int frame = 0; frame < 600 && !remote.DoneInit; ++frame) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
       app.Step();
     }
-    EXPECT_TRUE(RemoteConfigManager::InitOk);
-    EXPECT_EQ(9, RemoteConfigManager::auto_hint_time);
+    EXPECT_TRUE(remote.InitOk);
+    EXPECT_EQ(9, remote.auto_hint_time);
     for (int frame = 0; frame < 70; ++frame) app.Step();
     EXPECT_TRUE(services.Push().Inited);
 
@@ -154,8 +154,6 @@ TEST_F(ServicesTest, PlatformServicesFollowTheFrameLoop) {
     app.Step();
     EXPECT_EQ(1u, services.Notifications().Scheduled().size());
   }
-  AdsManager::SetCommandLineDisabled(false);
-  RemoteConfigManager::SetCommandLineAddress("");
 }
 
 }  // namespace

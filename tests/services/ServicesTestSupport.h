@@ -57,13 +57,15 @@ inline bool Eventually(const std::function<bool()>& done, double seconds = 10) {
 }
 
 // The program's service flags parsed from a command line and handed to the services, as main() does.
-inline void ApplyFlags(std::vector<const char*> arguments) {
+// Parses the flags and hands them to the services; the options are returned for what the platform makes.
+inline ServiceOptions ApplyFlags(std::vector<const char*> arguments) {
   CLI::App app;
   ServiceOptions options;
   ServiceOptions::AddFlags(app, options);
   arguments.insert(arguments.begin(), "mahjong");
   app.parse(static_cast<int>(arguments.size()), arguments.data());
   options.Apply();
+  return options;
 }
 
 class ServicesTest : public ::testing::Test {
@@ -82,7 +84,6 @@ class ServicesTest : public ::testing::Test {
   // What a new run of the program starts from: the stored files, nothing in memory.
   static void Restart() {
     TrackingManager::Reset();
-    RemoteConfigManager::Reset();
     Preferences::Reload();
   }
   // The stored preferences must always be one valid JSON object.

@@ -223,15 +223,65 @@ TEST(FlatBot, PlainPlayOnTheFullestBoard) {
 
 // The dealer's three forms on random levels with an even number of tiles to deal: the same faces written and
 // the same draws as ShuffleUtils.
-TEST(FlatDealer, SameDealsAsShuffleUtils) {
-  Random r(77);
+// The three deals of tiles from seed, by ShuffleUtils and by a flat dealer: the same faces, the same draws
+// and the same resets. Returns whether a group test failed.
+bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int level) {
   BoardController board(20, 22, 6);
   PoolController pool(false, false);
   TileController scratch(board, pool);
   BotController bot;
   FlatBot flatBot;
+  FlatDealer dealer;
+  dealer.Build(tiles.data(), int(tiles.size()));
+  bool failed = false;
+  for (int form = 0; form < 3; ++form) {
+    std::vector<TileData> object = tiles, flat = tiles;
+    int objectResets = 0, flatResets = 0, objectNext = 0, flatNext = 0;
+    Utils::Rand().Seed(seed);
+    Extensions::rng().Seed(seed + 1);
+    if (form == 0) {
+      ShuffleUtils::ShuffleTileType(object.data(), int(object.size()), Config::MaxTileType);
+    } else if (form == 1) {
+      ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), Config::MaxTileType);
+    } else {
+      ShuffleUtils::ShuffleTileType(
+          bot, scratch, object.data(), int(object.size()), [&] { return objectNext++ % 5; },
+          [&](ShuffleUtils::Groups&, int g) { objectResets += g + 1; });
+    }
+    const std::uint64_t objectDraws = Utils::Rand().NextUInt64() ^ Extensions::rng().NextUInt64();
+    Utils::Rand().Seed(seed);
+    Extensions::rng().Seed(seed + 1);
+    if (form == 0) {
+      dealer.QuickDeal(flat.data(), Config::MaxTileType);
+    } else if (form == 1) {
+      dealer.TestedDeal(flatBot, flat.data(), Config::MaxTileType);
+    } else {
+      dealer.TestedDeal(
+          flatBot, flat.data(), [&] { return flatNext++ % 5; }, [&](int g) { flatResets += g + 1; });
+    }
+    const std::uint64_t flatDraws = Utils::Rand().NextUInt64() ^ Extensions::rng().NextUInt64();
+    if (form == 0) {
+      // The deal kept by the dealer: the same faces, the tiles not dealt keeping theirs.
+      Utils::Rand().Seed(seed);
+      dealer.QuickDeal(Config::MaxTileType);
+      for (size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_EQ(object[i].type, dealer.Faces()[i]) << "level " << level << " kept deal, tile " << i;
+    }
+    for (size_t i = 0; i < tiles.size(); ++i) {
+      EXPECT_EQ(object[i].type, flat[i].type) << "level " << level << " form " << form << " tile " << i;
+      if (object[i].type != flat[i].type) return failed;
+    }
+    EXPECT_EQ(objectDraws, flatDraws) << "level " << level << " form " << form;
+    EXPECT_EQ(objectResets, flatResets) << "level " << level;
+    failed = failed || objectResets > 0;
+  }
+  return failed;
+}
+
+TEST(FlatDealer, SameDealsAsShuffleUtils) {
+  Random r(77);
   int tested = 0;
-  for (int level = 0; level < 3000; ++level) {
+  for (int level = 0; level < 3000 && !::testing::Test::HasFailure(); ++level) {
     RandomLevel l = MakeLevel(r);
     std::vector<TileData>& tiles = l.tiles;
     const auto dealt = [](const TileData& d) {
@@ -241,43 +291,26 @@ TEST(FlatDealer, SameDealsAsShuffleUtils) {
       const auto last = std::find_if(tiles.rbegin(), tiles.rend(), dealt);
       tiles.erase(std::next(last).base());
     }
-    FlatDealer dealer;
-    dealer.Build(tiles.data(), int(tiles.size()));
-    const std::uint64_t seed = r.NextUInt64();
-    for (int form = 0; form < 3; ++form) {
-      std::vector<TileData> object = tiles, flat = tiles;
-      int objectResets = 0, flatResets = 0, objectNext = 0, flatNext = 0;
-      Utils::Rand().Seed(seed);
-      Extensions::rng().Seed(seed + 1);
-      if (form == 0) {
-        ShuffleUtils::ShuffleTileType(object.data(), int(object.size()), Config::MaxTileType);
-      } else if (form == 1) {
-        ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), Config::MaxTileType);
-      } else {
-        ShuffleUtils::ShuffleTileType(
-            bot, scratch, object.data(), int(object.size()), [&] { return objectNext++ % 5; },
-            [&](ShuffleUtils::Groups&, int g) { objectResets += g + 1; });
-      }
-      const std::uint64_t objectDraws = Utils::Rand().NextUInt64() ^ Extensions::rng().NextUInt64();
-      Utils::Rand().Seed(seed);
-      Extensions::rng().Seed(seed + 1);
-      if (form == 0) {
-        dealer.QuickDeal(flat.data(), Config::MaxTileType);
-      } else if (form == 1) {
-        dealer.TestedDeal(flatBot, flat.data(), Config::MaxTileType);
-      } else {
-        dealer.TestedDeal(
-            flatBot, flat.data(), [&] { return flatNext++ % 5; }, [&](int g) { flatResets += g + 1; });
-      }
-      const std::uint64_t flatDraws = Utils::Rand().NextUInt64() ^ Extensions::rng().NextUInt64();
-      for (size_t i = 0; i < tiles.size(); ++i)
-        ASSERT_EQ(object[i].type, flat[i].type) << "level " << level << " form " << form << " tile " << i;
-      ASSERT_EQ(objectDraws, flatDraws) << "level " << level << " form " << form;
-      ASSERT_EQ(objectResets, flatResets) << "level " << level;
-      tested += objectResets > 0;
-    }
+    tested += ExpectSameDeals(tiles, r.NextUInt64(), level);
   }
   EXPECT_GT(tested, 50) << "deals whose group tests failed";
+}
+
+TEST(FlatDealer, GroupsOfMoreThan256TilesDealtAsShuffleUtils) {
+  // Tiles high up first make the dealer's last group early: it takes the three full layers after them.
+  std::vector<TileData> tiles;
+  for (int c = 0; c < 8; ++c) tiles.emplace_back(2 * c, 0, 2, 2, 5, 0, O::None, B::None, P::None, true, 0);
+  for (int l = 0; l < 3; ++l)
+    for (int r = 0; r < 11; ++r)
+      for (int c = 0; c < 10; ++c)
+        tiles.emplace_back(2 * c, 2 * r, 2, 2, l, 0, O::None, B::None, P::None, true, 0);
+  FlatDealer dealer;
+  dealer.Build(tiles.data(), int(tiles.size()));
+  int largest = 0;
+  for (int g = 0; g < FlatDealer::GroupCount; ++g) largest = std::max(largest, int(dealer.GroupOf(g).size()));
+  ASSERT_GT(largest, 256);
+  for (int seed = 0; seed < 20 && !::testing::Test::HasFailure(); ++seed)
+    ExpectSameDeals(tiles, 900 + seed, seed);
 }
 
 TEST(FlatBoard, StartsAsABuiltBoard) {
