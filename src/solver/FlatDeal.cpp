@@ -53,6 +53,7 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     layouts[size_t(k)].Build(tiles, members.data() + groupAt[size_t(k)], size, Direction::Left,
                              PlayMode::Classic, Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     boards[size_t(k)].Bind(layouts[size_t(k)]);
+    lines[size_t(k)].Build(layouts[size_t(k)]);
   }
   // The lists have room for the steps that run past their end.
   smallWork.assign(BytePlaces + 4 * ChunkBytes + 2, 0);
@@ -187,6 +188,8 @@ void FlatDealer::QuickDeal(TileData* tiles, const GetType& getType) {
 }
 
 bool FlatDealer::Passes(FlatBot& bot, int g) {
+  if (!bot.onMove)
+    if (const int lined = lines[size_t(g)].Clears(placeFaces.data()); lined >= 0) return lined != 0;
   FlatBoard& board = boards[size_t(g)];
   // Without a move reporter the smart play of a plain group reads nothing but its faces and freedom.
   if (bot.onMove || !board.ResetPlainFaces(placeFaces.data())) board.ResetFaces(placeFaces.data());

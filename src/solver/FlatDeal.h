@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "solver/FlatBoard.h"
 #include "solver/FlatBot.h"
+#include "solver/FlatLines.h"
 
 namespace Mahjong {
 
@@ -70,6 +71,8 @@ class FlatDealer {
   std::array<int, GroupCount + 1> groupAt{};
   std::array<FlatLayout, GroupCount> layouts;
   std::array<FlatBoard, GroupCount> boards;
+  // The groups that are boards of lines (one layer, nothing covering anything) are tested on these.
+  std::array<FlatLines, GroupCount> lines;
   // The places of the group being dealt (slots of its test board) not dealt yet, in [head, tail) of its
   // work list (bytes for a group of up to 256 tiles: twice the places a step); the faces dealt to them,
   // by place; the group's tiles by place.
