@@ -13,36 +13,41 @@ namespace Mahjong {
 
 class FlatLines {
  public:
-  // The most slots a board of lines may have here (the free slots of a face are one 128-bit mask).
-  static constexpr int MaxSlots = 128;
+  // The most slots a board of lines may have here, and the most rows of one whose rows follow the slot
+  // order (every row's slots rising or falling along it, one row's slots all before the next row's).
+  static constexpr int MaxSlots = 255;
+  static constexpr int MaxOrderedRows = 32;
+  static constexpr int MaxUnorderedSlots = 64;
 
   // Takes the rows of a layout that is a board of lines with every tile face up, and true; otherwise
   // false, and Clears declines every board.
   bool Build(const FlatLayout& layout);
   bool Accepts() const { return accepts; }
+  // Whether its rows follow the slot order (the cheaper play).
+  bool Ordered() const { return ordered; }
   // Whether FlatBot::Clears would clear the layout with faces[s] on slot s: 1 or 0; -1 when this play does
   // not answer (not a board of lines, or a face outside [0, 64)). Allocates nothing.
   int Clears(const int* faces);
 
  private:
-  template <typename Mask>
-  bool Play(const int* faces, Mask* masks);
+  bool PlayEnds(const int* faces);
+  bool PlaySlots(const int* faces);
 
-  bool accepts = false;
+  bool accepts = false, ordered = false;
   int count = 0;
   int rows = 0;
-  // The slots row after row, each row from its left end: a row's places are [rowFirst, rowLast]; per
-  // slot its place, per place its row.
+  // The slots row after row, each row from its lowest slot's end when ordered: a row's places are
+  // [rowFirst, rowLast]; per slot its place, per place its row.
   std::array<std::uint8_t, MaxSlots> line{};
   std::array<std::uint8_t, MaxSlots> placeOf{};
   std::array<std::uint8_t, MaxSlots> rowAt{};
   std::array<std::uint8_t, MaxSlots> rowFirst{}, rowLast{};
   // During a play: what is left of each row, places [low, high] (low > high: nothing).
   std::array<std::uint8_t, MaxSlots> low{}, high{};
-  // Per face its free slots, empty between plays. A board of up to 64 slots uses the narrow masks.
-  std::array<std::uint64_t, 64> narrow{};
-  using Wide = unsigned __int128;
-  std::array<Wide, 64> wide{};
+  // Per face its free tiles, empty between plays: by slot, or, when ordered, by end (bit 2r the low end
+  // of row r, 2r + 1 its high end: in slot order, as the rows follow it), with the face at each end.
+  std::array<std::uint64_t, 64> masks{};
+  std::array<std::uint8_t, 2 * MaxOrderedRows> endFace{};
 };
 
 }  // namespace Mahjong

@@ -36,7 +36,7 @@ bool ReferenceClears(const FlatLayout& layout, const std::vector<int>& faces) {
 
 // A random board on one layer: rows of 2 × 2 tiles with gaps of a node or more now and then, rows that lie
 // half a tile apart (no side of theirs touches) or tiles anywhere (offset ones then often have two tiles on
-// one side), in a random level order.
+// one side), in the order placed, backwards or shuffled.
 std::vector<TileData> OneLayer(Random& r) {
   std::vector<TileData> tiles;
   std::set<std::pair<int, int>> used;
@@ -73,13 +73,17 @@ std::vector<TileData> OneLayer(Random& r) {
       if (fits(x, y)) place(x, y);
     }
   }
-  for (int k = int(tiles.size()); k > 1; --k) std::swap(tiles[size_t(r.Next(k))], tiles[size_t(k - 1)]);
+  // In the order placed (rows in slot order), backwards (every row falling), or shuffled.
+  const int order = r.Next(3);
+  if (order == 1) std::reverse(tiles.begin(), tiles.end());
+  if (order == 2)
+    for (int k = int(tiles.size()); k > 1; --k) std::swap(tiles[size_t(r.Next(k))], tiles[size_t(k - 1)]);
   return tiles;
 }
 
 TEST(FlatLines, AnswersAsTheFlatBotOnRandomBoardsOfLines) {
   Random r(2027);
-  int accepted = 0, declined = 0, wide = 0, wins = 0, losses = 0;
+  int accepted = 0, declined = 0, ordered = 0, wide = 0, wins = 0, losses = 0;
   for (int board = 0; board < 4000 && !::testing::Test::HasFailure(); ++board) {
     const std::vector<TileData> tiles = OneLayer(r);
     FlatLayout layout;
@@ -92,6 +96,7 @@ TEST(FlatLines, AnswersAsTheFlatBotOnRandomBoardsOfLines) {
       continue;
     }
     ++accepted;
+    ordered += lines.Ordered();
     wide += n > 64;
     // The crowded cases (one or two faces: every free tile pairs), the dealer's palette and the most
     // faces the answer takes, each uniform and in pairs; the same play object every time.
@@ -112,6 +117,8 @@ TEST(FlatLines, AnswersAsTheFlatBotOnRandomBoardsOfLines) {
   }
   EXPECT_GT(accepted, 2000);
   EXPECT_GT(declined, 300);
+  EXPECT_GT(ordered, 1000);
+  EXPECT_GT(accepted - ordered, 500);
   EXPECT_GT(wide, 200);
   EXPECT_GT(wins, 3000);
   EXPECT_GT(losses, 3000);
@@ -142,6 +149,7 @@ TEST(FlatLines, AnswersAsTheFlatBotOnTheBenchBoardsGroups) {
                  Config::MaxWidth, Config::MaxHeight, Config::MaxLayer);
     FlatLines lines;
     ASSERT_TRUE(lines.Build(layout)) << "group " << g;
+    EXPECT_TRUE(lines.Ordered()) << "group " << g;
     for (int deal = 0; deal < 3000; ++deal) {
       const int faces = deal % 3 == 0 ? 1 + r.Next(6) : Config::MaxTileType;
       const std::vector<int> f = Faces(r, layout.Count(), faces, deal % 2 == 0);
