@@ -177,6 +177,7 @@ void MainManager::ShowSettings() {
                                                    [this] { OnUnlockClick(); }, [this] { ResumeGame(); });
   param->userData = &parts.userData;
   param->onFreeTilesChanged = [this] { parts.gameManager->UpdateFreeTiles(); };
+  param->onSoundChanged = [this] { parts.gameManager->SetSound(parts.User().hasSound); };
   parts.ui->Show<SettingPopup>(std::move(param));
 }
 

@@ -140,6 +140,7 @@ void StartupFlow::Run() {
   });
 
   parts.context.audio.SetSound(parts.User().hasSound);
+  parts.gameManager->SetSound(parts.User().hasSound);
   if (!isFirstOpen) return FinishStart();
   spdlog::info("start done init tracking");
   const auto settled = [this, &remote] { return trackingDone && (!trackingOk || remote.DoneInit); };

@@ -173,7 +173,7 @@ bool Application::Exists() {
 }
 
 Camera& Application::MainCamera() const {
-  return Camera::Main();
+  return scene->MainCamera();
 }
 
 void Application::SetTargetFrameRate(int framesPerSecond) {

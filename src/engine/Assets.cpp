@@ -99,7 +99,7 @@ std::vector<std::uint8_t> Assets::LoadBytes(std::string_view name) {
 }
 
 ObjectTemplate Assets::LoadTemplate(std::string_view name) {
-  return ObjectTemplate::FromJson(LoadJson(name), "template \"" + std::string(name) + "\"");
+  return ObjectTemplate::FromJson(LoadJson(name), "template \"" + std::string(name) + "\"", this);
 }
 
 fs::path Assets::FontPath(std::string_view name) {

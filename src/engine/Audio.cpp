@@ -12,8 +12,6 @@
 namespace Mahjong {
 
 namespace {
-Audio* current = nullptr;
-
 std::filesystem::path FindClip(std::string_view name) {
   for (const char* extension : {".ogg", ".wav"}) {
     std::filesystem::path path = Resources::PathOf(name, extension);
@@ -41,7 +39,6 @@ MusicClip::~MusicClip() {
 }
 
 Audio::Audio() {
-  current = this;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     spdlog::info("audio: no audio device ({}); the game runs silently", SDL_GetError());
     return;
@@ -58,12 +55,6 @@ Audio::~Audio() {
     Mix_CloseAudio();
     Mix_Quit();
   }
-  if (current == this) current = nullptr;
-}
-
-Audio& Audio::Current() {
-  if (!current) throw std::runtime_error("no audio: the application is not running");
-  return *current;
 }
 
 std::shared_ptr<SoundClip> Audio::LoadSound(std::string_view name) {

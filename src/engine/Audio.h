@@ -40,8 +40,6 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // The audio of the running application; throws when there is none.
-  static Audio& Current();
   bool HasDevice() const { return open; }
 
   // Null (and a log line) when no file of that name exists; a silent clip without a device.

@@ -294,6 +294,10 @@ void GameManager::UpdateFreeTiles() {
     tileController->HideFreeTile();
 }
 
+void GameManager::SetSound(bool on) {
+  assetHolder->effects.enabled = on;
+}
+
 void GameManager::ResetAutoHintTime() {
   gameController->core.ResetAutoHintTime(AutoHintDelay());
 }

@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/AppContext.h"
 #include "app/AspectHelpers.h"
 #include "app/CheatingPopup.h"
 #include "app/GoalPanelUI.h"
-#include "app/HEventSystem.h"
 #include "app/HelpPanelUI.h"
 #include "app/PlayInfoPanelUI.h"
 #include "engine/ui/Layout.h"
@@ -44,15 +44,18 @@ class Hud : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    aspect = std::make_unique<GameObjectUtils>(app->Canvas());
-    UIElement& screen =
-        app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", events, *aspect));
+    context = std::make_unique<AppContext>(*app);
+    UIElement& screen = app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", *context));
     screen.Stretch();
     root = &screen;
   }
-  // Outlive the layout, which goes with the application.
-  HEventSystem events;
-  std::unique_ptr<GameObjectUtils> aspect;
+  void TearDown() override {
+    // The layout's helpers listen to the context: they go first.
+    app->Canvas().Root().RemoveChild(*root);
+    context.reset();
+    Headless::TearDown();
+  }
+  std::unique_ptr<AppContext> context;
   UIElement* root = nullptr;
 };
 

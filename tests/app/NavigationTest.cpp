@@ -18,6 +18,7 @@
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Widgets.h"
+#include "game/AssetHolder.h"
 
 namespace Mahjong {
 namespace {
@@ -257,6 +258,8 @@ TEST_F(Navigation, SoundAndMusicFollowTheSettings) {
   Tap(*app, CentreOf(*ui.btnChangeSound2));
   EXPECT_EQ(!sound, main->User().uData.hasSound);
   EXPECT_EQ(!sound, main->Context().audio.SoundOn());
+  // The board's own effects (a tile's select, a match) follow the setting too.
+  EXPECT_EQ(!sound, main->Game().assetHolder->effects.enabled);
   EXPECT_EQ(sound ? "Sound Off" : "Sound On", ui.soundtxt->text);
 
   const auto names = SettingElementUI::MusicChoices();
