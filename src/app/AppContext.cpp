@@ -4,11 +4,12 @@
 
 namespace Mahjong {
 
-AppContext::AppContext(Application& application, Database& store)
+AppContext::AppContext(Application& application, Database& store, TrackingManager& analytics)
     : app(application),
       assets(application.GetAssets()),
       canvas(application.Canvas()),
       progress(store),
+      tracking(analytics),
       audio(application.GetAudio()),
       aspect(application.Canvas()) {}
 

@@ -17,6 +17,7 @@
 #include "data/UserData.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Layout.h"
+#include "services/TrackingManager.h"
 
 namespace Mahjong {
 namespace {
@@ -261,7 +262,7 @@ class Daily : public testing::Headless {
     Preferences::Reload();
     SetNow(At({2026, 12, 23}, 18));
     Open();
-    context = std::make_unique<AppContext>(*app, progress);
+    context = std::make_unique<AppContext>(*app, progress, tracking);
     ui = std::make_unique<BaseUIMain>(*context);
     ui->Init();
     user.uData.Reset();
@@ -312,6 +313,7 @@ class Daily : public testing::Headless {
   std::int64_t now = 0;
   UserData user;
   Database progress;
+  TrackingManager tracking;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<BaseUIMain> ui;
   std::vector<std::pair<int, CalendarDate>> played;

@@ -10,6 +10,7 @@
 #include "app/HEventSystem.h"
 #include "data/Database.h"
 #include "engine/ui/UICanvas.h"
+#include "services/TrackingManager.h"
 
 namespace Mahjong {
 namespace {
@@ -56,7 +57,7 @@ class Framework : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    context = std::make_unique<AppContext>(*app, progress);
+    context = std::make_unique<AppContext>(*app, progress, tracking);
     main = std::make_unique<BaseUIMain>(*context);
     screen = &main->screenLocationList[0]->Add<CoverScreen>(*context);
     main->screenList.push_back(screen);
@@ -68,6 +69,7 @@ class Framework : public testing::Headless {
     Headless::TearDown();
   }
   Database progress;
+  TrackingManager tracking;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<BaseUIMain> main;
   CoverScreen* screen = nullptr;
@@ -203,7 +205,7 @@ TEST_F(Framework, APopupOnATallPhoneStaysInsideTheScreen) {
   context.reset();
   app.reset();
   OpenSized(390, 844);
-  context = std::make_unique<AppContext>(*app, progress);
+  context = std::make_unique<AppContext>(*app, progress, tracking);
   main = std::make_unique<BaseUIMain>(*context);
   main->Init();
   const UIRect screenRect = app->Canvas().Root().WorldRect();

@@ -11,6 +11,7 @@
 #include "app/PlayInfoPanelUI.h"
 #include "data/Database.h"
 #include "engine/ui/Layout.h"
+#include "services/TrackingManager.h"
 
 namespace Mahjong {
 namespace {
@@ -45,7 +46,7 @@ class Hud : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    context = std::make_unique<AppContext>(*app, progress);
+    context = std::make_unique<AppContext>(*app, progress, tracking);
     UIElement& screen = app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", *context));
     screen.Stretch();
     root = &screen;
@@ -57,6 +58,7 @@ class Hud : public testing::Headless {
     Headless::TearDown();
   }
   Database progress;
+  TrackingManager tracking;
   std::unique_ptr<AppContext> context;
   UIElement* root = nullptr;
 };
