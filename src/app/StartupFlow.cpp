@@ -53,7 +53,7 @@ void StartupFlow::LoadStores() {
   ClampSettings();
   isFirstOpen = Preferences::GetInt(FirstOpenKey) == 0;
   ++parts.User().openGameCount;
-  Database::Init();
+  parts.progress.Init();
   if (const int old =
           SavedGame::RemoveDailiesBefore(parts.userData.localNow() / Calendar::TicksPerDay - DailySaveDays))
     spdlog::info("removed {} saved daily days the calendar no longer reaches", old);

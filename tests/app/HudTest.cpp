@@ -9,6 +9,7 @@
 #include "app/GoalPanelUI.h"
 #include "app/HelpPanelUI.h"
 #include "app/PlayInfoPanelUI.h"
+#include "data/Database.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
@@ -44,7 +45,7 @@ class Hud : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    context = std::make_unique<AppContext>(*app);
+    context = std::make_unique<AppContext>(*app, progress);
     UIElement& screen = app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", *context));
     screen.Stretch();
     root = &screen;
@@ -55,6 +56,7 @@ class Hud : public testing::Headless {
     context.reset();
     Headless::TearDown();
   }
+  Database progress;
   std::unique_ptr<AppContext> context;
   UIElement* root = nullptr;
 };
