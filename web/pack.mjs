@@ -3,7 +3,8 @@
 // when the game first asks for one of their files. Each package is the files' bytes one after the
 // other, named by a digest of its content (a build that changes nothing in it keeps the name, so a
 // cached copy stays good). Writes OUT/pkg/NAME.DIGEST.pack and prints the index as JSON:
-//   {"packages": {NAME: {"url", "size", "files": [[PATH, OFFSET, LENGTH], ...]}}, "start": [NAME...]}
+//   {"packages": {NAME: {"url", "size", "files": [[PATH, OFFSET, LENGTH], ...]}}, "start": [NAME...],
+//    "images": [PATH...]}  (the start's images, decoded ahead)
 // Usage: node web/pack.mjs RESOURCES_FOLDER OUT_FOLDER
 import crypto from 'node:crypto';
 import fs from 'node:fs';
@@ -23,6 +24,18 @@ function packageOf(file) {
   if (file.startsWith('Tool/')) return 'tool';
   return 'core';
 }
+
+// The images the first level's screen shows (its interface, the default tile set and glow) and the
+// effects read while its tiles fall: the page decodes them off its main thread while the game's code
+// compiles. One the game loads before its level is ready and that is not here costs a decode on the
+// main thread (the browser check counts them); the page also learns them for the next visit.
+const startImages = [
+  /^UI\/Common\/(Icon_(settings|menu|calendar)|HelpButton_|RoundButton_(Red|Orange|Blue)|Panel|Star_O|StarBar_|TutorialHand)/,
+  /^Tilesets\/(Atlas_Tile|BgSample)_Classic\.png$/,
+  /^Skins\/Glow0\.png$/,
+  /^Tiles\/Overlays\.png$/,
+  /^Effects\/(Trail|Explosion|Burst)\.png$/,
+];
 
 function walk(root, dir = '') {
   const out = [];
@@ -67,7 +80,8 @@ function main() {
   }
   // Loaded before the program starts on a first visit: the core, and the default music's package is
   // left to the background (browsers play no sound before the first tap anyway).
-  process.stdout.write(JSON.stringify({packages, start: ['core']}));
+  const images = packages.core.files.map((f) => f[0]).filter((f) => f.endsWith('.png') && startImages.some((r) => r.test(f)));
+  process.stdout.write(JSON.stringify({packages, start: ['core'], images}));
 }
 
 main();

@@ -29,7 +29,7 @@ const build = digestOf(JSON.stringify([files, digests, fs.readFileSync(path.join
 const page = fs.readFileSync(path.join(source, 'index.html'), 'utf8')
     .replace('/*@PACKAGES@*/{"packages": {}, "start": []}', () => JSON.stringify(index))
     .replace('@BUILD_ID@', build)
-    .replace('@CORE_PACKAGE@', index.packages.core.url);
+    .replaceAll('@CORE_PACKAGE@', index.packages.core.url);
 fs.writeFileSync(path.join(out, 'index.html'), page);
 const list = [['./', digestOf(page)], ...files.map((f, i) => [f, digests[i]])];
 const worker = fs.readFileSync(path.join(source, 'sw.js'), 'utf8')

@@ -49,6 +49,70 @@ Module['resourcePackages'] = (function () {
   try { hinted = JSON.parse((storage && storage.getItem(hintKey)) || '[]'); } catch (e) { hinted = []; }
   var startList = index.start.concat(hinted.filter(function (n) { return index.packages[n] && index.start.indexOf(n) < 0; }));
 
+  // The start's images (the index's list and those the last visit loaded before its level was
+  // ready), decoded by the browser off the main thread while the code compiles: path → {bitmap once
+  // decoded, opaque}. The game takes them for its textures (Graphics::LoadTexture).
+  var imagesKey = 'mahjong-start-images';
+  var images = {};
+  var imageStats = {ahead: 0, missed: []};  // before the level was ready: taken decoded / decoded by the game
+  var loadedBeforeReady = [];
+  var aheadList = {};
+  var learned = [];
+  try { learned = JSON.parse((storage && storage.getItem(imagesKey)) || '[]'); } catch (e) { learned = []; }
+  (index.images || []).concat(Array.isArray(learned) ? learned : []).forEach(function (p) { aheadList[root + p] = true; });
+  // A PNG whose colour type has no alpha and that has no transparency chunk is opaque throughout.
+  var pngOpaque = function (png) {
+    if (png.length < 33 || png[25] === 4 || png[25] === 6) return false;
+    for (var at = 8; at + 8 <= png.length;) {
+      var length = ((png[at] << 24) | (png[at + 1] << 16) | (png[at + 2] << 8) | png[at + 3]) >>> 0;
+      var tag = String.fromCharCode(png[at + 4], png[at + 5], png[at + 6], png[at + 7]);
+      if (tag === 'tRNS') return false;
+      if (tag === 'IDAT') return true;
+      at += 12 + length;
+    }
+    return false;
+  };
+  var decoding = [];  // the decodes under way
+  var decodeAhead = function (name, buffer) {
+    if (typeof createImageBitmap !== 'function' || typeof Blob === 'undefined') return;
+    var bytes = new Uint8Array(buffer);
+    index.packages[name].files.forEach(function (f) {
+      var path = root + f[0];
+      if (!aheadList[path] || images[path]) return;
+      var png = bytes.subarray(f[1], f[1] + f[2]);
+      var entry = images[path] = {bitmap: null, opaque: pngOpaque(png)};
+      decoding.push(createImageBitmap(new Blob([png], {type: 'image/png'}), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+          .then(function (bitmap) {
+            if (images[path] === entry) entry.bitmap = bitmap;
+            else bitmap.close();
+          }, function () {
+            if (images[path] === entry) delete images[path];  // the game's own decoder says what is wrong
+          }));
+    });
+  };
+  var takeImage = function (path) {
+    if (!levelReady) loadedBeforeReady.push(path.substring(root.length));
+    var entry = images[path];
+    delete images[path];
+    if (entry && entry.bitmap) {
+      if (!levelReady) ++imageStats.ahead;
+      return entry;
+    }
+    if (!levelReady) imageStats.missed.push(path.substring(root.length));
+    return null;
+  };
+  // Once the level is ready: the list for the next visit, and (a moment later, for the art a resumed
+  // level reads after it) the decoded images nobody took are let go.
+  var imagesDone = function () {
+    if (storage) {
+      try { storage.setItem(imagesKey, JSON.stringify(loadedBeforeReady)); } catch (e) { /* a hint only */ }
+    }
+    setTimeout(function () {
+      for (var p in images) if (images[p].bitmap) images[p].bitmap.close();
+      images = {};
+    }, 10000);
+  };
+
   var openCache = function () {
     return (typeof caches !== 'undefined' && location.protocol !== 'file:') ? caches.open(cacheName).catch(function () { return null; })
                                                                             : Promise.resolve(null);
@@ -62,7 +126,12 @@ Module['resourcePackages'] = (function () {
         if (hit) return hit.arrayBuffer();
         return fetch(url).then(function (response) {
           if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
-          if (cache) cache.put(url, response.clone()).catch(function () { /* full: the worker fetches it */ });
+          if (cache) {
+            cache.put(url, response.clone()).then(function () {
+              // For the page's next visit: no preload of what its cache holds (index.html).
+              if (storage) storage.setItem('mahjong-cached:' + url, '1');
+            }).catch(function () { /* full: the worker fetches it */ });
+          }
           if (!onProgress || !response.body || !response.body.getReader) return response.arrayBuffer();
           // Read in pieces, for the loading bar.
           var reader = response.body.getReader(), parts = [], got = 0;
@@ -145,17 +214,39 @@ Module['resourcePackages'] = (function () {
   // Start at once, while the code compiles.
   var total = 0, received = 0;
   startList.forEach(function (n) { total += index.packages[n].size; });
+  var shownAt = 0;
   var progress = function (bytes) {
     received += bytes;
+    // The bar a few times a second: a slow phone's main thread has the code to compile.
+    var now = Date.now();
+    if (now - shownAt < 100 && received < total) return;
+    shownAt = now;
     if (Module['setStatus']) Module['setStatus']('Downloading data... (' + Math.min(received, total) + '/' + total + ')');
   };
-  var starting = Promise.all(startList.map(function (n) { return fetchPackage(n, progress); }));
+  var starting = Promise.all(startList.map(function (n) {
+    return fetchPackage(n, progress).then(function (buffer) {
+      decodeAhead(n, buffer);
+      return buffer;
+    });
+  }));
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     addRunDependency('resources');
     starting.then(function (buffers) {
       buffers.forEach(function (b, i) { install(startList[i], b); });
       if (Module['setStatus']) Module['setStatus']('Starting…');
-      removeRunDependency('resources');
+      // The program starts once the start's images are decoded: the browser's decoders, unlike the
+      // main thread, run beside the code's compilation. A decode that takes too long is left to the game.
+      var waited = false;
+      var go = function () {
+        if (waited) return;
+        waited = true;
+        // The loader's status is final now: without it the program starts in this task, not two
+        // timer turns later.
+        Module['setStatus'] = null;
+        removeRunDependency('resources');
+      };
+      Promise.all(decoding).then(go, go);
+      setTimeout(go, 3000);
     }, function (error) {
       if (Module['onAbort']) Module['onAbort']('a package of the game failed to load (' + (error && error.message || error) + ')');
     });
@@ -207,13 +298,39 @@ Module['resourcePackages'] = (function () {
     // The first level takes taps: the rest comes now.
     levelReady: function () {
       levelReady = true;
+      imagesDone();
       background();
     },
+    takeImage: takeImage,
+    imageStats: imageStats,
     background: background,
     startPackages: function () { return startList.slice(); },
   };
 })();
+// The code: on a visit after the first, straight from this build's cache (what the offline worker
+// keeps), not through the worker, which would pass its 4 MB through another thread first.
+Module['instantiateWasm'] = function (imports, receiveInstance) {
+  var file = 'mahjong.wasm';
+  var caches_ = (typeof caches !== 'undefined' && location.protocol !== 'file:') ? caches : null;
+  var cacheName = 'mahjong-' + (typeof mahjongBuild !== 'undefined' ? mahjongBuild : 'dev');
+  (caches_ ? caches_.open(cacheName).then(function (cache) { return cache.match(file); }).catch(function () { return null; })
+           : Promise.resolve(null))
+      .then(function (hit) { return hit || fetch(file, {credentials: 'same-origin'}); })
+      .then(function (response) {
+        if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+        // A host that does not say application/wasm gets the slower way.
+        var bytes = response.clone();
+        return WebAssembly.instantiateStreaming(response, imports).catch(function () {
+          return bytes.arrayBuffer().then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
+        });
+      })
+      .then(function (result) { receiveInstance(result.instance, result.module); }, function (error) {
+        if (Module['onAbort']) Module['onAbort']('the game\u2019s code failed to load (' + (error && error.message || error) + ')');
+      });
+  return {};
+};
 Module['ensureResource'] = function (path, wait) { return Module['resourcePackages'].ensure(path, wait); };
+Module['takeDecodedImage'] = function (path) { return Module['resourcePackages'].takeImage(path); };
 
 // The data folder: persistent files live under /persistent, kept in IndexedDB (the format of
 // emscripten's IDBFS, so the folder loads as it always did) with a journal in localStorage. A page can

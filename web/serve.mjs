@@ -16,7 +16,20 @@ const types = {
 // when it was) plus the status line and headers, `at` the time (Date.now).
 export function serve(folder, port = 0, {log} = {}) {
   const root = path.resolve(folder);
-  const gzipped = new Map();  // path → {mtime, body}
+  // Compressed copies, made when the server starts, as a static host keeps them (compressing a file on
+  // the first request would time the server, not the page): path → {mtime, body}.
+  const gzipped = new Map();
+  const compress = (file, mtime, body) => new Promise((resolve) => {
+    zlib.gzip(body, {level: 6}, (error, packed) => {
+      if (!error) gzipped.set(file, {mtime, body: packed});
+      resolve();
+    });
+  });
+  const everyFile = (dir) => fs.readdirSync(dir, {withFileTypes: true}).flatMap((entry) => {
+    const file = path.join(dir, entry.name);
+    return entry.isDirectory() ? everyFile(file) : entry.isFile() ? [file] : [];
+  });
+  const ready = Promise.all(everyFile(root).map((file) => compress(file, fs.statSync(file).mtimeMs, fs.readFileSync(file))));
   const server = http.createServer((req, res) => {
     let name;
     try {
@@ -55,28 +68,30 @@ export function serve(folder, port = 0, {log} = {}) {
         return;
       }
       const body = fs.readFileSync(file);
-      if (/\bgzip\b/.test(req.headers['accept-encoding'] || '')) {
-        let entry = gzipped.get(file);
-        if (!entry || entry.mtime !== info.mtimeMs) {
-          entry = {mtime: info.mtimeMs, body: zlib.gzipSync(body, {level: 6})};
-          gzipped.set(file, entry);
+      const send = () => {
+        const entry = gzipped.get(file);
+        if (/\bgzip\b/.test(req.headers['accept-encoding'] || '') && entry) {
+          headers['Content-Encoding'] = 'gzip';
+          headers['Vary'] = 'Accept-Encoding';
+          headers['Content-Length'] = entry.body.length;
+          res.sentBody = req.method === 'HEAD' ? 0 : entry.body.length;
+          res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : entry.body);
+        } else {
+          headers['Content-Length'] = body.length;
+          res.sentBody = req.method === 'HEAD' ? 0 : body.length;
+          res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
         }
-        headers['Content-Encoding'] = 'gzip';
-        headers['Vary'] = 'Accept-Encoding';
-        headers['Content-Length'] = entry.body.length;
-        res.sentBody = req.method === 'HEAD' ? 0 : entry.body.length;
-        res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : entry.body);
-      } else {
-        headers['Content-Length'] = body.length;
-        res.sentBody = req.method === 'HEAD' ? 0 : body.length;
-        res.writeHead(200, headers).end(req.method === 'HEAD' ? undefined : body);
-      }
+      };
+      const entry = gzipped.get(file);
+      // A file written after the start is compressed now, off the event loop.
+      if (!entry || entry.mtime !== info.mtimeMs) compress(file, info.mtimeMs, body).then(send);
+      else send();
     });
   });
-  return new Promise((resolve, reject) => {
+  return ready.then(() => new Promise((resolve, reject) => {
     server.once('error', reject);
     server.listen(port, '127.0.0.1', () => resolve(server));
-  });
+  }));
 }
 
 if (process.argv[1] && path.resolve(process.argv[1]) === new URL(import.meta.url).pathname) {

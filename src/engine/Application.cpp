@@ -32,6 +32,7 @@ namespace Mahjong {
 
 namespace {
 
+// SDL is one per process: a second application would close the first one's window and devices.
 Application* current = nullptr;
 
 // The longest frame the simulation takes: a stall (a debugger, a slow disk) must not make tweens
@@ -117,8 +118,14 @@ Application::Application(const RunOptions& o) : options(o) {
 }
 
 void Application::CreateRenderer() {
+#ifdef __EMSCRIPTEN__
+  // WebGL or nothing: the page says plainly that WebGL is missing rather than start on a 2D canvas
+  // too slow to play on (and it need not ask for a WebGL context of its own to know).
+  renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+#else
   renderer = SDL_CreateRenderer(window, -1, headless ? SDL_RENDERER_SOFTWARE : 0);
   if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+#endif
   if (!renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
 }
@@ -161,15 +168,6 @@ Application::~Application() {
   IMG_Quit();
   SDL_Quit();
   current = nullptr;
-}
-
-Application& Application::Current() {
-  if (!current) throw std::runtime_error("no application is running");
-  return *current;
-}
-
-bool Application::Exists() {
-  return current != nullptr;
 }
 
 Camera& Application::MainCamera() const {
@@ -218,6 +216,8 @@ void Application::PollEvents() {
   const float sx = scale.x, sy = scale.y;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
+    // Before the tap is handled, so that its own sound plays.
+    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN) audio->OnGesture();
     onEvent.Raise(e);
     lastActive = -1;  // input (or a window change) keeps the loop awake a moment
     switch (e.type) {

@@ -6,12 +6,17 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "engine/core/Resources.h"
 
 namespace Mahjong {
 
 namespace {
+// SDL_mixer has one device a process: the clips decode against it once it opens (at the first gesture in
+// the browser). Engine-internal; nothing outside this file reads it.
+Audio* current = nullptr;
+
 std::filesystem::path FindClip(std::string_view name) {
   for (const char* extension : {".ogg", ".wav"}) {
     std::filesystem::path path = Resources::PathOf(name, extension);
@@ -26,7 +31,7 @@ SoundClip::~SoundClip() {
 }
 
 Mix_Chunk* SoundClip::Chunk() const {
-  if (!decoded) {
+  if (!decoded && current && current->HasDevice()) {
     decoded = true;
     if (!source.empty() && !(chunk = Mix_LoadWAV(source.c_str())))
       spdlog::warn("audio: cannot load {}: {}", source.string(), Mix_GetError());
@@ -34,11 +39,25 @@ Mix_Chunk* SoundClip::Chunk() const {
   return chunk;
 }
 
+Mix_Music* MusicClip::Music() const {
+  if (!opened && current && current->HasDevice()) {
+    opened = true;
+    if (!source.empty() && !(music = Mix_LoadMUS(source.c_str())))
+      spdlog::warn("audio: cannot load {}: {}", source.string(), Mix_GetError());
+  }
+  return music;
+}
+
 MusicClip::~MusicClip() {
   if (music) Mix_FreeMusic(music);
 }
 
-Audio::Audio() {
+Audio::Audio(bool waitForGesture) : waitsForGesture(waitForGesture) {
+  current = this;
+  if (!waitsForGesture) Open();
+}
+
+void Audio::Open() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
     spdlog::info("audio: no audio device ({}); the game runs silently", SDL_GetError());
     return;
@@ -48,7 +67,15 @@ Audio::Audio() {
   open = true;
 }
 
+void Audio::OnGesture() {
+  if (!waitsForGesture) return;
+  waitsForGesture = false;
+  Open();
+  if (MusicSource* music = std::exchange(waitingMusic, nullptr)) music->Play();
+}
+
 Audio::~Audio() {
+  if (current == this) current = nullptr;
   if (open) {
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
@@ -65,7 +92,7 @@ std::shared_ptr<SoundClip> Audio::LoadSound(std::string_view name) {
   }
   auto clip = std::make_shared<SoundClip>();
   clip->name = std::filesystem::path(std::string(name)).filename().string();
-  if (open) clip->source = path;
+  if (open || waitsForGesture) clip->source = path;
   return clip;
 }
 
@@ -77,24 +104,28 @@ std::shared_ptr<MusicClip> Audio::LoadMusic(std::string_view name) {
   }
   auto clip = std::make_shared<MusicClip>();
   clip->name = std::filesystem::path(std::string(name)).filename().string();
-  if (open && !(clip->music = Mix_LoadMUS(path.c_str()))) {
-    spdlog::warn("audio: cannot load {}: {}", path.string(), Mix_GetError());
-    return nullptr;
-  }
+  if (open || waitsForGesture) clip->source = path;
+  if (open && !clip->Music()) return nullptr;
   return clip;
+}
+
+MusicSource::~MusicSource() {
+  if (current && current->waitingMusic == this) current->waitingMusic = nullptr;
 }
 
 void MusicSource::Play() {
   playing = clip != nullptr;
-  if (clip && clip->music) {
+  if (current) current->waitingMusic = playing && current->WaitsForGesture() ? this : nullptr;
+  if (Mix_Music* music = clip ? clip->Music() : nullptr) {
     Mix_VolumeMusic(static_cast<int>(volume * MIX_MAX_VOLUME));
-    Mix_PlayMusic(clip->music, loop ? -1 : 1);
+    Mix_PlayMusic(music, loop ? -1 : 1);
   }
 }
 
 void MusicSource::Stop() {
-  if (playing && clip && clip->music) Mix_HaltMusic();
+  if (playing && clip && clip->Music()) Mix_HaltMusic();
   playing = false;
+  if (current && current->waitingMusic == this) current->waitingMusic = nullptr;
 }
 
 void EffectSource::PlayOneShot(const SoundClip& clip) {

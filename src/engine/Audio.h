@@ -29,25 +29,52 @@ struct SoundClip {
 // A music track, streamed.
 struct MusicClip {
   std::string name;
-  Mix_Music* music = nullptr;  // null when silent
+  std::filesystem::path source;
+  // The stream: opened from `source` with the device (a clip asked for before the device opened is
+  // opened then); null when silent.
+  Mix_Music* Music() const;
   ~MusicClip();
+
+ private:
+  friend class Audio;
+  mutable Mix_Music* music = nullptr;
+  mutable bool opened = false;
 };
+
+class MusicSource;
 
 class Audio {
  public:
-  Audio();
+  // Whether the device waits for the first gesture by default: in the browser.
+#ifdef __EMSCRIPTEN__
+  static constexpr bool GestureFirst = true;
+#else
+  static constexpr bool GestureFirst = false;
+#endif
+  explicit Audio(bool waitForGesture = GestureFirst);
   ~Audio();
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
   bool HasDevice() const { return open; }
+  // In the browser the device opens at the player's first gesture (a page gets no sound before one,
+  // and opening it costs a slow phone a tenth of a second of the start): until then clips load
+  // silent and the music asked for starts when the device opens. Elsewhere it opens at once.
+  bool WaitsForGesture() const { return waitsForGesture; }
+  // A tap, click or key: the device opens when it was waiting for one.
+  void OnGesture();
 
   // Null (and a log line) when no file of that name exists; a silent clip without a device.
   std::shared_ptr<SoundClip> LoadSound(std::string_view name);
   std::shared_ptr<MusicClip> LoadMusic(std::string_view name);
 
  private:
+  friend class MusicSource;
+  void Open();
+
   bool open = false;
+  bool waitsForGesture = false;
+  MusicSource* waitingMusic = nullptr;  // playing while the device waits for a gesture
 };
 
 // The music source: one clip at a time, looping when `loop` is set.
@@ -57,6 +84,10 @@ class MusicSource {
   float volume = 1;
   std::shared_ptr<MusicClip> clip;
 
+  MusicSource() = default;
+  MusicSource(const MusicSource&) = delete;
+  MusicSource& operator=(const MusicSource&) = delete;
+  ~MusicSource();
   void Play();
   void Stop();
   bool IsPlaying() const { return playing; }

@@ -8,6 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#ifdef __EMSCRIPTEN__
+#include <SDL_opengles2.h>
+#include <emscripten.h>
+#endif
+
 namespace Mahjong {
 
 namespace {
@@ -131,6 +136,23 @@ void Graphics::Clear(const Color& color) {
 }
 
 std::shared_ptr<Texture> Graphics::CreateTexture(SDL_Surface* surface) {
+#ifdef __EMSCRIPTEN__
+  // One pixel layout for every texture (that of the images the browser decodes): WebGL then links one
+  // shader program for textures, not one per layout, each a wait of the first frame that draws it.
+  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+    if (rgba) {
+      try {
+        auto texture = CreateTexture(rgba);
+        SDL_FreeSurface(rgba);
+        return texture;
+      } catch (...) {
+        SDL_FreeSurface(rgba);
+        throw;
+      }
+    }
+  }
+#endif
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
   if (!texture) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
@@ -140,7 +162,62 @@ std::shared_ptr<Texture> Graphics::CreateTexture(SDL_Surface* surface) {
   return result;
 }
 
+#ifdef __EMSCRIPTEN__
+// The page decodes the start's images off its main thread while the game's code compiles
+// (web/pre.js): such an image goes from the browser's decoder straight into the texture, without a
+// decode in the program or a copy through its memory. Null when the page has no decoded copy.
+std::shared_ptr<Texture> Graphics::TakeDecodedTexture(const std::filesystem::path& path) {
+  int size[3] = {0, 0, 0};  // width, height, opaque
+  if (!EM_ASM_INT(
+          {
+            var image = Module.takeDecodedImage ? Module.takeDecodedImage(UTF8ToString($0)) : null;
+            if (!image) return 0;
+            Module.takenImage = image.bitmap;
+            HEAP32[($1 >> 2) + 0] = image.bitmap.width;
+            HEAP32[($1 >> 2) + 1] = image.bitmap.height;
+            HEAP32[($1 >> 2) + 2] = image.opaque ? 1 : 0;
+            return 1;
+          },
+          path.c_str(), size))
+    return nullptr;
+  // Bytes in memory order R, G, B, A: the pixel layout of the browser's upload, without a swizzle.
+  SDL_Texture* handle =
+      SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, size[0], size[1]);
+  if (!handle || SDL_GL_BindTexture(handle, nullptr, nullptr) != 0) {
+    EM_ASM({
+      Module.takenImage.close();
+      Module.takenImage = null;
+    });
+    if (handle) SDL_DestroyTexture(handle);
+    return nullptr;
+  }
+  EM_ASM({
+    var gl = GLctx;
+    gl.pixelStorei(gl.UNPACK_PREMULTIPLY_ALPHA_WEBGL, false);
+    gl.pixelStorei(gl.UNPACK_FLIP_Y_WEBGL, false);
+    gl.pixelStorei(gl.UNPACK_COLORSPACE_CONVERSION_WEBGL, gl.NONE);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, Module.takenImage);
+    Module.takenImage.close();
+    Module.takenImage = null;
+  });
+  SDL_GL_UnbindTexture(handle);
+  SDL_SetTextureScaleMode(handle, SDL_ScaleModeLinear);
+  auto texture = std::make_shared<Texture>(handle, size[0], size[1]);
+  texture->opaque = size[2] != 0;
+  SDL_SetTextureBlendMode(handle, texture->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  return texture;
+}
+#endif
+
 std::shared_ptr<Texture> Graphics::LoadTexture(const std::filesystem::path& path) {
+#ifdef __EMSCRIPTEN__
+  if (auto texture = TakeDecodedTexture(path)) {
+    texture->source = path;
+    std::erase_if(loaded, [](const std::weak_ptr<Texture>& t) { return t.expired(); });
+    loaded.push_back(texture);
+    return texture;
+  }
+#endif
   SDL_Surface* surface = IMG_Load(path.c_str());
   if (!surface) throw std::runtime_error("cannot load image " + path.string() + ": " + IMG_GetError());
   try {

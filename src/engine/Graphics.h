@@ -158,6 +158,10 @@ class Graphics {
   const Texture* Bake(const Sprite& sprite, int width, int height, const Color& tint);
   void Evict();
 
+#ifdef __EMSCRIPTEN__
+  std::shared_ptr<Texture> TakeDecodedTexture(const std::filesystem::path& path);
+#endif
+
   SDL_Renderer* renderer;
   std::uint64_t frame = 0;
   Vector2Int output{1 << 14, 1 << 14};  // the drawing area of this frame, for culling

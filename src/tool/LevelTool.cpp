@@ -74,7 +74,7 @@ void ToolSettings::PregenFolder(const fs::path& f) {
 // ---- Set-up
 
 LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolLog)
-    : app(application), ui(layer), log(toolLog) {
+    : tileLook(application.GetAssets()), app(application), ui(layer), log(toolLog) {
   Scene& scene = app.GetScene();
   GameObject& root = scene.Create("LevelTool");
   boardRoot = &scene.Create("Board", &root);

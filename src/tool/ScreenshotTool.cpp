@@ -66,7 +66,7 @@ void ScreenshotTool::HideFaces() {
   for (Tile* t : tool.creator.editTiles.GetTiles())
     if (auto* holder = dynamic_cast<TileAssetHolder*>(t->View())) {
       // The tile's back stands in for the empty face; without one the face goes and the shadow stays.
-      holder->viewRenderer->sprite = TileSkin::Overlay("back");
+      holder->viewRenderer->sprite = tool.tileLook.skin.Overlay("back");
       holder->ToggleView(holder->viewRenderer->sprite != nullptr);
     }
 }

@@ -1,5 +1,6 @@
 // The frame loop, rendering and screenshots, headless.
 #include <SDL_image.h>
+#include <SDL_mixer.h>
 #include <gtest/gtest.h>
 #include <CLI/CLI.hpp>
 
@@ -538,6 +539,49 @@ TEST_F(Headless, AudioGoesOnSilentlyWithoutClipsOrDevice) {
   MusicSource music;
   music.Play();
   EXPECT_FALSE(music.IsPlaying()) << "no clip, no music";
+}
+
+// The browser's way: nothing opens or decodes before the first gesture; the music asked for until
+// then starts with the device, and music stopped before it stays stopped.
+TEST(Audio, GestureFirstOpensTheDeviceAtTheFirstGesture) {
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  {
+    Audio audio(true);
+    EXPECT_FALSE(audio.HasDevice());
+    EXPECT_TRUE(audio.WaitsForGesture());
+    const auto music = audio.LoadMusic("BGM/BGM_01_Classic");
+    const auto sound = audio.LoadSound("Sounds/clickBtn");
+    ASSERT_NE(nullptr, music);
+    ASSERT_NE(nullptr, sound);
+    EXPECT_EQ(nullptr, sound->Chunk()) << "nothing is decoded before the device opens";
+    EXPECT_EQ(nullptr, audio.LoadMusic("BGM/no_such_track")) << "a missing file is still said at once";
+    MusicSource source;
+    source.clip = music;
+    source.Play();
+    EXPECT_TRUE(source.IsPlaying());
+    EXPECT_EQ(0, Mix_PlayingMusic());
+    audio.OnGesture();
+    ASSERT_TRUE(audio.HasDevice());
+    EXPECT_FALSE(audio.WaitsForGesture());
+    EXPECT_EQ(1, Mix_PlayingMusic()) << "the music asked for starts with the device";
+    EXPECT_NE(nullptr, sound->Chunk());
+    audio.OnGesture();
+    EXPECT_EQ(1, Mix_PlayingMusic()) << "a later gesture changes nothing";
+    source.Stop();
+    EXPECT_EQ(0, Mix_PlayingMusic());
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);  // each device opened its own reference
+  {
+    Audio audio(true);
+    MusicSource source;
+    source.clip = audio.LoadMusic("BGM/BGM_01_Classic");
+    source.Play();
+    source.Stop();
+    audio.OnGesture();
+    ASSERT_TRUE(audio.HasDevice());
+    EXPECT_EQ(0, Mix_PlayingMusic()) << "music stopped before the gesture stays stopped";
+  }
+  SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 TEST(Audio, NoDeviceMeansSilence) {

@@ -28,7 +28,7 @@ TileAssetHolder& Holder(const Tile* t) {
 
 TEST_F(Play, SkinCountsOnlyPlainFacesAndFindsObjectiveFacesAfterThem) {
   Open(options);
-  TileSkin skins;
+  TileSkin skins(app->GetAssets());
   for (int skin = 0; skin < 6; ++skin) {
     skins.RefreshData(skin);
     SCOPED_TRACE(skin);

@@ -16,6 +16,12 @@ const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..')
 const args = process.argv.slice(2);
 const levelsAt = args.indexOf('--levels');
 const levels = levelsAt >= 0 ? Number(args.splice(levelsAt, 2)[1]) : 20;
+// --runs N: the cold and warm visits N times (a fresh profile each), each figure the median;
+// --visits: those alone, without the frame and GPU memory figures.
+const runsAt = args.indexOf('--runs');
+const runs = runsAt >= 0 ? Math.max(1, Number(args.splice(runsAt, 2)[1])) : 1;
+const visitsAt = args.indexOf('--visits');
+const visitsOnly = visitsAt >= 0 && !!args.splice(visitsAt, 1);
 const folder = path.resolve(args[0] || path.join(repo, 'build/web'));
 const phone = {viewport: {width: 390, height: 844}, deviceScaleFactor: 3, hasTouch: true, isMobile: true};
 const mb = (bytes) => (bytes / 1048576).toFixed(2) + ' MB';
@@ -68,6 +74,60 @@ async function levelReady(page, timeout = 120000) {
   return page.waitForFunction(() => window.mahjongLevelReady, null, {timeout}).then((h) => h.jsonValue());
 }
 
+async function visit(browser, base, log) {
+  const figures = {};
+  // A first visit and a warm one, the CPU slowed 4×.
+  const context = await browser.newContext(phone);
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
+  const start = Date.now();
+  await page.goto(base);
+  figures.coldLevelReadyMs = Math.round(await levelReady(page));
+  const readyAt = await page.evaluate(() => performance.timeOrigin + window.mahjongLevelReady);
+  // The start's images: decoded ahead by the browser, or by the game on the main thread.
+  const images = await page.evaluate(() => Module.resourcePackages.imageStats || {ahead: 0, missed: []});
+  figures.coldImagesDecodedAhead = images.ahead;
+  figures.coldImagesDecodedByGame = images.missed.length;
+  // Every package, then the worker with its cache.
+  await page.waitForFunction(() => navigator.serviceWorker.controller || window.mahjongSwReady, null, {timeout: 120000})
+      .catch(() => {});
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  for (let quiet = 0; quiet < 20;) {  // two seconds without a request
+    const n = log.length;
+    await page.waitForTimeout(100);
+    quiet = log.length === n ? quiet + 1 : 0;
+  }
+  const first = log.filter((e) => e.at >= start);
+  const before = first.filter((e) => e.at <= readyAt);
+  const sizes = new Map();
+  for (const e of first) if (e.status === 200) sizes.set(e.url.split('?')[0], Math.max(sizes.get(e.url.split('?')[0]) || 0, e.bytes));
+  const fileBytes = [...sizes.values()].reduce((a, b) => a + b, 0);
+  figures.firstVisitBeforePlayable = mb(before.reduce((a, e) => a + e.bytes, 0));
+  figures.firstVisitRequestsBeforePlayable = before.length;
+  figures.firstVisitTotal = mb(first.reduce((a, e) => a + e.bytes, 0));
+  figures.firstVisitFilesFetched = mb(fileBytes);
+  figures.firstVisitTransferOverFiles = +(first.reduce((a, e) => a + e.bytes, 0) / fileBytes).toFixed(3);
+  figures.firstVisitRepeatedDownloads = first.filter((e) => e.status === 200).length - sizes.size;
+
+  // Warm: the player comes back (a new tab of the same browser profile, the first one closed, so the
+  // time is this visit's, not the closing of the last one's).
+  const warmFrom = log.length;
+  await page.close();
+  const again = await context.newPage();
+  await (await context.newCDPSession(again)).send('Emulation.setCPUThrottlingRate', {rate: 4});
+  await again.goto(base);
+  figures.warmLevelReadyMs = Math.round(await levelReady(again));
+  await again.waitForTimeout(3000);
+  const warm = log.slice(warmFrom);
+  const pageFiles = warm.filter((e) => !/^\/sw\.js/.test(e.url));
+  figures.warmVisitBytes = pageFiles.reduce((a, e) => a + e.bytes, 0);
+  figures.warmVisitWorkerCheckBytes = warm.filter((e) => /^\/sw\.js/.test(e.url)).reduce((a, e) => a + e.bytes, 0);
+  await context.close();
+
+  return figures;
+}
+
 async function main() {
   const log = [];
   const server = await serve(folder, 0, {log});
@@ -78,51 +138,23 @@ async function main() {
   });
   const figures = {};
   try {
-    // A first visit and a warm one, the CPU slowed 4×.
-    const context = await browser.newContext(phone);
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
-    const start = Date.now();
-    await page.goto(base);
-    figures.coldLevelReadyMs = Math.round(await levelReady(page));
-    const readyAt = await page.evaluate(() => performance.timeOrigin + window.mahjongLevelReady);
-    // Every package, then the worker with its cache.
-    await page.waitForFunction(() => navigator.serviceWorker.controller || window.mahjongSwReady, null, {timeout: 120000})
-        .catch(() => {});
-    await page.evaluate(() => navigator.serviceWorker.ready);
-    for (let quiet = 0; quiet < 20;) {  // two seconds without a request
-      const n = log.length;
-      await page.waitForTimeout(100);
-      quiet = log.length === n ? quiet + 1 : 0;
+    // A first visit and a warm one, the CPU slowed 4×: `runs` times, the medians.
+    const visits = [];
+    for (let run = 0; run < runs; ++run) {
+      visits.push(await visit(browser, base, log));
+      console.log(`bench-web: visit ${run + 1} of ${runs} ` + JSON.stringify(visits[run]));
     }
-    const first = log.filter((e) => e.at >= start);
-    const before = first.filter((e) => e.at <= readyAt);
-    const sizes = new Map();
-    for (const e of first) if (e.status === 200) sizes.set(e.url.split('?')[0], Math.max(sizes.get(e.url.split('?')[0]) || 0, e.bytes));
-    const fileBytes = [...sizes.values()].reduce((a, b) => a + b, 0);
-    figures.firstVisitBeforePlayable = mb(before.reduce((a, e) => a + e.bytes, 0));
-    figures.firstVisitRequestsBeforePlayable = before.length;
-    figures.firstVisitTotal = mb(first.reduce((a, e) => a + e.bytes, 0));
-    figures.firstVisitFilesFetched = mb(fileBytes);
-    figures.firstVisitTransferOverFiles = +(first.reduce((a, e) => a + e.bytes, 0) / fileBytes).toFixed(3);
-    figures.firstVisitRepeatedDownloads = first.filter((e) => e.status === 200).length - sizes.size;
-
-    // Warm: the player comes back (a new tab of the same browser profile, the first one closed, so the
-    // time is this visit's, not the closing of the last one's).
-    const warmFrom = log.length;
-    await page.close();
-    const again = await context.newPage();
-    await (await context.newCDPSession(again)).send('Emulation.setCPUThrottlingRate', {rate: 4});
-    await again.goto(base);
-    figures.warmLevelReadyMs = Math.round(await levelReady(again));
-    await again.waitForTimeout(3000);
-    const warm = log.slice(warmFrom);
-    const pageFiles = warm.filter((e) => !/^\/sw\.js/.test(e.url));
-    figures.warmVisitBytes = pageFiles.reduce((a, e) => a + e.bytes, 0);
-    figures.warmVisitWorkerCheckBytes = warm.filter((e) => /^\/sw\.js/.test(e.url)).reduce((a, e) => a + e.bytes, 0);
-    await context.close();
+    const median = (values) => {
+      const sorted = [...values].sort((a, b) => a - b);
+      return sorted[Math.floor(sorted.length / 2)];
+    };
+    for (const key of Object.keys(visits[0])) {
+      const values = visits.map((v) => v[key]);
+      figures[key] = typeof values[0] === 'number' ? median(values) : values[Math.floor(values.length / 2)];
+      if (runs > 1 && /LevelReadyMs$/.test(key)) figures[key.replace(/Ms$/, 'RunsMs')] = values;
+    }
     console.log('bench-web: visits ' + JSON.stringify(figures));
+    if (visitsOnly) return;
 
     // The game's own time per frame while the bot plays, at 1× pixels.
     const desk = await browser.newContext({viewport: {width: 540, height: 960}, deviceScaleFactor: 1});

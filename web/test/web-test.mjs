@@ -114,10 +114,13 @@ async function levelChecks(context, address) {
   const [x, y] = point.split(',').map(Number);
   const clip = {x: x - 20, y: y - 25, width: 40, height: 50};
   const before = point ? await page.screenshot({clip}) : null;
+  const audioBefore = await page.evaluate(() => !!(Module.SDL2 && Module.SDL2.audioContext));
   if (point) await page.touchscreen.tap(x, y);
   await page.waitForTimeout(500);
   const after = point ? await page.screenshot({clip}) : null;
   check(point && !before.equals(after), 'a touch tap on a free tile selects it', `tile at "${point}"`);
+  const audioAfter = await page.evaluate(() => !!(Module.SDL2 && Module.SDL2.audioContext));
+  check(!audioBefore && audioAfter, 'the sound opens at the first tap, not before', `before ${audioBefore}, after ${audioAfter}`);
   await page.screenshot({path: path.join(screens, 'web-tap.png')});
 
   // The browser's Escape is the game's back key: on a level it opens a popup.
@@ -485,6 +488,11 @@ async function main() {
     // From navigation to the first frame where a tap plays (a fresh player starts on level 1).
     figures.levelReadyMs = await levelReady(page);
     check(figures.levelReadyMs > 0, 'the first level takes taps', page.log.map((l) => l.text).slice(-3).join(' | '));
+    // The start's images came decoded from the browser (web/pack.mjs lists them), none decoded by the
+    // game on the main thread; the sound waits for the player's first gesture.
+    const images = await page.evaluate(() => Module.resourcePackages.imageStats);
+    check(images.ahead > 10 && images.missed.length === 0, 'the start\u2019s images are decoded off the main thread',
+          `${images.ahead} ahead; decoded by the game: ${images.missed.join(', ')}`);
     await page.waitForTimeout(1000);  // the board's tiles settle
     await page.screenshot({path: path.join(screens, 'web-first-level.png')});
 
