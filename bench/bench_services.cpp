@@ -5,8 +5,10 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
+#include "data/Database.h"
 #include "engine/Preferences.h"
 #include "engine/core/Routine.h"
 #include "services/AdsManager.h"
@@ -19,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A fresh data folder for one benchmark, removed afterwards.
+// A fresh data folder for one benchmark, with the analytics of one run, removed afterwards.
 struct Folder {
   Folder() {
     std::string pattern = (fs::temp_directory_path() / "mahjong-bench-XXXXXX").string();
@@ -28,25 +30,27 @@ struct Folder {
     setenv("MAHJONG_DATA_DIR", path.c_str(), 1);
     unsetenv("MAHJONG_ANALYTICS_URL");
     Preferences::Reload();
-    TrackingManager::Reset();
+    tracking = std::make_unique<TrackingManager>();
   }
   ~Folder() {
-    TrackingManager::Reset();
+    tracking.reset();  // the collector stops before the folder goes
     Preferences::Reload();
     fs::remove_all(path);
   }
   fs::path path;
+  std::unique_ptr<TrackingManager> tracking;
 };
 
 const ResultInfo& Won() {
-  static const ResultInfo result(3, 12, false, 2, true, 80, 0);
+  static const Database progress;
+  static const ResultInfo result(progress, 3, 12, false, 2, true, 80, 0);
   return result;
 }
 
 void BM_AnalyticsEvent(benchmark::State& state) {
   Folder folder;
-  TrackingManager::Init(nullptr);
-  for (auto _ : state) TrackingManager::EndLevel(Won());
+  folder.tracking->Init(nullptr);
+  for (auto _ : state) folder.tracking->EndLevel(Won());
 }
 BENCHMARK(BM_AnalyticsEvent);
 
@@ -57,11 +61,11 @@ void BM_AnalyticsEventCollectorDown(benchmark::State& state) {
   setenv("MAHJONG_ANALYTICS_URL", "http://127.0.0.1:9/events", 1);
   TrackingManager::CollectorOptions options;
   options.firstRetrySeconds = options.maxRetrySeconds = 3600;  // one refused try, then quiet
-  TrackingManager::SetCollectorOptions(options);
-  TrackingManager::Init(nullptr);
-  for (std::size_t i = 0; i < options.maxQueued; ++i) TrackingManager::EndLevel(Won());
-  for (auto _ : state) TrackingManager::EndLevel(Won());
-  state.counters["waiting"] = static_cast<double>(TrackingManager::PendingCount());
+  folder.tracking->SetCollectorOptions(options);
+  folder.tracking->Init(nullptr);
+  for (std::size_t i = 0; i < options.maxQueued; ++i) folder.tracking->EndLevel(Won());
+  for (auto _ : state) folder.tracking->EndLevel(Won());
+  state.counters["waiting"] = static_cast<double>(folder.tracking->PendingCount());
 }
 BENCHMARK(BM_AnalyticsEventCollectorDown);
 

@@ -4,10 +4,12 @@
 
 namespace Mahjong {
 
-AppContext::AppContext(Application& application)
+AppContext::AppContext(Application& application, Database& store, TrackingManager& analytics)
     : app(application),
       assets(application.GetAssets()),
       canvas(application.Canvas()),
+      progress(store),
+      tracking(analytics),
       audio(application.GetAudio()),
       aspect(application.Canvas()) {}
 

@@ -6,12 +6,15 @@
 #include "engine/core/SaveHealth.h"
 #include "game/GameManager.h"
 #include "services/RemoteConfigManager.h"
+#include "services/TrackingManager.h"
 
 namespace Mahjong {
 
 AppParts::AppParts(Application& application, AppOptions opts)
     : app(application),
-      context(application),
+      ownTracking(opts.tracking ? nullptr : std::make_unique<TrackingManager>()),
+      tracking(opts.tracking ? *opts.tracking : *ownTracking),
+      context(application, progress, tracking),
       options(std::move(opts)),
       userData(options.localNow ? options.localNow : LocalClock(LocalNowTicks)),
       ownRemoteConfig(options.remoteConfig ? nullptr : std::make_unique<RemoteConfigManager>()),

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AppContext.h"
+#include "data/Database.h"
 #include "data/UserData.h"
 #include "services/RemoteValues.h"
 
@@ -22,6 +23,7 @@ class GamePlayScreen;
 struct GameConfig;
 class RemoteConfigManager;
 class ReviewService;
+class TrackingManager;
 
 struct AppOptions {
   std::filesystem::path playFile;  // --play: this level file instead of the level played last
@@ -41,6 +43,9 @@ struct AppOptions {
   // The platform's remote configuration (none: the game keeps one of its own that nothing polls, so it
   // runs on the defaults and the stored copies).
   RemoteConfigManager* remoteConfig = nullptr;
+  // The platform's analytics (none: the game keeps one of its own, writing to the data folder only
+  // unless a collector is named in the environment or the preferences).
+  TrackingManager* tracking = nullptr;
 };
 
 struct AppParts {
@@ -50,6 +55,17 @@ struct AppParts {
   AppParts& operator=(const AppParts&) = delete;
 
   Application& app;
+  // The player's progress: opened at start (StartupFlow::LoadStores), read by the flows and, through
+  // the context, by the screens.
+  Database progress;
+
+ private:
+  // Before the context, which holds the tracker.
+  std::unique_ptr<TrackingManager> ownTracking;
+
+ public:
+  // The analytics start-up opens (the platform's, else the game's own).
+  TrackingManager& tracking;
   // What the screens and popups are made with: the engine's pieces, the event hub, music and effects.
   AppContext context;
   const AppOptions options;

@@ -108,7 +108,7 @@ void SettingElementUI::Show() {
 void SettingElementUI::Hide() {
   const uData& user = userData->uData;
   if (initialInfo.IsDiff(user.hasSound, user.currentSkin, user.bgmName))
-    TrackingManager::TrackSettings(user.hasSound, user.currentSkin, user.bgmName);
+    context.tracking.TrackSettings(user.hasSound, user.currentSkin, user.bgmName);
 }
 
 void SettingElementUI::ProcessUILock() {

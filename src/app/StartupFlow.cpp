@@ -53,7 +53,7 @@ void StartupFlow::LoadStores() {
   ClampSettings();
   isFirstOpen = Preferences::GetInt(FirstOpenKey) == 0;
   ++parts.User().openGameCount;
-  Database::Init();
+  parts.progress.Init();
   if (const int old =
           SavedGame::RemoveDailiesBefore(parts.userData.localNow() / Calendar::TicksPerDay - DailySaveDays))
     spdlog::info("removed {} saved daily days the calendar no longer reaches", old);
@@ -126,7 +126,7 @@ void StartupFlow::Run() {
   HookWindow();
   // Remote configuration is fetched on the first run only, and only when analytics came up.
   RemoteConfigManager& remote = parts.RemoteConfig();
-  TrackingManager::Init([this, &remote](bool ok) {
+  parts.tracking.Init([this, &remote](bool ok) {
     trackingDone = true;
     trackingOk = ok;
     if (Preferences::GetInt(FirstOpenKey) != 0 || !ok)
@@ -178,7 +178,7 @@ void StartupFlow::FinishStart() {
   parts.remote = parts.RemoteConfig().Values();
   UpdateSettings();
   if (isFirstOpen) {
-    TrackingManager::TrackAttribution(TrackingKey::FirstOpen);
+    parts.tracking.TrackAttribution(TrackingKey::FirstOpen);
     Preferences::SetInt(FirstOpenKey, 1);
   }
   hooks.onReady();

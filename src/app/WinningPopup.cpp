@@ -118,7 +118,7 @@ void WinningPopup::Show(std::shared_ptr<const BasePopupParam> param) {
     t->Parent()->SetActive(!isDaily);
   for (UIText* t : {winElementUI.dailyTimeRecord, winElementUI.dailyBestTime})
     t->Parent()->SetActive(isDaily);
-  TrackingManager::EndLevel(*resultInfo);
+  context.tracking.EndLevel(*resultInfo);
   PlayStars(resultInfo->star);
   // A daily result has its own caption: the day solved, with its stars like any level's.
   if (isDaily) txtLable->text = DailyCaption();
@@ -127,7 +127,7 @@ void WinningPopup::Show(std::shared_ptr<const BasePopupParam> param) {
   dailyRoot->SetActive(isDaily);
   RequestReview();
   if (userData && userData->uData.playCount == 3)
-    TrackingManager::TrackAttribution(TrackingKey::Complete3Games);
+    context.tracking.TrackAttribution(TrackingKey::Complete3Games);
 }
 
 void WinningPopup::PlayStars(int stars) {
@@ -155,7 +155,7 @@ void WinningPopup::ToNext() {
   if (!IsActive) return;  // one way on per result
   context.audio.PlaySound("clickBtn");
   if (userData) ++userData->uData.sessionCount;
-  if (resultInfo) TrackingManager::NextLevel(*resultInfo);
+  if (resultInfo) context.tracking.NextLevel(*resultInfo);
   Hide(nullptr);
   if (onNext) onNext();
 }
@@ -164,7 +164,7 @@ void WinningPopup::ToReplay() {
   if (!IsActive) return;
   context.audio.PlaySound("clickBtn");
   if (userData) ++userData->uData.sessionCount;
-  if (resultInfo) TrackingManager::ReplayLevel(*resultInfo);
+  if (resultInfo) context.tracking.ReplayLevel(*resultInfo);
   Hide(onReplay);
 }
 
@@ -172,7 +172,7 @@ void WinningPopup::ToHome() {
   if (!IsActive) return;
   context.audio.PlaySound("clickBtn");
   if (userData) {
-    if (resultInfo) TrackingManager::HomeLevel(*resultInfo, userData->uData.sessionCount);
+    if (resultInfo) context.tracking.HomeLevel(*resultInfo, userData->uData.sessionCount);
     userData->uData.sessionCount = 0;
   }
   Hide(nullptr);

@@ -184,6 +184,7 @@ int main(int argc, char** argv) {
     game.review = &platform.Review();
     game.ads = &platform.Ads();
     game.remoteConfig = &platform.Remote();
+    game.tracking = &platform.Tracking();
     MainManager main(app, game);
 #ifdef __EMSCRIPTEN__
     running = &main;

@@ -11,7 +11,7 @@
 namespace Mahjong {
 
 PlatformServices::PlatformServices(Application& app, const ServiceOptions& options) : app(app) {
-  options.Apply();
+  tracking = std::make_unique<TrackingManager>(options.analytics);
   remote = std::make_unique<RemoteConfigManager>(options.remoteConfig);
   notifications = std::make_unique<DesktopNotificationService>();
   push = std::make_unique<LocalPushManager>(app.Routines(), notifications.get());
@@ -33,7 +33,7 @@ PlatformServices::PlatformServices(Application& app, const ServiceOptions& optio
   // what it has not sent waits on disk for the next run.
   quit = app.onQuit.Add([this] {
     push->OnAppQuit();
-    TrackingManager::Shutdown();
+    tracking->Shutdown();
   });
 }
 
@@ -58,6 +58,7 @@ PlatformServices::~PlatformServices() {
   push.reset();
   notifications.reset();
   remote.reset();
+  tracking.reset();
 }
 
 }  // namespace Mahjong

@@ -2,10 +2,10 @@
 // The platform's services wired into the frame loop in one place: the command-line flags applied, the
 // house advertisements and the rating card on the interface, the daily reminder with its schedule (raised
 // on the desktop, only recorded and logged in the browser), the remote configuration with its poll every
-// frame, and the analytics collector stopped on quit. It owns each service; the composition root hands
-// them to the application.
+// frame, and the analytics with its collector stopped on quit. It owns each service; the composition root
+// hands them to the application.
 //
-// The start-up order stays with the application: TrackingManager::Init, then the remote configuration's
+// The start-up order stays with the application: the analytics' Init, then the remote configuration's
 // Init or ReloadOldData, and its SafeLock 3 s after the main scene has loaded.
 #include <memory>
 
@@ -20,6 +20,7 @@ class ReviewService;
 class LocalPushManager;
 class DesktopNotificationService;
 class RemoteConfigManager;
+class TrackingManager;
 
 class PlatformServices {
  public:
@@ -30,6 +31,7 @@ class PlatformServices {
   PlatformServices& operator=(const PlatformServices&) = delete;
 
   RemoteConfigManager& Remote() const { return *remote; }
+  TrackingManager& Tracking() const { return *tracking; }
   AdsManager& Ads() const { return *ads; }
   ReviewService& Review() const { return *review; }
   LocalPushManager& Push() const { return *push; }
@@ -43,6 +45,7 @@ class PlatformServices {
   void PollReminder(float deltaTime);
 
   Application& app;
+  std::unique_ptr<TrackingManager> tracking;
   std::unique_ptr<RemoteConfigManager> remote;
   std::unique_ptr<DesktopNotificationService> notifications;
   std::unique_ptr<LocalPushManager> push;

@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "services/TrackingManager.h"
-
 namespace Mahjong {
 
 void ServiceOptions::AddFlags(CLI::App& app, ServiceOptions& options) {
@@ -12,10 +10,6 @@ void ServiceOptions::AddFlags(CLI::App& app, ServiceOptions& options) {
   app.add_option("--analytics", options.analytics,
                  "Address (http:// or https://) of the analytics collector that takes the events");
   app.add_flag("--no-ads", options.noAds, "Show no advertisements");
-}
-
-void ServiceOptions::Apply() const {
-  TrackingManager::SetCommandLineAddress(analytics);
 }
 
 }  // namespace Mahjong

@@ -13,10 +13,8 @@ struct ServiceOptions {
   std::string analytics;     // --analytics URL
   bool noAds = false;        // --no-ads
 
+  // The values go to the services the platform makes (PlatformServices).
   static void AddFlags(CLI::App& app, ServiceOptions& options);
-  // Hands the collector's address to TrackingManager; the remote configuration's address and --no-ads go
-  // to the services the platform makes.
-  void Apply() const;
 };
 
 }  // namespace Mahjong

@@ -388,40 +388,10 @@ class Collector : Outbox {
 
 #endif
 
-struct State {
-  TrackingManager::CollectorOptions options;
-  std::string commandLine;
-  std::unique_ptr<Collector> collector;
-  bool tailChecked = false;
-  bool writeFailed = false;
-};
-
-State& S() {
-  static State state;
-  return state;
-}
-
 ordered_json Params(const TrackingParams& params) {
   ordered_json object = ordered_json::object();
   for (const auto& param : params) std::visit([&](const auto& v) { object[param.first] = v; }, param.second);
   return object;
-}
-
-void Record(std::string_view service, std::string_view name, ordered_json params) {
-  ordered_json line;
-  line["time"] = Now();
-  line["service"] = service;
-  line["name"] = name;
-  line["params"] = std::move(params);
-  const std::string text = line.dump();
-  State& s = S();
-  if (AppendLine(DataFolder::File(TrackingManager::FileName), text, s.tailChecked)) {
-    s.writeFailed = false;
-  } else if (!s.writeFailed) {
-    s.writeFailed = true;
-    spdlog::error("analytics: cannot append to {}", DataFolder::File(TrackingManager::FileName).string());
-  }
-  if (s.collector) s.collector->Add(text);
 }
 
 std::string LevelId(const ResultInfo& result) {
@@ -429,6 +399,36 @@ std::string LevelId(const ResultInfo& result) {
 }
 
 }  // namespace
+
+struct TrackingManager::State {
+  CollectorOptions options;
+  std::string commandLine;
+  std::unique_ptr<Collector> collector;
+  bool tailChecked = false;
+  bool writeFailed = false;
+
+  void Record(std::string_view service, std::string_view name, ordered_json params) {
+    ordered_json line;
+    line["time"] = Now();
+    line["service"] = service;
+    line["name"] = name;
+    line["params"] = std::move(params);
+    const std::string text = line.dump();
+    if (AppendLine(DataFolder::File(FileName), text, tailChecked)) {
+      writeFailed = false;
+    } else if (!writeFailed) {
+      writeFailed = true;
+      spdlog::error("analytics: cannot append to {}", DataFolder::File(FileName).string());
+    }
+    if (collector) collector->Add(text);
+  }
+};
+
+TrackingManager::TrackingManager(std::string commandLineAddress) : state(std::make_unique<State>()) {
+  state->commandLine = std::move(commandLineAddress);
+}
+
+TrackingManager::~TrackingManager() = default;
 
 void TrackingManager::Init(std::function<void(bool)> callback) {
   if (DoneInit) {
@@ -446,7 +446,7 @@ void TrackingManager::Init(std::function<void(bool)> callback) {
       std::string origin, path, why;
       if (Http::SplitUrl(url, origin, path, why)) {
         try {
-          S().collector = std::make_unique<Collector>(url, DataFolder::File(OutboxName), S().options);
+          state->collector = std::make_unique<Collector>(url, DataFolder::File(OutboxName), state->options);
           spdlog::info("analytics: sending events to {}", url);
         } catch (const std::system_error& e) {
           spdlog::error("analytics: no worker for the collector ({}); events stay in {}", e.what(), FileName);
@@ -463,14 +463,14 @@ void TrackingManager::Init(std::function<void(bool)> callback) {
 }
 
 void TrackingManager::LogEvent(std::string_view name, const TrackingParams& params) {
-  Record("analytics", name, Params(params));
+  state->Record("analytics", name, Params(params));
 }
 
 void TrackingManager::TrackAttribution(std::string_view name,
                                        const std::map<std::string, std::string>& values) {
   ordered_json params = ordered_json::object();
   for (const auto& [key, value] : values) params[key] = value;
-  Record("attribution", name, std::move(params));
+  state->Record("attribution", name, std::move(params));
 }
 
 void TrackingManager::TrackSettings(bool sfx, int theme, const std::string& bgm) {
@@ -505,36 +505,26 @@ void TrackingManager::HomeLevel(const ResultInfo& result, int sessonCount) {
   ToHomeLevel(TrackingKey::HomeLevel, result, sessonCount);
 }
 
-void TrackingManager::SetCommandLineAddress(std::string url) {
-  S().commandLine = std::move(url);
-}
-
-std::string TrackingManager::CollectorAddress() {
-  if (!S().commandLine.empty()) return S().commandLine;
+std::string TrackingManager::CollectorAddress() const {
+  if (!state->commandLine.empty()) return state->commandLine;
   if (const char* env = std::getenv(std::string(CollectorEnvironment).c_str()); env && *env) return env;
   return Preferences::GetString(CollectorPreferenceKey);
 }
 
 void TrackingManager::SetCollectorOptions(const CollectorOptions& options) {
-  S().options = options;
+  state->options = options;
 }
 
-std::size_t TrackingManager::PendingCount() {
-  return S().collector ? S().collector->Pending() : 0;
+std::size_t TrackingManager::PendingCount() const {
+  return state->collector ? state->collector->Pending() : 0;
 }
 
 bool TrackingManager::Flush(double seconds) {
-  return S().collector ? S().collector->Flush(seconds) : true;
+  return state->collector ? state->collector->Flush(seconds) : true;
 }
 
 void TrackingManager::Shutdown() {
-  S().collector.reset();
-}
-
-void TrackingManager::Reset() {
-  Shutdown();
-  S() = State{};
-  DoneInit = InitOk = false;
+  state->collector.reset();
 }
 
 }  // namespace Mahjong

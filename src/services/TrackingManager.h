@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -43,54 +44,66 @@ struct TrackingKey {
 using TrackingValue = std::variant<std::string, std::int64_t>;
 using TrackingParams = std::vector<std::pair<std::string, TrackingValue>>;
 
-struct TrackingManager {
+// One per run of the program: the platform's services own it and the root hands it to the screens; a
+// test makes its own (a new one is what a restart starts from).
+class TrackingManager {
+ public:
   static constexpr std::string_view FileName = "analytics.jsonl";
   static constexpr std::string_view OutboxName = "analytics-outbox.jsonl";
   static constexpr std::string_view CollectorEnvironment = "MAHJONG_ANALYTICS_URL";
   static constexpr std::string_view CollectorPreferenceKey = "analytics_url";
 
-  static inline bool DoneInit = false;
-  static inline bool InitOk = false;  // the events can be recorded
-
-  // Checks that the data folder takes the events (and starts the collector when one is named); the callback
-  // gets the outcome, then DoneInit is set. Runs once per process.
-  static void Init(std::function<void(bool)> callback);
-
-  // ---- The game's events
-  static void TrackSettings(bool sfx, int theme, const std::string& bgm);
-  static void EndLevel(const ResultInfo& result);
-  static void NextLevel(const ResultInfo& result);
-  static void ReplayLevel(const ResultInfo& result);
-  static void HomeLevel(const ResultInfo& result, int sessonCount);
-  static void FinishLevel(std::string_view key, const ResultInfo& result);
-  static void ToHomeLevel(std::string_view key, const ResultInfo& result, int sessonCount);
-  // An attribution event ("first_open", "complete_3_games") with its string values (usually none).
-  static void TrackAttribution(std::string_view name, const std::map<std::string, std::string>& values = {});
-  // Any analytics event.
-  static void LogEvent(std::string_view name, const TrackingParams& params);
-
-  // ---- The collector
   struct CollectorOptions {
     std::size_t batchSize = 50;
     std::size_t maxQueued = 5000;  // beyond this the oldest waiting events are dropped
     double firstRetrySeconds = 1, maxRetrySeconds = 60;
     double connectSeconds = 2, readSeconds = 3;
   };
-  // The command line's --analytics value (empty: not given). Read by Init.
-  static void SetCommandLineAddress(std::string url);
+
+  // commandLineAddress: the command line's --analytics value (empty: not given), read by Init.
+  explicit TrackingManager(std::string commandLineAddress = {});
+  // Stops the collector; what was not sent stays in the outbox for the next run.
+  ~TrackingManager();
+  TrackingManager(const TrackingManager&) = delete;
+  TrackingManager& operator=(const TrackingManager&) = delete;
+
+  bool DoneInit = false;
+  bool InitOk = false;  // the events can be recorded
+
+  // Checks that the data folder takes the events (and starts the collector when one is named); the callback
+  // gets the outcome, then DoneInit is set. Runs once per manager.
+  void Init(std::function<void(bool)> callback);
+
+  // ---- The game's events
+  void TrackSettings(bool sfx, int theme, const std::string& bgm);
+  void EndLevel(const ResultInfo& result);
+  void NextLevel(const ResultInfo& result);
+  void ReplayLevel(const ResultInfo& result);
+  void HomeLevel(const ResultInfo& result, int sessonCount);
+  void FinishLevel(std::string_view key, const ResultInfo& result);
+  void ToHomeLevel(std::string_view key, const ResultInfo& result, int sessonCount);
+  // An attribution event ("first_open", "complete_3_games") with its string values (usually none).
+  void TrackAttribution(std::string_view name, const std::map<std::string, std::string>& values = {});
+  // Any analytics event.
+  void LogEvent(std::string_view name, const TrackingParams& params);
+
+  // ---- The collector
   // The collector address Init uses: command line, environment, preference, else empty (none).
-  static std::string CollectorAddress();
-  static void SetCollectorOptions(const CollectorOptions& options);
+  std::string CollectorAddress() const;
+  // Before Init.
+  void SetCollectorOptions(const CollectorOptions& options);
   // Events written but not yet accepted by the collector.
-  static std::size_t PendingCount();
+  std::size_t PendingCount() const;
   // Waits up to `seconds` for the collector to accept everything waiting; true when nothing is left.
   // (Tests, and a last chance on quit.) The browser cannot wait: there it only says whether nothing is left.
-  static bool Flush(double seconds);
+  bool Flush(double seconds);
   // Stops the collector; what was not sent stays in the outbox for the next run.
-  static void Shutdown();
+  void Shutdown();
 
-  // Back to the state at program start (tests; a restart): stops the worker, forgets the flags.
-  static void Reset();
+ private:
+  // The collector and the log's write state.
+  struct State;
+  std::unique_ptr<State> state;
 };
 
 }  // namespace Mahjong

@@ -9,7 +9,9 @@
 #include "app/GoalPanelUI.h"
 #include "app/HelpPanelUI.h"
 #include "app/PlayInfoPanelUI.h"
+#include "data/Database.h"
 #include "engine/ui/Layout.h"
+#include "services/TrackingManager.h"
 
 namespace Mahjong {
 namespace {
@@ -44,7 +46,7 @@ class Hud : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    context = std::make_unique<AppContext>(*app);
+    context = std::make_unique<AppContext>(*app, progress, tracking);
     UIElement& screen = app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", *context));
     screen.Stretch();
     root = &screen;
@@ -55,6 +57,8 @@ class Hud : public testing::Headless {
     context.reset();
     Headless::TearDown();
   }
+  Database progress;
+  TrackingManager tracking;
   std::unique_ptr<AppContext> context;
   UIElement* root = nullptr;
 };

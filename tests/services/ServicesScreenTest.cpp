@@ -137,7 +137,7 @@ TEST_F(ServicesTest, PlatformServicesFollowTheFrameLoop) {
   {
     PlatformServices services(app, options);
     EXPECT_FALSE(services.Ads().Enabled());
-    TrackingManager::Init(nullptr);
+    services.Tracking().Init(nullptr);
     RemoteConfigManager& remote = services.Remote();
     remote.Init();
     for (int frame = 0; frame < 600 && !remote.DoneInit; ++frame) {

@@ -56,15 +56,13 @@ inline bool Eventually(const std::function<bool()>& done, double seconds = 10) {
   return true;
 }
 
-// The program's service flags parsed from a command line and handed to the services, as main() does.
-// Parses the flags and hands them to the services; the options are returned for what the platform makes.
+// The program's service flags parsed from a command line, as main() does, for what the platform makes.
 inline ServiceOptions ApplyFlags(std::vector<const char*> arguments) {
   CLI::App app;
   ServiceOptions options;
   ServiceOptions::AddFlags(app, options);
   arguments.insert(arguments.begin(), "mahjong");
   app.parse(static_cast<int>(arguments.size()), arguments.data());
-  options.Apply();
   return options;
 }
 
@@ -82,10 +80,7 @@ class ServicesTest : public ::testing::Test {
     fs::remove_all(folder);
   }
   // What a new run of the program starts from: the stored files, nothing in memory.
-  static void Restart() {
-    TrackingManager::Reset();
-    Preferences::Reload();
-  }
+  static void Restart() { Preferences::Reload(); }
   // The stored preferences must always be one valid JSON object.
   nlohmann::json StoredPreferences() const {
     const fs::path path = folder / "prefs.json";

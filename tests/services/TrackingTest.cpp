@@ -16,6 +16,18 @@ using TM = TrackingManager;
 
 class TrackingTest : public ServicesTest {
  protected:
+  // What the next run of the program starts from: the stored files, and a tracker of its own.
+  void NewRun() {
+    tracker.reset();
+    Restart();
+    tracker = std::make_unique<TM>();
+  }
+  // The collector stops before the folder goes.
+  void TearDown() override {
+    tracker.reset();
+    ServicesTest::TearDown();
+  }
+  std::unique_ptr<TM> tracker = std::make_unique<TM>();
   fs::path LogFile() const { return folder / "dat" / "analytics.jsonl"; }
   fs::path Outbox() const { return folder / "dat" / "analytics-outbox.jsonl"; }
   std::vector<json> Logged() const {
@@ -30,8 +42,8 @@ class TrackingTest : public ServicesTest {
     options.connectSeconds = options.readSeconds = 0.5;
     return options;
   }
-  static void Numbered(int from, int to) {
-    for (int i = from; i < to; ++i) TM::LogEvent("e" + std::to_string(i), {{"i", std::int64_t{i}}});
+  void Numbered(int from, int to) {
+    for (int i = from; i < to; ++i) tracker->LogEvent("e" + std::to_string(i), {{"i", std::int64_t{i}}});
   }
 };
 
@@ -70,27 +82,28 @@ std::vector<std::string> NamesFrom(int from, int to) {
 }
 
 TEST_F(TrackingTest, EveryEventIsOneLineWithItsParameters) {
-  Database::Init();
-  Database::LoadMapDataOfPack(3);
-  Database::SaveMapData(3, 12, 2);
-  const ResultInfo won(3, 12, false, 2, true, 80, 0);
+  Database progress;
+  progress.Init();
+  progress.LoadMapDataOfPack(3);
+  progress.SaveMapData(3, 12, 2);
+  const ResultInfo won(progress, 3, 12, false, 2, true, 80, 0);
   ASSERT_EQ(2, won.finishCount);
 
   bool answer = false;
-  TM::Init([&](bool ok) {
+  tracker->Init([&](bool ok) {
     answer = ok;
-    EXPECT_FALSE(TM::DoneInit);  // set only after the callback
+    EXPECT_FALSE(tracker->DoneInit);  // set only after the callback
   });
   EXPECT_TRUE(answer);
-  EXPECT_TRUE(TM::DoneInit && TM::InitOk);
+  EXPECT_TRUE(tracker->DoneInit && tracker->InitOk);
 
-  TM::EndLevel(won);
-  TM::NextLevel(won);
-  TM::ReplayLevel(won);
-  TM::HomeLevel(won, 2);
-  TM::TrackSettings(false, 4, "BGM_03_Night");
-  TM::TrackAttribution("first_open");
-  TM::TrackAttribution("complete_3_games");
+  tracker->EndLevel(won);
+  tracker->NextLevel(won);
+  tracker->ReplayLevel(won);
+  tracker->HomeLevel(won, 2);
+  tracker->TrackSettings(false, 4, "BGM_03_Night");
+  tracker->TrackAttribution("first_open");
+  tracker->TrackAttribution("complete_3_games");
 
   const json level = {{"level_ID", "3_12"}, {"stars", "2"}, {"play_counter", 2}};
   json home = level;
@@ -116,15 +129,15 @@ TEST_F(TrackingTest, EveryEventIsOneLineWithItsParameters) {
     EXPECT_EQ('Z', time.back());
   }
   // A daily level reports pack 0 and level 0.
-  TM::EndLevel(ResultInfo(0, 0, true, 3, true, 10, 0));
+  tracker->EndLevel(ResultInfo(progress, 0, 0, true, 3, true, 10, 0));
   EXPECT_EQ("0_0", Logged().back()["params"]["level_ID"]);
 }
 
 TEST_F(TrackingTest, ALineCutShortByACrashDoesNotSwallowTheNextOne) {
   fs::create_directories(LogFile().parent_path());
   std::ofstream(LogFile()) << R"({"time":"2026-01-01T00:00:00.000Z","service":"analytics","name":"end_le)";
-  TM::Init(nullptr);
-  TM::TrackAttribution("first_open");
+  tracker->Init(nullptr);
+  tracker->TrackAttribution("first_open");
   const std::vector<std::string> lines = ReadLines(LogFile());
   ASSERT_EQ(2u, lines.size());
   EXPECT_EQ("first_open", json::parse(lines[1])["name"]);
@@ -134,22 +147,22 @@ TEST_F(TrackingTest, AnUnwritableDataFolderFailsTheCheckAndPlayGoesOn) {
   fs::create_directories(folder);
   std::ofstream(folder / "dat") << "a file where the folder should be";
   bool answer = true;
-  TM::Init([&](bool ok) { answer = ok; });
+  tracker->Init([&](bool ok) { answer = ok; });
   EXPECT_FALSE(answer);
-  EXPECT_TRUE(TM::DoneInit);
-  EXPECT_FALSE(TM::InitOk);
-  TM::TrackAttribution("first_open");  // logged as an error, never thrown
+  EXPECT_TRUE(tracker->DoneInit);
+  EXPECT_FALSE(tracker->InitOk);
+  tracker->TrackAttribution("first_open");  // logged as an error, never thrown
 }
 
 TEST_F(TrackingTest, TheCollectorGetsEveryEventInOrderInBatches) {
   Collector collector;
   setenv("MAHJONG_ANALYTICS_URL", collector.server.Url("/events").c_str(), 1);
-  TM::Init(nullptr);
+  tracker->Init(nullptr);
   Numbered(0, 120);
-  ASSERT_TRUE(TM::Flush(10));
+  ASSERT_TRUE(tracker->Flush(10));
   EXPECT_EQ(NamesFrom(0, 120), collector.Names());
   for (std::size_t size : collector.batches) EXPECT_LE(size, 50u);
-  EXPECT_EQ(0u, TM::PendingCount());
+  EXPECT_EQ(0u, tracker->PendingCount());
   EXPECT_EQ("", ReadText(Outbox()));
   EXPECT_EQ(120u, Logged().size());
 }
@@ -157,31 +170,31 @@ TEST_F(TrackingTest, TheCollectorGetsEveryEventInOrderInBatches) {
 TEST_F(TrackingTest, ACollectorDownForAWhileLosesNothing) {
   Collector collector(/*refusals=*/4);
   setenv("MAHJONG_ANALYTICS_URL", collector.server.Url("/events").c_str(), 1);
-  TM::SetCollectorOptions(FastRetries());
-  TM::Init(nullptr);
+  tracker->SetCollectorOptions(FastRetries());
+  tracker->Init(nullptr);
   Numbered(0, 30);
-  ASSERT_TRUE(TM::Flush(10));
+  ASSERT_TRUE(tracker->Flush(10));
   Numbered(30, 40);
-  ASSERT_TRUE(TM::Flush(10));
+  ASSERT_TRUE(tracker->Flush(10));
   EXPECT_EQ(NamesFrom(0, 40), collector.Names());
 }
 
 TEST_F(TrackingTest, UnsentEventsGoOutOnTheNextRun) {
   setenv("MAHJONG_ANALYTICS_URL", ("http://127.0.0.1:" + std::to_string(ClosedPort()) + "/events").c_str(),
          1);
-  TM::SetCollectorOptions(FastRetries());
-  TM::Init(nullptr);
+  tracker->SetCollectorOptions(FastRetries());
+  tracker->Init(nullptr);
   Numbered(0, 10);
-  EXPECT_FALSE(TM::Flush(0.2));
-  EXPECT_EQ(10u, TM::PendingCount());
+  EXPECT_FALSE(tracker->Flush(0.2));
+  EXPECT_EQ(10u, tracker->PendingCount());
 
-  Restart();  // the program ends with the collector still down
+  NewRun();  // the program ends with the collector still down
   EXPECT_EQ(10u, ReadLines(Outbox()).size());
   Collector collector;
   setenv("MAHJONG_ANALYTICS_URL", collector.server.Url("/events").c_str(), 1);
-  TM::Init(nullptr);
+  tracker->Init(nullptr);
   Numbered(10, 15);
-  ASSERT_TRUE(TM::Flush(10));
+  ASSERT_TRUE(tracker->Flush(10));
   EXPECT_EQ(NamesFrom(0, 15), collector.Names());
   EXPECT_EQ(15u, Logged().size());
 }
@@ -194,11 +207,11 @@ TEST_F(TrackingTest, TheOutboxIsBoundedOldestFirstAndSkipsDamagedLines) {
          1);
   TM::CollectorOptions options = FastRetries();
   options.maxQueued = 10;  // past it, the oldest go a tenth at a time
-  TM::SetCollectorOptions(options);
-  TM::Init(nullptr);
-  EXPECT_EQ(1u, TM::PendingCount());
+  tracker->SetCollectorOptions(options);
+  tracker->Init(nullptr);
+  EXPECT_EQ(1u, tracker->PendingCount());
   Numbered(0, 15);
-  EXPECT_EQ(10u, TM::PendingCount());
+  EXPECT_EQ(10u, tracker->PendingCount());
   std::vector<std::string> waiting;
   for (const std::string& line : ReadLines(Outbox())) waiting.push_back(json::parse(line)["name"]);
   EXPECT_EQ(NamesFrom(5, 15), waiting);
@@ -208,22 +221,22 @@ TEST_F(TrackingTest, TheOutboxIsBoundedOldestFirstAndSkipsDamagedLines) {
 TEST_F(TrackingTest, ABadCollectorAddressIsRefused) {
   setenv("MAHJONG_ANALYTICS_URL", "file:///etc/passwd", 1);
   bool answer = false;
-  TM::Init([&](bool ok) { answer = ok; });
+  tracker->Init([&](bool ok) { answer = ok; });
   EXPECT_TRUE(answer);
-  TM::TrackAttribution("first_open");
-  EXPECT_EQ(0u, TM::PendingCount());
+  tracker->TrackAttribution("first_open");
+  EXPECT_EQ(0u, tracker->PendingCount());
   EXPECT_FALSE(fs::exists(Outbox()));
 }
 
 // The browser has no environment to speak of: its page hands the address over as --analytics.
 TEST_F(TrackingTest, TheAddressComesFromTheCommandLineThenTheEnvironmentThenAPreference) {
-  EXPECT_EQ("", TM::CollectorAddress());
+  EXPECT_EQ("", tracker->CollectorAddress());
   Preferences::SetString(TM::CollectorPreferenceKey, "http://127.0.0.1:3/pref");
-  EXPECT_EQ("http://127.0.0.1:3/pref", TM::CollectorAddress());
+  EXPECT_EQ("http://127.0.0.1:3/pref", tracker->CollectorAddress());
   setenv("MAHJONG_ANALYTICS_URL", "http://127.0.0.1:2/env", 1);
-  EXPECT_EQ("http://127.0.0.1:2/env", TM::CollectorAddress());
-  ApplyFlags({"--analytics=http://127.0.0.1:1/flag"});
-  EXPECT_EQ("http://127.0.0.1:1/flag", TM::CollectorAddress());
+  EXPECT_EQ("http://127.0.0.1:2/env", tracker->CollectorAddress());
+  EXPECT_EQ("http://127.0.0.1:1/flag",
+            TM(ApplyFlags({"--analytics=http://127.0.0.1:1/flag"}).analytics).CollectorAddress());
 }
 
 }  // namespace
