@@ -241,19 +241,6 @@ TEST(ExactSolver, AgreesWithEveryOrderOnSmallRandomBoards) {
   EXPECT_GT(unsolvable, 50);
 }
 
-std::vector<TileData> Board144() {
-  struct Layer {
-    int x0, y0, columns, rows;
-  };
-  const Layer layers[] = {{0, 0, 10, 8}, {2, 2, 8, 5}, {4, 4, 6, 3}, {7, 5, 3, 2}};
-  std::vector<TileData> tiles;
-  for (int l = 0; l < 4; ++l)
-    for (int r = 0; r < layers[l].rows; ++r)
-      for (int c = 0; c < layers[l].columns; ++c)
-        tiles.push_back(T(layers[l].x0 + 2 * c, layers[l].y0 + 2 * r, l));
-  return tiles;
-}
-
 TEST(ExactSolver, RandomDealsOfALargeBoardReplayAndWin) {
   std::vector<TileData> tiles = Board144();
   Utils::Rand().Seed(3);

@@ -127,15 +127,7 @@ TEST(FlatLines, AnswersAsTheFlatBotOnRandomBoardsOfLines) {
 // The benchmark board's layers: 80 + 40 + 18 + 6 tiles, each layer a group of the dealer and a board of
 // lines; their answers on deals like the dealer's (uniform, in pairs, few faces).
 TEST(FlatLines, AnswersAsTheFlatBotOnTheBenchBoardsGroups) {
-  struct Layer {
-    int x0, y0, columns, rows;
-  };
-  const Layer layers[] = {{0, 0, 10, 8}, {2, 2, 8, 5}, {4, 4, 6, 3}, {7, 5, 3, 2}};
-  std::vector<TileData> tiles;
-  for (int l = 0; l < 4; ++l)
-    for (int y = 0; y < layers[l].rows; ++y)
-      for (int x = 0; x < layers[l].columns; ++x)
-        tiles.push_back(T(layers[l].x0 + 2 * x, layers[l].y0 + 2 * y, l));
+  const std::vector<TileData> tiles = Board144();
   FlatDealer dealer;
   dealer.Build(tiles.data(), int(tiles.size()));
   Random r(144);

@@ -14,6 +14,19 @@ TileData Fence(int x, int y, int l) {
   return TileData(x, y, 4, 4, l, 0, O::FenceTile, B::None, P::None, true, 0);
 }
 
+std::vector<TileData> Board144() {
+  struct Layer {
+    int x0, y0, columns, rows;
+  };
+  const Layer layers[] = {{0, 0, 10, 8}, {2, 2, 8, 5}, {4, 4, 6, 3}, {7, 5, 3, 2}};
+  std::vector<TileData> tiles;
+  for (int l = 0; l < 4; ++l)
+    for (int r = 0; r < layers[l].rows; ++r)
+      for (int c = 0; c < layers[l].columns; ++c)
+        tiles.push_back(T(layers[l].x0 + 2 * c, layers[l].y0 + 2 * r, l));
+  return tiles;
+}
+
 void RecordingView::RefreshTransform(const Tile& tile) {
   position = {Utils::GetTilePosX(tile.gridX, float(tile.width)),
               Utils::GetTilePosY(tile.gridY, float(tile.height)), -float(tile.gridL)};

@@ -19,6 +19,8 @@ using P = PowerupType;
 TileData T(int x, int y, int l, int type = 0, O o = O::None, B b = B::None, P p = P::None, bool up = true);
 // A 4 × 4 fence at (x, y) on layer l.
 TileData Fence(int x, int y, int l);
+// The benchmarks' 144-tile layout: 80 + 40 + 18 + 6 tiles on four layers, every face 0.
+std::vector<TileData> Board144();
 
 // Records the view calls as text ("Unwrap Left", "Flip down"), and places the art as the game does.
 class RecordingView : public TileView {
