@@ -47,7 +47,7 @@ int FlatSolverBoard::DealSolvable() {
   for (int deals = 1;; ++deals) {
     dealer.TestedDeal(bot, tiles.data(), Config::MaxTileType);
     board.Reset(tiles.data());
-    if (bot.PlaySmart(board)) return deals;
+    if (bot.Clears(board)) return deals;
   }
 }
 

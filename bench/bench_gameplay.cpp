@@ -128,7 +128,7 @@ void PopupTransitionFrame(benchmark::State& state) {
         if (SettingPopup* popup = main.UI().Find<SettingPopup>(); popup && popup->IsActive)
           popup->Hide();
         else if (!main.UI().HasPopupShowed()) {
-          main.PauseGame(ResultInfo(0, 0, false, 0, false, 0, 0));
+          main.PauseGame(ResultInfo(main.Progress(), 0, 0, false, 0, false, 0, 0));
           ++shown;
         }
       }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/Database.h"
 #include "engine/Preferences.h"
 #include "engine/core/Routine.h"
 #include "services/AdsManager.h"
@@ -39,7 +40,8 @@ struct Folder {
 };
 
 const ResultInfo& Won() {
-  static const ResultInfo result(3, 12, false, 2, true, 80, 0);
+  static const Database progress;
+  static const ResultInfo result(progress, 3, 12, false, 2, true, 80, 0);
   return result;
 }
 

@@ -4,10 +4,11 @@
 
 namespace Mahjong {
 
-AppContext::AppContext(Application& application)
+AppContext::AppContext(Application& application, Database& store)
     : app(application),
       assets(application.GetAssets()),
       canvas(application.Canvas()),
+      progress(store),
       audio(application.GetAudio()),
       aspect(application.Canvas()) {}
 

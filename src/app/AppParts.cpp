@@ -11,7 +11,7 @@ namespace Mahjong {
 
 AppParts::AppParts(Application& application, AppOptions opts)
     : app(application),
-      context(application),
+      context(application, progress),
       options(std::move(opts)),
       userData(options.localNow ? options.localNow : LocalClock(LocalNowTicks)),
       ownRemoteConfig(options.remoteConfig ? nullptr : std::make_unique<RemoteConfigManager>()),

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/AppContext.h"
+#include "data/Database.h"
 #include "data/UserData.h"
 #include "services/RemoteValues.h"
 
@@ -50,6 +51,9 @@ struct AppParts {
   AppParts& operator=(const AppParts&) = delete;
 
   Application& app;
+  // The player's progress: opened at start (StartupFlow::LoadStores), read by the flows and, through
+  // the context, by the screens.
+  Database progress;
   // What the screens and popups are made with: the engine's pieces, the event hub, music and effects.
   AppContext context;
   const AppOptions options;

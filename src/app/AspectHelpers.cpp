@@ -5,7 +5,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/HEventSystem.h"
+#include "app/AppContext.h"
 #include "engine/core/Resources.h"
 #include "engine/ui/Layout.h"
 #include "engine/ui/UICanvas.h"
@@ -89,11 +89,11 @@ Vector2 UImatchWith::ScaleAt(float a) const {
   return a < Reference ? Vector2{s, s} : Vector2{s, 1};
 }
 
-std::unique_ptr<UIElement> LoadLayout(std::string_view name, HEventSystem& events, GameObjectUtils& aspect) {
-  std::unique_ptr<UIElement> tree = UILayout::Load(name);
+std::unique_ptr<UIElement> LoadLayout(std::string_view name, AppContext& context) {
+  std::unique_ptr<UIElement> tree = UILayout::Load(name, context.assets);
   // The description is read again for what the toolkit does not know; Load has checked it already.
   const nlohmann::json description = nlohmann::json::parse(Resources::ReadText(name, ".json"));
-  AddHelpers(description, *tree, "layout \"" + std::string(name) + "\"", events, aspect);
+  AddHelpers(description, *tree, "layout \"" + std::string(name) + "\"", context.events, context.aspect);
   return tree;
 }
 

@@ -11,6 +11,7 @@
 
 namespace Mahjong {
 
+struct AppContext;
 struct HEventSystem;
 class UICanvas;
 
@@ -81,8 +82,8 @@ class UImatchWith : public AspectHelper {
   Vector2 ScaleAt(float a) const override;
 };
 
-// Builds the layout resource `name` ("UI/screen/GamePlayScreen"); elements that carry
-// "aspect": "<kind>" get that helper, over `events` and `aspect`.
-std::unique_ptr<UIElement> LoadLayout(std::string_view name, HEventSystem& events, GameObjectUtils& aspect);
+// Builds the layout resource `name` ("UI/screen/GamePlayScreen") with the context's art; elements that
+// carry "aspect": "<kind>" get that helper, over the context's event hub and screen shape.
+std::unique_ptr<UIElement> LoadLayout(std::string_view name, AppContext& context);
 
 }  // namespace Mahjong

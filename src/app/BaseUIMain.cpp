@@ -63,7 +63,7 @@ UIElement& BaseUIMain::LayerOf(int order) {
 }
 
 void BaseUIMain::Place(std::unique_ptr<BaseScreen> element, const std::string& className) {
-  element->Attach(LoadLayout("UI/screen/" + className, context.events, context.aspect));
+  element->Attach(LoadLayout("UI/screen/" + className, context));
   element->Stretch();
   element->localScale = {1, 1};
   element->SetActive(false);
@@ -71,7 +71,7 @@ void BaseUIMain::Place(std::unique_ptr<BaseScreen> element, const std::string& c
 }
 
 void BaseUIMain::Place(std::unique_ptr<BasePopup> element, const std::string& className) {
-  element->Attach(LoadLayout("UI/screen/" + className, context.events, context.aspect));
+  element->Attach(LoadLayout("UI/screen/" + className, context));
   element->Stretch();
   element->localScale = {1, 1};
   LayerOf(element->Order).AddChild(std::move(element));

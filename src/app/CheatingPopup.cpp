@@ -80,7 +80,7 @@ void CheatingPopup::OnDelete() {
   std::error_code error;
   for (const auto& entry : std::filesystem::directory_iterator(DataFolder::Path(), error))
     if (entry.is_regular_file(error)) std::filesystem::remove(entry.path(), error);
-  Database::Close();
+  context.progress.Close();
   if (onWiped) onWiped();
   context.app.Quit();
 }

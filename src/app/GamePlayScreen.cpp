@@ -563,8 +563,8 @@ void GamePlayScreen::OnDaily() {
 }
 
 ResultInfo GamePlayScreen::GetResult(bool finished) const {
-  return ResultInfo(packId, mapId, isDaily, playInfo->currentStar, finished, playInfo->currentScore,
-                    userData->LastDailyPlay());
+  return ResultInfo(context.progress, packId, mapId, isDaily, playInfo->currentStar, finished,
+                    playInfo->currentScore, userData->LastDailyPlay());
 }
 
 void GamePlayScreen::SHowTutorial() {

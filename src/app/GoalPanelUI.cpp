@@ -42,8 +42,9 @@ GoalPanelUI::GoalPanelUI(UIElement& r, UIElement& c, Application& application, c
 }
 
 std::shared_ptr<Sprite> GoalPanelUI::IconOf(ObjectiveType kind) const {
-  if (kind == ObjectiveType::CharmeleonTile) return TileSkin::Overlay("chameleon");
-  return skin ? skin->GetSprite(0, kind) : nullptr;
+  if (!skin) return nullptr;
+  if (kind == ObjectiveType::CharmeleonTile) return skin->Overlay("chameleon");
+  return skin->GetSprite(0, kind);
 }
 
 std::vector<GoalPanelUI::Goal> GoalPanelUI::GoalsOf(const MapData& level) {

@@ -34,7 +34,7 @@ LevelFlow::LevelFlow(AppParts& appParts, Routes levelRoutes)
 void LevelFlow::OpenFirstLevel() {
   spdlog::info("start done loading");
   uData& user = parts.User();
-  if (!parts.PlaysFile()) Database::LoadMapDataOfPack(user.currentPackPlaying);
+  if (!parts.PlaysFile()) parts.progress.LoadMapDataOfPack(user.currentPackPlaying);
   parts.context.events.DoneUpdateSetting.Raise();
   Play({.packId = user.currentPackPlaying,
         .mapId = user.currentMapPlaying,
@@ -107,7 +107,7 @@ void LevelFlow::PickLevel(int packId, int mapId, std::int64_t day, std::function
       inProgress = saved->place;
   }
   const auto play = [this, packId, mapId, day](bool fresh) {
-    if (!parts.PlaysFile()) Database::LoadMapDataOfPack(packId);
+    if (!parts.PlaysFile()) parts.progress.LoadMapDataOfPack(packId);
     Play({.packId = packId, .mapId = mapId, .dailyDay = day, .fresh = fresh});
   };
   if (!inProgress) return play(false);
@@ -216,7 +216,7 @@ void LevelFlow::ShowResult(ResultInfo result) {
 void LevelFlow::CalculateStar(int star) {
   const uData& user = parts.User();
   if (user.isDaily) return;
-  Database::SaveMapData(user.currentPackPlaying, user.currentMapPlaying, star);
+  parts.progress.SaveMapData(user.currentPackPlaying, user.currentMapPlaying, star);
 }
 
 void LevelFlow::ShowWinningPopup(ResultInfo result) {

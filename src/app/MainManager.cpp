@@ -132,8 +132,8 @@ void MainManager::ShowSaveTrouble() {
 bool MainManager::RetrySaves() {
   if (!parts.saving) return true;
   parts.SaveSettings();
-  if (Database::HasPending()) try {
-      Database::SavePending();
+  if (parts.progress.HasPending()) try {
+      parts.progress.SavePending();
     } catch (const std::exception&) {
       // Reported; the popup comes again.
     }
@@ -159,8 +159,8 @@ bool MainManager::Open(const std::string& name) {
   if (name == "DailyScreen") return ShowDaily(), true;
   if (name == "WinningPopup") {
     uData& user = parts.User();
-    ShowWinningPopup(ResultInfo(user.currentPackPlaying, user.currentMapPlaying, user.isDaily, 3, true, 95.4f,
-                                parts.userData.LastDailyPlay()));
+    ShowWinningPopup(ResultInfo(parts.progress, user.currentPackPlaying, user.currentMapPlaying, user.isDaily,
+                                3, true, 95.4f, parts.userData.LastDailyPlay()));
     return true;
   }
   return false;
@@ -177,6 +177,7 @@ void MainManager::ShowSettings() {
                                                    [this] { OnUnlockClick(); }, [this] { ResumeGame(); });
   param->userData = &parts.userData;
   param->onFreeTilesChanged = [this] { parts.gameManager->UpdateFreeTiles(); };
+  param->onSoundChanged = [this] { parts.gameManager->SetSound(parts.User().hasSound); };
   parts.ui->Show<SettingPopup>(std::move(param));
 }
 
@@ -260,8 +261,8 @@ void MainManager::ShowCheat() {
   auto param = std::make_shared<CheatPopupParam>([this](int stars) {
     const GamePlayScreen& screen = *parts.screen;
     const PlayInfo& info = parts.gameManager->GetPlayInfo();
-    ShowResult(ResultInfo(screen.packId, screen.mapId, screen.isDaily, stars, true, info.currentScore,
-                          parts.userData.LastDailyPlay()));
+    ShowResult(ResultInfo(parts.progress, screen.packId, screen.mapId, screen.isDaily, stars, true,
+                          info.currentScore, parts.userData.LastDailyPlay()));
   });
   param->onWiped = [this] {
     parts.User().Reset();

@@ -116,6 +116,7 @@ class MainManager {
   GameManager& Game() { return *parts.gameManager; }
   GamePlayScreen& Screen() { return *parts.screen; }
   UserData& User() { return parts.userData; }
+  Database& Progress() { return parts.progress; }
   bool IsFirstOpen() const { return startup.IsFirstOpen(); }
   bool DoneUpdateSetting() const { return startup.DoneUpdateSetting(); }
 

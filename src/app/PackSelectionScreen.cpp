@@ -168,7 +168,7 @@ void PackSelectionScreen::ShowPack(bool hasToggle) {
   countStart = 0;
   std::vector<PackElementParam> records;
   for (int p = 1; p <= config.GetTotalPack(); ++p) {
-    const PackData* pack = Database::GetPackData(p);
+    const PackData* pack = context.progress.GetPackData(p);
     const int stars = pack ? pack->TotalStar : 0;
     countStart += stars;
     std::shared_ptr<Mahjong::Sprite> picture;
@@ -196,11 +196,11 @@ void PackSelectionScreen::ShowMap(int packId, bool hasToggle) {
   if (hasToggle) Toggle(false, false);
   shownPack = packId;
   const int n = GameConfig::Asset().GetTotalMapInPack(packId);
-  const int last = Database::LoadMapDataOfPack(packId);
+  const int last = context.progress.LoadMapDataOfPack(packId);
   int sum = 0;
   std::vector<MapElementParam> records;
   for (int m = 1; m <= n; ++m) {
-    const LevelData* level = Database::GetMapData(m);
+    const LevelData* level = context.progress.GetMapData(m);
     const int star = level ? std::max(0, level->Star) : 0;
     sum += star;
     records.push_back({packId, m, star, true, [this, packId, m] {

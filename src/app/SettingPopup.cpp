@@ -165,6 +165,7 @@ void SettingElementUI::UpdateBgm(int step) {
 void SettingElementUI::ToggleSound() {
   userData->uData.hasSound = !userData->uData.hasSound;
   context.audio.SetSound(userData->uData.hasSound);
+  if (onSoundChanged) onSoundChanged();
   ShowTextSound();
   context.audio.PlaySound("clickBtn");
 }
@@ -191,6 +192,7 @@ void SettingPopup::Show(std::shared_ptr<const BasePopupParam> param) {
     onUnlockClick = p->onUnlockClick;
     settingUI.userData = p->userData;
     settingUI.onFreeTilesChanged = p->onFreeTilesChanged;
+    settingUI.onSoundChanged = p->onSoundChanged;
   }
   settingUI.Show();
 }

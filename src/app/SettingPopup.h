@@ -38,6 +38,8 @@ struct SettingPopupParam : BasePopupParam {
   UserData* userData = nullptr;
   // The free-tile highlight was switched: the board shows it at once.
   std::function<void()> onFreeTilesChanged;
+  // The sound was switched: the board's effects follow it at once.
+  std::function<void()> onSoundChanged;
 };
 
 class SettingElementUI {
@@ -59,7 +61,7 @@ class SettingElementUI {
   UIButton* lockThemeBtn = nullptr;
   UIElement* oblock = nullptr;
   UserData* userData = nullptr;
-  std::function<void()> onFreeTilesChanged;
+  std::function<void()> onFreeTilesChanged, onSoundChanged;
   SettingInfo initialInfo;
   int temp = -1;    // the set shown by the last cycling press; -1 before any
   int lastPos = 0;  // 1 next, 2 previous, 0 none yet

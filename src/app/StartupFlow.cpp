@@ -53,7 +53,7 @@ void StartupFlow::LoadStores() {
   ClampSettings();
   isFirstOpen = Preferences::GetInt(FirstOpenKey) == 0;
   ++parts.User().openGameCount;
-  Database::Init();
+  parts.progress.Init();
   if (const int old =
           SavedGame::RemoveDailiesBefore(parts.userData.localNow() / Calendar::TicksPerDay - DailySaveDays))
     spdlog::info("removed {} saved daily days the calendar no longer reaches", old);
@@ -140,6 +140,7 @@ void StartupFlow::Run() {
   });
 
   parts.context.audio.SetSound(parts.User().hasSound);
+  parts.gameManager->SetSound(parts.User().hasSound);
   if (!isFirstOpen) return FinishStart();
   spdlog::info("start done init tracking");
   const auto settled = [this, &remote] { return trackingDone && (!trackingOk || remote.DoneInit); };

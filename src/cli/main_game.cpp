@@ -116,8 +116,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_user_gesture() {
 
 // The page's WebGL context came back after a loss: 1 once the game draws again, 0 when it cannot.
 extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_context_restored() {
+  if (!running) return 0;
   try {
-    Application::Current().ResetRenderer();
+    running->Context().app.ResetRenderer();
     return 1;
   } catch (const std::exception& e) {
     spdlog::error("graphics: cannot draw again after the lost context: {}", e.what());

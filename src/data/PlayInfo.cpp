@@ -49,13 +49,13 @@ void PlayInfo::AddPoint(float point, const StarInfo& starInfo) {
   Countdown(-point, starInfo);
 }
 
-ResultInfo::ResultInfo(int packId, int mapId, bool isDaily, int star, bool finished, float timeplay,
-                       std::int64_t dailyDay)
+ResultInfo::ResultInfo(const Database& progress, int packId, int mapId, bool isDaily, int star, bool finished,
+                       float timeplay, std::int64_t dailyDay)
     : packId(packId),
       mapId(mapId),
       star(star),
       // From the result's own pack, whichever pack list was loaded last.
-      finishCount((finished ? 1 : 0) + Database::FinishedCount(packId, mapId)),
+      finishCount((finished ? 1 : 0) + progress.FinishedCount(packId, mapId)),
       isDaily(isDaily),
       timeplay(timeplay),
       dailyDay(dailyDay) {}

@@ -36,11 +36,13 @@ class PlayInfo {
   void AddPoint(float point, const StarInfo& starInfo);
 };
 
+class Database;
+
 struct ResultInfo {
-  // finishCount = (finished ? 1 : 0) + the FinishedCount the progress store holds for mapId in pack
-  // packId (0 without a record).
-  ResultInfo(int packId, int mapId, bool isDaily, int star, bool finished, float timeplay,
-             std::int64_t dailyDay);
+  // finishCount = (finished ? 1 : 0) + the FinishedCount `progress` holds for mapId in pack packId (0
+  // without a record).
+  ResultInfo(const Database& progress, int packId, int mapId, bool isDaily, int star, bool finished,
+             float timeplay, std::int64_t dailyDay);
 
   const int packId;
   const int mapId;

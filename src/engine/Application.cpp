@@ -32,6 +32,7 @@ namespace Mahjong {
 
 namespace {
 
+// SDL is one per process: a second application would close the first one's window and devices.
 Application* current = nullptr;
 
 // The longest frame the simulation takes: a stall (a debugger, a slow disk) must not make tweens
@@ -169,17 +170,8 @@ Application::~Application() {
   current = nullptr;
 }
 
-Application& Application::Current() {
-  if (!current) throw std::runtime_error("no application is running");
-  return *current;
-}
-
-bool Application::Exists() {
-  return current != nullptr;
-}
-
 Camera& Application::MainCamera() const {
-  return Camera::Main();
+  return scene->MainCamera();
 }
 
 void Application::SetTargetFrameRate(int framesPerSecond) {

@@ -51,10 +51,6 @@ class Application {
   Application(const Application&) = delete;
   Application& operator=(const Application&) = delete;
 
-  // The running application; throws when there is none.
-  static Application& Current();
-  static bool Exists();
-
   // Runs frames until Quit, a closed window, SIGTERM or the frame count of --frames. Returns the
   // process exit code (1 when a frame failed with an error, which is logged). In the browser the page
   // drives the frames (one per display refresh) and Run never returns, so that everything on the

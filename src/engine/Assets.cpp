@@ -12,8 +12,6 @@ namespace Mahjong {
 namespace fs = std::filesystem;
 
 namespace {
-Assets* current = nullptr;
-
 std::string ReadWhole(const fs::path& path) {
   const std::vector<std::uint8_t> bytes = FileIO::LoadFile(path);
   return {bytes.begin(), bytes.end()};
@@ -28,18 +26,9 @@ nlohmann::json ParseJson(const std::string& text, std::string_view what) {
 }
 }  // namespace
 
-Assets::Assets(Graphics& g) : graphics(g) {
-  current = this;
-}
+Assets::Assets(Graphics& g) : graphics(g) {}
 
-Assets::~Assets() {
-  if (current == this) current = nullptr;
-}
-
-Assets& Assets::Current() {
-  if (!current) throw std::runtime_error("no assets: the application is not running");
-  return *current;
-}
+Assets::~Assets() = default;
 
 std::shared_ptr<Sprite> Assets::LoadSprite(std::string_view name) {
   if (auto it = sprites.find(name); it != sprites.end()) return it->second;
@@ -99,7 +88,7 @@ std::vector<std::uint8_t> Assets::LoadBytes(std::string_view name) {
 }
 
 ObjectTemplate Assets::LoadTemplate(std::string_view name) {
-  return ObjectTemplate::FromJson(LoadJson(name), "template \"" + std::string(name) + "\"");
+  return ObjectTemplate::FromJson(LoadJson(name), "template \"" + std::string(name) + "\"", this);
 }
 
 fs::path Assets::FontPath(std::string_view name) {

@@ -22,9 +22,6 @@ class Assets {
   explicit Assets(Graphics& graphics);
   ~Assets();
 
-  // The assets of the running application. Throws when there is none.
-  static Assets& Current();
-
   // A single sprite: "X" is X.png, the whole image, with X.sprite.json's {"pixelsPerUnit", "pivotX",
   // "pivotY"} when present (100 pixels per unit and the centre otherwise).
   std::shared_ptr<Sprite> LoadSprite(std::string_view name);

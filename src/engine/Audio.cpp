@@ -13,6 +13,8 @@
 namespace Mahjong {
 
 namespace {
+// SDL_mixer has one device a process: the clips decode against it once it opens (at the first gesture in
+// the browser). Engine-internal; nothing outside this file reads it.
 Audio* current = nullptr;
 
 std::filesystem::path FindClip(std::string_view name) {
@@ -73,18 +75,13 @@ void Audio::OnGesture() {
 }
 
 Audio::~Audio() {
+  if (current == this) current = nullptr;
   if (open) {
     Mix_HaltMusic();
     Mix_HaltChannel(-1);
     Mix_CloseAudio();
     Mix_Quit();
   }
-  if (current == this) current = nullptr;
-}
-
-Audio& Audio::Current() {
-  if (!current) throw std::runtime_error("no audio: the application is not running");
-  return *current;
 }
 
 std::shared_ptr<SoundClip> Audio::LoadSound(std::string_view name) {

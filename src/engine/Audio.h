@@ -56,8 +56,6 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  // The audio of the running application; throws when there is none.
-  static Audio& Current();
   bool HasDevice() const { return open; }
   // In the browser the device opens at the player's first gesture (a page gets no sound before one,
   // and opening it costs a slow phone a tenth of a second of the start): until then clips load

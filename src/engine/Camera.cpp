@@ -27,9 +27,4 @@ Vector2 Camera::WorldToScreenPoint(Vector3 world) const {
           (world.y - position.y) * ppu + screenHeight * 0.5f};
 }
 
-Camera& Camera::Main() {
-  static Camera camera;
-  return camera;
-}
-
 }  // namespace Mahjong

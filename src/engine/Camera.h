@@ -25,9 +25,6 @@ class Camera {
   Vector3 ScreenToWorldPoint(Vector2 screen, float z = 0) const;
   Vector2 WorldToScreenPoint(Vector3 world) const;
 
-  // The camera used for drawing the scene; the application owns it.
-  static Camera& Main();
-
  private:
   int screenWidth = 1080, screenHeight = 1920;
 };

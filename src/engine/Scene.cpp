@@ -155,7 +155,7 @@ Vector3 ReadVector(const nlohmann::json& value, Vector3 fallback, const std::str
           value.size() > 2 ? value[2].get<float>() : fallback.z};
 }
 
-void Describe(const nlohmann::json& d, const std::string& where, GameObject& object) {
+void Describe(const nlohmann::json& d, const std::string& where, Assets* assets, GameObject& object) {
   if (!d.is_object()) throw std::runtime_error(where + ": an object description must be a JSON object");
   try {
     object.name = d.value("name", object.name);
@@ -165,11 +165,14 @@ void Describe(const nlohmann::json& d, const std::string& where, GameObject& obj
     object.SetActive(d.value("active", true));
     if (d.contains("sprite") || d.contains("color") || d.contains("order")) {
       SpriteRenderer& renderer = object.AddSpriteRenderer();
-      if (const auto& sprite = d.value("sprite", nlohmann::json()); sprite.is_string())
-        renderer.sprite = Assets::Current().LoadSprite(sprite.get<std::string>());
+      const auto& sprite = d.value("sprite", nlohmann::json());
+      if ((sprite.is_string() || sprite.is_object()) && !assets)
+        throw std::runtime_error(where + ": \"sprite\" needs the application's assets to load it");
+      if (sprite.is_string())
+        renderer.sprite = assets->LoadSprite(sprite.get<std::string>());
       else if (sprite.is_object())
-        renderer.sprite = Assets::Current().LoadSprite(sprite.at("atlas").get<std::string>(),
-                                                       sprite.at("name").get<std::string>());
+        renderer.sprite =
+            assets->LoadSprite(sprite.at("atlas").get<std::string>(), sprite.at("name").get<std::string>());
       if (const auto& c = d.value("color", nlohmann::json()); c.is_array())
         renderer.color = {c.at(0).get<float>(), c.at(1).get<float>(), c.at(2).get<float>(),
                           c.size() > 3 ? c[3].get<float>() : 1.f};
@@ -177,7 +180,7 @@ void Describe(const nlohmann::json& d, const std::string& where, GameObject& obj
     }
     int index = 0;
     for (const auto& child : d.value("children", nlohmann::json::array()))
-      Describe(child, where + ".children[" + std::to_string(index++) + "]",
+      Describe(child, where + ".children[" + std::to_string(index++) + "]", assets,
                object.OwnerScene().Create("", &object));
   } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(where + " (\"" + object.name + "\"): " + e.what());
@@ -186,10 +189,12 @@ void Describe(const nlohmann::json& d, const std::string& where, GameObject& obj
 
 }  // namespace
 
-ObjectTemplate ObjectTemplate::FromJson(const nlohmann::json& description, std::string source) {
+ObjectTemplate ObjectTemplate::FromJson(const nlohmann::json& description, std::string source,
+                                        Assets* assets) {
   if (!description.is_object())
     throw std::runtime_error(source + ": an object description must be a JSON object");
-  return ObjectTemplate([description, source](GameObject& object) { Describe(description, source, object); });
+  return ObjectTemplate(
+      [description, source, assets](GameObject& object) { Describe(description, source, assets, object); });
 }
 
 GameObject& ObjectTemplate::Instantiate(Scene& scene, GameObject* parent) const {

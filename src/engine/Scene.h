@@ -9,13 +9,14 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/Camera.h"
 #include "engine/Graphics.h"
 #include "engine/core/Color.h"
 #include "engine/core/Vector.h"
 
 namespace Mahjong {
 
-class Camera;
+class Assets;
 class GameObject;
 class Scene;
 
@@ -135,9 +136,10 @@ class ObjectTemplate {
   using Builder = std::function<void(GameObject&)>;
   ObjectTemplate() = default;
   explicit ObjectTemplate(Builder builder) : build(std::move(builder)) {}
-  // Reads a description; sprites are loaded through the application's assets. Throws naming
-  // `source` and the faulty field.
-  static ObjectTemplate FromJson(const nlohmann::json& description, std::string source);
+  // Reads a description; sprites are loaded through `assets`, which outlives the template (none: a
+  // description that names a sprite is refused). Throws naming `source` and the faulty field.
+  static ObjectTemplate FromJson(const nlohmann::json& description, std::string source,
+                                 Assets* assets = nullptr);
 
   GameObject& Instantiate(Scene& scene, GameObject* parent = nullptr) const;
 
@@ -162,12 +164,18 @@ class Scene {
   void Update(float deltaTime);
   void Draw(Graphics& graphics, const Camera& camera);
 
+  // The camera that looks at this scene (the application draws through it and keeps it at the
+  // window's size).
+  Camera& MainCamera() { return mainCamera; }
+  const Camera& MainCamera() const { return mainCamera; }
+
   // Number of renderers drawn by the last Draw.
   int DrawnCount() const { return drawn; }
 
  private:
   friend class GameObject;
   std::unique_ptr<GameObject> root;
+  Camera mainCamera;
   std::uint64_t nextSerial = 0;
   bool hasDestroyed = false;
   int drawn = 0;

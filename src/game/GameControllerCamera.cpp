@@ -25,7 +25,7 @@ Vector3 Lerp(Vector3 a, Vector3 b, float t) {
 }  // namespace
 
 void GameController::InitCamera() {
-  cam = &Camera::Main();
+  cam = &scene.MainCamera();
 }
 
 void GameController::CheckingOffset() {

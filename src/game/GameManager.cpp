@@ -45,7 +45,8 @@ std::vector<TileData> Snapshot(const TileController& controller) {
 
 }  // namespace
 
-GameManager::GameManager(Application& application, UserData* data) : userData(data), app(application) {}
+GameManager::GameManager(Application& application, UserData* data)
+    : tileLook(application.GetAssets()), userData(data), app(application) {}
 
 GameManager::~GameManager() {
   writer.reset();  // what is posted reaches the disk
@@ -292,6 +293,10 @@ void GameManager::UpdateFreeTiles() {
     tileController->ShowFreeTile();
   else
     tileController->HideFreeTile();
+}
+
+void GameManager::SetSound(bool on) {
+  assetHolder->effects.enabled = on;
 }
 
 void GameManager::ResetAutoHintTime() {

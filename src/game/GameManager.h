@@ -54,6 +54,8 @@ class GameManager {
   void Clear();
   void UpdateSkin(int id);
   void UpdateFreeTiles();
+  // The board's effects (select, match, hint, shuffle) play only while `on`: the player's sound setting.
+  void SetSound(bool on);
   void ResetAutoHintTime();
   void AutoHint();
   void ActivateHintHelp();

@@ -137,34 +137,34 @@ void TileAssetHolder::Refresh(const Tile& tile) {
   const auto open = [&tile](BlockDirection d) { return (tile.unblockFlag & int(d)) != 0; };
   switch (tile.blockerType) {
     case BlockerType::Hidden:
-      Enable(hiddenRenderer, TileSkin::Overlay("hidden"));
+      Enable(hiddenRenderer, look.skin.Overlay("hidden"));
       break;
     case BlockerType::Frozen:
-      Enable(frozenRenderer, TileSkin::Overlay("frozen"));
+      Enable(frozenRenderer, look.skin.Overlay("frozen"));
       break;
     case BlockerType::NormalWrap:
-      if (!open(BlockDirection::Left)) Enable(blockerRenderer[0], TileSkin::Overlay("wrap_left"));
-      if (!open(BlockDirection::Right)) Enable(blockerRenderer[1], TileSkin::Overlay("wrap_right"));
+      if (!open(BlockDirection::Left)) Enable(blockerRenderer[0], look.skin.Overlay("wrap_left"));
+      if (!open(BlockDirection::Right)) Enable(blockerRenderer[1], look.skin.Overlay("wrap_right"));
       break;
     case BlockerType::UpgradedWrap:
-      if (!open(BlockDirection::Left)) Enable(blockerRenderer[0], TileSkin::Overlay("wrap4_left"));
-      if (!open(BlockDirection::Right)) Enable(blockerRenderer[1], TileSkin::Overlay("wrap4_right"));
-      if (!open(BlockDirection::Top)) Enable(blockerRenderer[2], TileSkin::Overlay("wrap4_top"));
-      if (!open(BlockDirection::Bottom)) Enable(blockerRenderer[3], TileSkin::Overlay("wrap4_bottom"));
+      if (!open(BlockDirection::Left)) Enable(blockerRenderer[0], look.skin.Overlay("wrap4_left"));
+      if (!open(BlockDirection::Right)) Enable(blockerRenderer[1], look.skin.Overlay("wrap4_right"));
+      if (!open(BlockDirection::Top)) Enable(blockerRenderer[2], look.skin.Overlay("wrap4_top"));
+      if (!open(BlockDirection::Bottom)) Enable(blockerRenderer[3], look.skin.Overlay("wrap4_bottom"));
       break;
     case BlockerType::Flip:
-      blockerRenderer[0]->sprite = TileSkin::Overlay("back");
+      blockerRenderer[0]->sprite = look.skin.Overlay("back");
       blockerRenderer[0]->enabled = !tile.IsUp();
       break;
     default:
       break;
   }
   if (tile.powerupType == PowerupType::Lightning) {
-    Enable(powerupRenderer, TileSkin::Overlay("lightning"));
+    Enable(powerupRenderer, look.skin.Overlay("lightning"));
     viewRenderer->enabled = false;  // the power-up is a whole tile of its own
   }
   if (tile.objectiveType == ObjectiveType::CharmeleonTile) {
-    Enable(chameleonRenderer, TileSkin::Overlay("chameleon"));
+    Enable(chameleonRenderer, look.skin.Overlay("chameleon"));
     FitBadge(look.badgePixelsPerUnit);
   }
 }
@@ -224,7 +224,7 @@ void TileAssetHolder::ToggleView(bool show) {
 }
 
 void TileAssetHolder::Flip(bool isUp, bool) {
-  if (!blockerRenderer[0]->sprite) blockerRenderer[0]->sprite = TileSkin::Overlay("back");
+  if (!blockerRenderer[0]->sprite) blockerRenderer[0]->sprite = look.skin.Overlay("back");
   blockerRenderer[0]->enabled = !isUp;
   ToggleView(isUp);
 }

@@ -9,6 +9,9 @@
 namespace Mahjong {
 
 struct TileLook {
+  // The skin's art comes from `assets`, which outlives the look.
+  explicit TileLook(Assets& assets) : skin(assets) {}
+
   TileSkin skin;
   PlayEvents events;
   // Whether the free-tile highlighting is on (the player's setting); the game sets it.

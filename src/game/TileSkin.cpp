@@ -67,7 +67,6 @@ void TileSkin::RefreshData(int id) {
   tileDict.clear();
   auto it = ArtConfigDict.find(id);
   if (it == ArtConfigDict.end()) {
-    Assets& assets = Assets::Current();
     ArtConfig art = ArtConfig::Load(assets, id);
     art.Init(assets);
     it = ArtConfigDict.emplace(id, std::move(art)).first;
@@ -101,8 +100,8 @@ std::shared_ptr<Sprite> TileSkin::GetSprite(int type, ObjectiveType objectiveTyp
   return it == tileDict.end() ? nullptr : it->second;
 }
 
-std::shared_ptr<Sprite> TileSkin::Overlay(std::string_view name) {
-  const auto loaded = Assets::Current().LoadAtlas(OverlayAtlas);
+std::shared_ptr<Sprite> TileSkin::Overlay(std::string_view name) const {
+  const auto loaded = assets.LoadAtlas(OverlayAtlas);
   return loaded->GetSprite(name);
 }
 

@@ -39,6 +39,9 @@ struct ArtConfig {
 
 // The tables of one board's skin (a member of its TileLook).
 struct TileSkin {
+  // Loads its art from `assets`, which outlives it.
+  explicit TileSkin(Assets& assets) : assets(assets) {}
+
   // Makes skin id current (loading it once).
   void RefreshData(int id);
   // The face of a tile: an animal shows its objective face, the fence its door side, everything
@@ -46,7 +49,7 @@ struct TileSkin {
   std::shared_ptr<Sprite> GetSprite(int type, ObjectiveType objectiveType,
                                     Direction fenceDir = Direction::Left) const;
   // A blocker overlay of "Tiles/Overlays" ("back", "hidden", "frozen", "wrap_left", ...).
-  static std::shared_ptr<Sprite> Overlay(std::string_view name);
+  std::shared_ptr<Sprite> Overlay(std::string_view name) const;
   // The atlas of the overlays' art, to read ahead of a level with blockers.
   static constexpr std::string_view OverlayAtlas = "Tiles/Overlays";
   // Forgets every loaded skin (before the renderer goes away).
@@ -65,6 +68,7 @@ struct TileSkin {
   std::map<int, ArtConfig> ArtConfigDict;
 
  private:
+  Assets& assets;
   int maxNormalTile = 0;
   int current = -1;
 };

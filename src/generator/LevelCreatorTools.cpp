@@ -89,7 +89,8 @@ GameOutcome PlayGame(GameBoard& b, const MapData& mapData, int length, int faces
       if (stop()) return out;
       flat.dealer.QuickDeal(faces);
       flat.board.ResetFaces(dealt);
-      solved = deal < LevelCreator::DealGroup ? flat.bot.PlaySmart(flat.board) : flat.board.IsWin();
+      // Only the answer counts: a cleared deal is set up again for the random player below.
+      solved = deal < LevelCreator::DealGroup ? flat.bot.Clears(flat.board) : flat.board.IsWin();
     }
   }
   out.played = true;

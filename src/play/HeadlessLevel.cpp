@@ -54,7 +54,7 @@ bool HeadlessLevel::Undo() {
 }
 
 bool HeadlessLevel::Shuffle() {
-  return !won && core.Redeal(level);
+  return !won && core.Shuffle(level);
 }
 
 void HeadlessLevel::Tick(float dt) {

@@ -360,14 +360,14 @@ bool PlayCore::EndRedeal(const GameUtils::Redeal& redeal) {
   return true;
 }
 
-bool PlayCore::Redeal(MapData& level, bool paid) {
+bool PlayCore::Shuffle(MapData& level, bool paid) {
   return StartRedeal(level, paid) && EndRedeal(GameUtils::ShuffleNow(level, *tiles));
 }
 
 Verdict PlayCore::Answer(Verdict verdict, MapData& level) {
   // A re-deal hands back a board it found winnable, so a second one in a row is rare; a few bound it.
   for (int round = 0; round < 4 && verdict == Verdict::NoMoves; ++round) {
-    if (!Redeal(level)) return Verdict::NoMoves;
+    if (!Shuffle(level)) return Verdict::NoMoves;
     verdict = CheckVerdict();
   }
   return verdict;

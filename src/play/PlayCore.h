@@ -169,8 +169,8 @@ class PlayCore {
   // After the deal: false when it found no winning deal either (play stops: NoMoreMoves); else play goes
   // on and the new board is to get its verdict.
   bool EndRedeal(const GameUtils::Redeal& redeal);
-  // The re-deal at once (GameUtils::ShuffleNow between the two): whether play goes on.
-  bool Redeal(MapData& level, bool paid = true);
+  // The re-deal at once (GameUtils::ShuffleNow between StartRedeal and EndRedeal): whether play goes on.
+  bool Shuffle(MapData& level, bool paid = true);
   // The game's answer to a verdict on a settled board, at once: a stuck board is re-dealt until it has a
   // move (a few rounds at most) or no deal can win it. The verdict left: None (play goes on), Won, or
   // NoMoves (NoMoreMoves).

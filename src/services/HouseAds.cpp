@@ -38,14 +38,18 @@ std::vector<HouseAdsProvider::Offer> HouseAdsProvider::DefaultOffers() {
   };
 }
 
-void HouseAdsProvider::AddArt(UIElement& area, const Offer& offer) {
+Assets* HouseAdsProvider::Art() const {
+  return app ? &app->GetAssets() : nullptr;
+}
+
+void HouseAdsProvider::AddArt(UIElement& area, const Offer& offer) const {
   const float count = static_cast<float>(std::max<std::size_t>(1, offer.sprites.size()));
   for (std::size_t i = 0; i < offer.sprites.size(); ++i) {
     UIImage& art = area.Add<UIImage>("Art");
     art.anchorMin = {static_cast<float>(i) / count, 0};
     art.anchorMax = {static_cast<float>(i + 1) / count, 1};
     art.sizeDelta = {-8, -8};
-    art.sprite = ServiceArt::TrySprite(offer.atlas, offer.sprites[i]);
+    art.sprite = ServiceArt::TrySprite(Art(), offer.atlas, offer.sprites[i]);
     art.preserveAspect = true;
     art.raycastTarget = false;
     art.color = art.sprite ? offer.tint : Color{0.3f, 0.6f, 0.45f, 1};
@@ -55,6 +59,11 @@ void HouseAdsProvider::AddArt(UIElement& area, const Offer& offer) {
 HouseAdsProvider::HouseAdsProvider(UICanvas& canvas, std::vector<Offer> offers)
     : canvas(canvas), offers(std::move(offers)) {
   if (this->offers.empty()) this->offers = DefaultOffers();
+}
+
+HouseAdsProvider::HouseAdsProvider(Application& application, std::vector<Offer> offers)
+    : HouseAdsProvider(application.Canvas(), std::move(offers)) {
+  app = &application;
 }
 
 HouseAdsProvider::~HouseAdsProvider() {
@@ -94,7 +103,7 @@ void HouseAdsProvider::ShowInterstitial(std::function<void(bool)> onClosed) {
   group.Stretch();
   interstitial = &group;
   ServiceArt::AddShade(group, "Shade", 0.88f);
-  UIImage& card = ServiceArt::AddCard(group, "Card", {900, 1250});
+  UIImage& card = ServiceArt::AddCard(group, "Card", {900, 1250}, Art());
   UIElement& art = card.Add<UIElement>("ArtRow");
   art.sizeDelta = {720, 560};
   art.anchoredPosition = {0, 170};
@@ -105,11 +114,11 @@ void HouseAdsProvider::ShowInterstitial(std::function<void(bool)> onClosed) {
   label.wrap = false;
   // A dark round button: the close mark must stand out on any card.
   UIButton& close =
-      ServiceArt::AddButton(card, "Close", "UI/Common/RoundButton_Red", "", {390, 565}, {140, 140});
+      ServiceArt::AddButton(card, "Close", "UI/Common/RoundButton_Red", "", {390, 565}, {140, 140}, Art());
   UIImage& mark = close.Add<UIImage>("Mark");
   mark.Stretch();
   mark.sizeDelta = {-50, -50};
-  mark.sprite = ServiceArt::TrySprite("UI/Common/Icon_close");
+  mark.sprite = ServiceArt::TrySprite(Art(), "UI/Common/Icon_close");
   mark.preserveAspect = true;
   mark.raycastTarget = false;  // the press belongs to the button beneath
   mark.color = mark.sprite ? Color::White() : Color{0.9f, 0.2f, 0.2f, 1};
@@ -117,8 +126,8 @@ void HouseAdsProvider::ShowInterstitial(std::function<void(bool)> onClosed) {
   close.onClick.Add([this] { Close(); });
   // The back key closes the card as its button does, before any screen or popup beneath reads it
   // (the application's updates run before the interface's).
-  if (Application::Exists())
-    backKeyUpdate = Application::Current().AddUpdate([this](float) {
+  if (app)
+    backKeyUpdate = app->AddUpdate([this](float) {
       if (!Input::BackKeyDown()) return;
       Input::UseBackKey();
       Close();
@@ -127,7 +136,7 @@ void HouseAdsProvider::ShowInterstitial(std::function<void(bool)> onClosed) {
 }
 
 void HouseAdsProvider::StopBackKey() {
-  if (backKeyUpdate && Application::Exists()) Application::Current().RemoveUpdate(backKeyUpdate);
+  if (backKeyUpdate && app) app->RemoveUpdate(backKeyUpdate);
   backKeyUpdate = 0;
 }
 

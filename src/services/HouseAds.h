@@ -12,6 +12,8 @@
 
 namespace Mahjong {
 
+class Application;
+class Assets;
 class UICanvas;
 class UIElement;
 class UIButton;
@@ -28,7 +30,10 @@ class HouseAdsProvider : public AdsProvider {
   // The offers cycle in this order; they come from resources/ (tile set samples, the calendar, the gift).
   static std::vector<Offer> DefaultOffers();
 
-  // Draws on `canvas` (above everything else while shown); must be destroyed before the canvas.
+  // Draws on `app`'s canvas (above everything else while shown) with its art, and closes on its back key;
+  // must be destroyed before the application.
+  explicit HouseAdsProvider(Application& app, std::vector<Offer> offers = DefaultOffers());
+  // Draws on `canvas` alone: plain rectangles for the art, no back key (tests without an application).
   explicit HouseAdsProvider(UICanvas& canvas, std::vector<Offer> offers = DefaultOffers());
   ~HouseAdsProvider() override;
 
@@ -60,10 +65,12 @@ class HouseAdsProvider : public AdsProvider {
   void Close();
   void StopBackKey();
   // The offer's art in a row across `area`.
-  static void AddArt(UIElement& area, const Offer& offer);
+  void AddArt(UIElement& area, const Offer& offer) const;
+  Assets* Art() const;
   const Offer& NextOffer();
 
   UICanvas& canvas;
+  Application* app = nullptr;  // none: no art, no back key
   std::vector<Offer> offers;
   std::size_t nextOffer = 0;
   bool loaded = false;

@@ -17,9 +17,9 @@ PlatformServices::PlatformServices(Application& app, const ServiceOptions& optio
   push = std::make_unique<LocalPushManager>(app.Routines(), notifications.get());
   push->OnEnable();
   push->Start();
-  ads = std::make_unique<AdsManager>(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()),
-                                     *remote, options.noAds);
-  review = std::make_unique<ReviewService>(app.Canvas());
+  ads = std::make_unique<AdsManager>(app.Routines(), std::make_unique<HouseAdsProvider>(app), *remote,
+                                     options.noAds);
+  review = std::make_unique<ReviewService>(app.Canvas(), ReviewService::OpenUrlWithDesktop, &app.GetAssets());
 
   update = app.AddUpdate([this](float deltaTime) {
     remote->Poll();

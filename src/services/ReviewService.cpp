@@ -48,8 +48,8 @@ bool ReviewService::OpenUrlWithDesktop(const std::string& url) {
 #endif
 }
 
-ReviewService::ReviewService(UICanvas& canvas, Opener openUrl)
-    : canvas(canvas), openUrl(std::move(openUrl)) {}
+ReviewService::ReviewService(UICanvas& canvas, Opener openUrl, Assets* art)
+    : canvas(canvas), openUrl(std::move(openUrl)), assets(art) {}
 
 ReviewService::~ReviewService() {
   if (card && card->Parent()) card->Parent()->RemoveChild(*card);
@@ -90,14 +90,14 @@ void ReviewService::LaunchReviewFlow(const ReviewInfo& info, std::function<void(
   group.Stretch();
   card = &group;
   ServiceArt::AddShade(group, "Shade", 0.6f);
-  UIImage& panel = ServiceArt::AddCard(group, "Card", {860, 620});
+  UIImage& panel = ServiceArt::AddCard(group, "Card", {860, 620}, assets);
   ServiceArt::AddCaption(panel, "Enjoying Mahjong?", 170, 64, {0.2f, 0.16f, 0.1f, 1});
   ServiceArt::AddCaption(panel, "A rating in the store helps other players find the game.", 30, 40,
                          {0.35f, 0.3f, 0.22f, 1});
-  UIButton& rate =
-      ServiceArt::AddButton(panel, "Rate", "UI/Common/Button_Green", "Rate", {-190, -180}, {340, 130});
-  UIButton& later =
-      ServiceArt::AddButton(panel, "Later", "UI/Common/Button_Grey", "Not now", {190, -180}, {340, 130});
+  UIButton& rate = ServiceArt::AddButton(panel, "Rate", "UI/Common/Button_Green", "Rate", {-190, -180},
+                                         {340, 130}, assets);
+  UIButton& later = ServiceArt::AddButton(panel, "Later", "UI/Common/Button_Grey", "Not now", {190, -180},
+                                          {340, 130}, assets);
   rateButton = &rate;
   laterButton = &later;
   rate.onClick.Add([this] { Answer(ReviewAnswer::Rate); });

@@ -11,6 +11,7 @@
 
 namespace Mahjong {
 
+class Assets;
 class UICanvas;
 class UIButton;
 
@@ -31,8 +32,9 @@ class ReviewService {
   // How an address is opened: true when it was. The real one is OpenUrlWithDesktop; tests give theirs.
   using Opener = std::function<bool(const std::string& url)>;
 
-  // Draws the card on `canvas`; "Rate" opens the store page with `openUrl`.
-  explicit ReviewService(UICanvas& canvas, Opener openUrl = OpenUrlWithDesktop);
+  // Draws the card on `canvas` with the art of `assets` (none: plain rectangles); "Rate" opens the store
+  // page with `openUrl`. Both outlive the service.
+  explicit ReviewService(UICanvas& canvas, Opener openUrl = OpenUrlWithDesktop, Assets* assets = nullptr);
   ~ReviewService();
 
   // First step: records the request (with the play count it came at); `done` gets true and the info
@@ -56,6 +58,7 @@ class ReviewService {
 
   UICanvas& canvas;
   const Opener openUrl;
+  Assets* const assets;
   UIButton* rateButton = nullptr;
   UIButton* laterButton = nullptr;
   class UIElement* card = nullptr;

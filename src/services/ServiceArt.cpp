@@ -2,26 +2,25 @@
 
 #include <spdlog/spdlog.h>
 
-#include "engine/Application.h"
 #include "engine/Assets.h"
 
 namespace Mahjong::ServiceArt {
 
-std::shared_ptr<Sprite> TrySprite(std::string_view name) {
-  if (!Application::Exists()) return nullptr;
+std::shared_ptr<Sprite> TrySprite(Assets* assets, std::string_view name) {
+  if (!assets) return nullptr;
   try {
-    return Assets::Current().LoadSprite(name);
+    return assets->LoadSprite(name);
   } catch (const std::exception& e) {
     spdlog::warn("services: no art {} ({})", name, e.what());
     return nullptr;
   }
 }
 
-std::shared_ptr<Sprite> TrySprite(std::string_view atlas, std::string_view name) {
-  if (atlas.empty()) return TrySprite(name);
-  if (!Application::Exists()) return nullptr;
+std::shared_ptr<Sprite> TrySprite(Assets* assets, std::string_view atlas, std::string_view name) {
+  if (atlas.empty()) return TrySprite(assets, name);
+  if (!assets) return nullptr;
   try {
-    return Assets::Current().LoadSprite(atlas, name);
+    return assets->LoadSprite(atlas, name);
   } catch (const std::exception& e) {
     spdlog::warn("services: no art {} in {} ({})", name, atlas, e.what());
     return nullptr;
@@ -36,10 +35,10 @@ UIImage& AddShade(UIElement& parent, std::string_view name, float opacity) {
   return shade;
 }
 
-UIImage& AddCard(UIElement& parent, std::string_view name, Vector2 size) {
+UIImage& AddCard(UIElement& parent, std::string_view name, Vector2 size, Assets* assets) {
   UIImage& card = parent.Add<UIImage>(std::string(name));
   card.sizeDelta = size;
-  card.sprite = TrySprite("UI/Common/Panel");
+  card.sprite = TrySprite(assets, "UI/Common/Panel");
   card.color = card.sprite ? Color{1, 1, 1, 1} : Color{0.96f, 0.93f, 0.84f, 1};
   card.raycastTarget = true;
   return card;
@@ -59,11 +58,11 @@ UIText& AddCaption(UIElement& parent, std::string_view text, float y, float size
 }
 
 UIButton& AddButton(UIElement& parent, std::string_view name, std::string_view art, std::string_view caption,
-                    Vector2 position, Vector2 size) {
+                    Vector2 position, Vector2 size, Assets* assets) {
   UIButton& button = parent.Add<UIButton>(std::string(name));
   button.sizeDelta = size;
   button.anchoredPosition = position;
-  button.sprite = TrySprite(art);
+  button.sprite = TrySprite(assets, art);
   button.preserveAspect = caption.empty();
   button.color = button.sprite ? Color{1, 1, 1, 1} : Color{0.3f, 0.55f, 0.85f, 1};
   if (!caption.empty()) {

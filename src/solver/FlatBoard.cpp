@@ -209,23 +209,7 @@ void FlatLayout::Build(const TileData* source, const std::int16_t* indexes, int 
       if (e.delta != 0) counting.push_back(e);
     countingAt[size_t(s) + 1] = int(counting.size());
   }
-  // The plain play's steps, as many for every slot, the missing ones taking nothing from the slot past the
-  // last (which a play never frees): a loop run as often for every tile is one the processor foresees.
-  // Only where that adds at most a quarter to the steps.
-  paddedWidth = 0;
-  padded.clear();
-  if (!anyKinds && merged && length < FlatState::MaxSlots) {
-    int most = 0;
-    for (int s = 0; s < length; ++s) most = std::max(most, countingAt[size_t(s) + 1] - countingAt[size_t(s)]);
-    const int total = int(counting.size());
-    if (most > 0 && most * length <= total + total / 4) {
-      paddedWidth = most;
-      padded.assign(size_t(most) * size_t(length), Step{std::int16_t(length), Step::No, 0});
-      for (int s = 0; s < length; ++s)
-        std::copy(counting.begin() + countingAt[size_t(s)], counting.begin() + countingAt[size_t(s) + 1],
-                  padded.begin() + std::ptrdiff_t(s) * most);
-    }
-  }
+  BuildPlainSteps();
 
   // As a build: every tile checked (the wraps by their own rule, nothing unwrapped), then every free Flip
   // tile turned over.
@@ -247,9 +231,44 @@ void FlatLayout::Build(const TileData* source, const std::int16_t* indexes, int 
   }
 }
 
+void FlatLayout::BuildPlainSteps() {
+  plainWidth = 0;
+  plainSteps.clear();
+  plainExtra.clear();
+  plainSpans.clear();
+  if (anyKinds || !merged) return;
+  const int length = start.count;
+  auto stepsOf = [this](int s) { return countingAt[size_t(s) + 1] - countingAt[size_t(s)]; };
+  // A padding step costs about what a loop's miscounted end costs an eighth of the time.
+  auto cost = [&](int width) {
+    long total = long(width) * 8 * length;
+    for (int s = 0; s < length; ++s) total += stepsOf(s) > width ? 64 + 8 * (stepsOf(s) - width) : 0;
+    return total;
+  };
+  int most = 0;
+  for (int s = 0; s < length; ++s) most = std::max(most, stepsOf(s));
+  for (int width = 1; width <= most; ++width)
+    if (cost(width) < cost(plainWidth)) plainWidth = width;
+  plainSteps.reserve(size_t(plainWidth) * size_t(length));
+  plainSpans.reserve(size_t(length));
+  for (int s = 0; s < length; ++s) {
+    const int first = countingAt[size_t(s)], n = stepsOf(s);
+    if (n - plainWidth > 255) throw std::logic_error("a tile whose removal counts for more than 255 others");
+    plainSpans.push_back(std::uint32_t(plainExtra.size()) << 8 | std::uint32_t(std::max(n - plainWidth, 0)));
+    for (int k = 0; k < std::max(n, plainWidth); ++k) {
+      const PlainStep step = k < n ? PlainStep{counting[size_t(first + k)].slot,
+                                               std::uint16_t(counting[size_t(first + k)].delta)}
+                                   : PlainStep{std::int16_t(s), 0};
+      (k < plainWidth ? plainSteps : plainExtra).push_back(step);
+    }
+  }
+}
+
 size_t FlatLayout::GeometryBytes() const {
-  return tiles.capacity() * sizeof(TileData) + (stepsAt.capacity() + countingAt.capacity()) * sizeof(int) +
-         (steps.capacity() + counting.capacity() + padded.capacity()) * sizeof(Step) +
+  return tiles.capacity() * sizeof(TileData) +
+         (stepsAt.capacity() + countingAt.capacity() + plainSpans.capacity()) * sizeof(int) +
+         (steps.capacity() + counting.capacity()) * sizeof(Step) +
+         (plainSteps.capacity() + plainExtra.capacity()) * sizeof(PlainStep) +
          flips.capacity() * sizeof(std::int16_t);
 }
 
@@ -257,6 +276,10 @@ size_t FlatLayout::GeometryBytes() const {
 
 FlatBoard::FlatBoard() {
   top.fill({NoTop, NoTop});
+  for (auto& list : plainSlots) {
+    list.fill(PlainNone);
+    list[0] = -1;
+  }
 }
 
 void FlatBoard::Bind(const FlatLayout& l) {
@@ -407,6 +430,9 @@ bool FlatBoard::PlaySmartScan() {
 
 namespace {
 
+// The plain play's steps in its loop, whatever the compiler thinks of the loop's size.
+#define MAHJONG_INLINE __attribute__((always_inline))
+
 // Eight list places at once (the compilers' vector types: plain instructions where the target has them).
 using Lanes = std::int16_t __attribute__((vector_size(16)));
 
@@ -426,91 +452,147 @@ constexpr FreeTable Frees;
 }  // namespace
 
 bool FlatBoard::PlaySmartPlain() {
+  return PlainPlay<true>();
+}
+
+bool FlatBoard::ClearsPlain() {
+  // From the start only: the play keeps nothing but what it needs, and a face with too many choosable
+  // tiles for its list starts again from there with the whole play.
+  if (state.tilesLeft != state.count) return PlainPlay<true>();
+  return PlainPlay<false>();
+}
+
+template <bool Full>
+bool FlatBoard::PlainPlay() {
+  if (layout->PlainExtraSteps() > 0) return PlainPlay<Full, true>();
+  return PlainPlay<Full, false>();
+}
+
+template <bool Full, bool Extra>
+bool FlatBoard::PlainPlay() {
+  switch (layout->PlainWidth()) {
+    case 1:
+      return PlainPlay<1, Full, Extra>();
+    case 2:
+      return PlainPlay<2, Full, Extra>();
+    case 3:
+      return PlainPlay<3, Full, Extra>();
+    case 4:
+      return PlainPlay<4, Full, Extra>();
+    default:
+      return PlainPlay<0, Full, Extra>();
+  }
+}
+
+void FlatBoard::ClearPlainLists(std::uint64_t faces) {
+  if (faces == 0) {
+    // The whole play keeps the choosable bits: the lists hold the choosable tiles.
+    const int words = (state.count + 63) >> 6;
+    for (int w = 0; w < words; ++w)
+      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1)
+        faces |= std::uint64_t(1) << faceBytes[size_t(w * 64 + std::countr_zero(bits))];
+  }
+  for (; faces; faces &= faces - 1) {
+    const int f = std::countr_zero(faces);
+    if (plainCount[size_t(f)] == 0) continue;
+    std::fill_n(plainSlots[size_t(f)].data() + 1, PlainList, PlainNone);
+    plainCount[size_t(f)] = 0;
+  }
+}
+
+template <bool Full>
+bool FlatBoard::PlainOverflow(std::uint64_t faces) {
+  ClearPlainLists(faces);
+  plainSeconds.fill(0);
+  if (Full) return PlaySmartScan();
+  ResetWith([this](int s) { return int(faceBytes[size_t(s)]); });
+  return PlainPlay<true>();
+}
+
+template <int Width, bool Full, bool Extra>
+bool FlatBoard::PlainPlay() {
   const int words = (state.count + 63) >> 6;
   // Per face its choosable slots in slot order, and the second of each face in the second bits: the
   // lowest second slot is the smart move, with the first of its face. A face with more choosable tiles
   // than a list holds leaves the rest of the play to the scan, which makes the same moves. The lists are
   // changed without branches: where a tile goes in its list is a coin toss. Everything is reached through
   // locals: a byte written (the flags) could be anything to the compiler, which would read every member
-  // again after it.
+  // again after it. Between plays every list is empty and no second bit is set, so that a play starts
+  // from the choosable tiles alone.
   FlatSlot* const slots = state.slots.data();
   std::uint64_t* const choosable = state.choosable.data();
-  std::uint64_t* const seconds = second.data();
+  std::uint64_t* const seconds = plainSeconds.data();
   const std::uint8_t* const faceOf = faceBytes.data();
   std::uint8_t* const counts = plainCount.data();
   auto* const lists = plainSlots.data();
-  const FlatLayout::Step* const steps = layout->CountingSteps();
-  const int* const stepsAt = layout->CountingAt();
-  const FlatLayout::Step* const padded = layout->PaddedSteps();
-  const int width = layout->PaddedWidth();
-  if (width) slots[state.count].flags = 0;  // the padding's slot, never freed (kept only where there is room)
-  auto setBit = [seconds](int s, bool on) {
-    const std::uint64_t bit = std::uint64_t(1) << (s & 63);
-    std::uint64_t& word = seconds[size_t(s) >> 6];
-    word = on ? word | bit : word & ~bit;
-  };
-  plainCount.fill(0);
-  for (auto& list : plainSlots) {
-    list.fill(PlainNone);
-    list[0] = -1;
-  }
-  for (int w = 0; w < words; ++w) seconds[w] = 0;
+  const int width = Width ? Width : layout->PlainWidth();
+  const FlatLayout::PlainStep* const steps = layout->PlainSteps();
+  const FlatLayout::PlainStep* const extra = layout->PlainExtra();
+  const std::uint32_t* const spans = layout->PlainSpans();
+  // A slot becomes or stops being its face's second (PlainNone's bit is one word past the layout's).
+  auto flip = [seconds](int s) MAHJONG_INLINE { seconds[size_t(s) >> 6] ^= std::uint64_t(1) << (s & 63); };
+  std::uint64_t faces = 0;  // the faces whose lists the play fills, where it keeps no choosable bits
   for (int w = 0; w < words; ++w)
     for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1) {
       const int s = w * 64 + std::countr_zero(bits);
       const int f = faceOf[s];
+      if (!Full) faces |= std::uint64_t(1) << f;
       const int n = counts[f];
-      if (n == PlainList) return PlaySmartScan();
+      if (n == PlainList) [[unlikely]]
+        return PlainOverflow<Full>(faces);
       lists[f][size_t(n) + 1] = std::int16_t(s);
       counts[f] = std::uint8_t(n + 1);
-      if (n == 1) setBit(s, true);
+      if (n == 1) flip(s);
     }
   bool overflow = false;
   int tilesLeft = state.tilesLeft;
   // A tile a removal freed joins its face's list, in its place; the face's second is list[1] after.
-  auto join = [&](int s) {
+  auto join = [&](int s) MAHJONG_INLINE {
     const int f = faceOf[s];
     const int n = counts[f];
+    if (!Full) faces |= std::uint64_t(1) << f;
     if (n == PlainList) [[unlikely]] {
       overflow = true;
       return;
     }
     std::int16_t* list = lists[f].data() + 1;
     const int before = list[1];
-    // Per place: the slot there if lower, else s where the one before is lower, else the one before.
+    // Per place: the slot there if lower, else s where the one before is lower, else the one before;
+    // that is the higher of the one before and the lower of the one there and s.
     Lanes here, back;
     std::memcpy(&here, list, sizeof here);
     std::memcpy(&back, list - 1, sizeof back);
     const Lanes joining = Lanes{} + std::int16_t(s);
-    const Lanes lower = here < joining, backLower = back < joining;
-    const Lanes moved = (backLower & joining) | (~backLower & back);
-    const Lanes now = (lower & here) | (~lower & moved);
+    const Lanes low = here < joining ? here : joining;
+    const Lanes now = back > low ? back : low;
     std::memcpy(list, &now, sizeof now);
     counts[f] = std::uint8_t(n + 1);
-    setBit(before, false);
-    setBit(list[1], true);
+    flip(before);
+    flip(now[1]);
   };
-  // The plain tiles a removed tile's counters touch, checked again (as LiftChecking).
-  auto lift = [&](int s) {
-    constexpr std::uint8_t check = FlatSlot::Present | FlatSlot::Marked | FlatSlot::Blocked;
-    const FlatLayout::Step* const first = width ? padded + s * width : steps + stepsAt[s];
-    const FlatLayout::Step* const last = width ? first + width : steps + stepsAt[s + 1];
-    for (const FlatLayout::Step* e = first; e != last; ++e) {
-      const int u = e->slot;
-      FlatSlot& t = slots[u];
-      const std::uint32_t c = t.counters - e->delta;
-      t.counters = c;
+  // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
+  // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
+  // of them is leaving (those were free already).
+  auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
+    const int u = e.slot;
+    FlatSlot& t = slots[u];
+    const std::uint32_t c = t.counters, now = c - e.delta;
+    t.counters = now;
+    if (Frees.free[now] > Frees.free[c]) {
       const std::uint8_t f = t.flags;
-      const bool freed =
-          ((f & check) == (FlatSlot::Present | FlatSlot::Blocked)) & Frees.free[c & (PlainCounters - 1)];
-      static_assert(FlatSlot::Blocked == 2);
-      t.flags = std::uint8_t(f & ~(unsigned(freed) << 1));
-      if (freed & ((f & FlatSlot::Up) != 0)) {
-        choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
+      if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
+      if (f & FlatSlot::Up) {
+        if (Full) choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
         join(u);
       }
     }
-    slots[s].flags = std::uint8_t(slots[s].flags & ~FlatSlot::Present);
+  };
+  auto lift = [&](int s) MAHJONG_INLINE {
+    const FlatLayout::PlainStep* const own = steps + s * width;
+    for (int k = 0; k < width; ++k) step(own[k]);
+    if (!Extra) return;
+    if (const std::uint32_t span = spans[s]; span & 255) [[unlikely]]
+      for (std::uint32_t k = span >> 8; k < (span >> 8) + (span & 255); ++k) step(extra[k]);
   };
   while (tilesLeft > 0) {
     int w = 0;
@@ -523,22 +605,27 @@ bool FlatBoard::PlaySmartPlain() {
     // The pair leaves its face's list; the face's third is its second now.
     counts[f] = std::uint8_t(counts[f] - 2);
     std::memcpy(list, list + 2, PlainList * sizeof(std::int16_t));
-    setBit(a, false);
-    setBit(list[1], true);
-    slots[a].flags |= FlatSlot::Marked;
-    slots[b].flags |= FlatSlot::Marked;
-    choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
-    choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+    flip(a);
+    flip(list[1]);
+    if (Full) {
+      constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
+      slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
+      slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
+      choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
+      choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+    }
     lift(a);
     lift(b);
     tilesLeft -= 2;
-    if (overflow) {
+    if (overflow) [[unlikely]] {
       state.tilesLeft = tilesLeft;
-      return PlaySmartScan();
+      return PlainOverflow<Full>(faces);
     }
   }
   state.tilesLeft = tilesLeft;
-  return tilesLeft == 0;
+  if (tilesLeft == 0) return true;
+  ClearPlainLists(faces);
+  return false;
 }
 
 void FlatBoard::Retop(int f) {

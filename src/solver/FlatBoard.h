@@ -106,10 +106,20 @@ class FlatLayout {
   // The same as arrays: slot s's counting steps are CountingSteps()[CountingAt()[s] … CountingAt()[s + 1]).
   const Step* CountingSteps() const { return counting.data(); }
   const int* CountingAt() const { return countingAt.data(); }
-  // On a plain layout, the counting steps PaddedWidth() to a slot (slot s's from PaddedSteps()[s * width]),
-  // those past a slot's own taking nothing from slot Count(); width 0 without.
-  const Step* PaddedSteps() const { return padded.data(); }
-  int PaddedWidth() const { return paddedWidth; }
+  // The plain play's steps of a plain layout: a slot and what its counters lose (above, left and right
+  // only: a plain layout keeps no others). PlainWidth() to a slot (slot s's from PlainSteps()[s * width]),
+  // those past a slot's own taking nothing from the slot itself. A loop run as often for every tile is one
+  // the processor foresees; the width is where the steps left over cost less than the padding.
+  struct PlainStep {
+    std::int16_t slot;
+    std::uint16_t delta;
+  };
+  const PlainStep* PlainSteps() const { return plainSteps.data(); }
+  int PlainWidth() const { return plainWidth; }
+  // Slot s's steps past the width: PlainExtra()[span >> 8 …] for span & 255 steps, span = PlainSpans()[s].
+  const PlainStep* PlainExtra() const { return plainExtra.data(); }
+  const std::uint32_t* PlainSpans() const { return plainSpans.data(); }
+  int PlainExtraSteps() const { return int(plainExtra.size()); }
   // Flip tiles in slot order.
   const std::vector<std::int16_t>& FlipSlots() const { return flips; }
   int Fence() const { return fence; }  // the board's fence (the last fence of the list), -1 without
@@ -125,10 +135,14 @@ class FlatLayout {
   size_t GeometryBytes() const;
 
  private:
+  void BuildPlainSteps();
+
   std::vector<TileData> tiles;
   std::vector<int> stepsAt, countingAt;
-  std::vector<Step> steps, counting, padded;
-  int paddedWidth = 0;
+  std::vector<Step> steps, counting;
+  std::vector<PlainStep> plainSteps, plainExtra;
+  std::vector<std::uint32_t> plainSpans;
+  int plainWidth = 0;
   std::vector<std::int16_t> flips;
   int fence = -1;
   bool merged = true;
@@ -195,6 +209,9 @@ class FlatBoard {
   // The smart player's whole play on a plain board (its moves, as FlatBot::PlaySmart makes them), once
   // derived: true when it clears the board.
   bool PlaySmartPlain();
+  // Only whether that play clears the board, from the start; the board is left in no state to go on
+  // from (Reset it first).
+  bool ClearsPlain();
 
   // The state, for a search to keep and put back (Load copies only the layout's slots).
   const FlatState& State() const { return state; }
@@ -296,6 +313,21 @@ class FlatBoard {
   void MarkPlainPair(int a, int b);
   // The plain play by a scan of the choosable bits, from where the board is.
   bool PlaySmartScan();
+  // The plain play with the lists, Width steps to a tile (0: the layout's width, counted at run time).
+  // Full: the board is left as the play leaves it; else only the answer counts.
+  // Extra: some tile has steps past the width.
+  template <bool Full>
+  bool PlainPlay();
+  template <bool Full, bool Extra>
+  bool PlainPlay();
+  template <int Width, bool Full, bool Extra>
+  bool PlainPlay();
+  // Empties the lists of these faces.
+  void ClearPlainLists(std::uint64_t faces);
+  // A face with more choosable tiles than a list holds: the rest of the play by the scan, or the whole
+  // play again from the start.
+  template <bool Full>
+  bool PlainOverflow(std::uint64_t faces);
   void FinishMove(int a, int b);
   void MoveSlow(int a, int b);
   // The block check of a plain tile a removal touched. Tiles only leave during a play, so a free tile
@@ -356,7 +388,9 @@ class FlatBoard {
   std::array<std::array<std::int16_t, PlainList + 3>, 64> plainSlots{};
   std::array<std::uint8_t, 64> plainCount{};
   // One word more than a layout's: where the plain play's lists put the bit of a face without a second.
-  std::array<std::uint64_t, FlatState::Words + 1> second{};
+  std::array<std::uint64_t, FlatState::Words + 1> plainSeconds{};
+  // The quick choice's second slots.
+  std::array<std::uint64_t, FlatState::Words> second{};
 };
 
 inline void FlatBoard::SetChoosable(int s, bool on) {

@@ -32,6 +32,12 @@ bool FlatBot::PlaySmart(FlatBoard& board) {
   }
 }
 
+bool FlatBot::Clears(FlatBoard& board) {
+  if (!board.Derived()) board.Derive();
+  if (!onMove && board.Plain()) return board.ClearsPlain();
+  return PlaySmart(board);
+}
+
 bool FlatBot::FindSmartMove(const FlatBoard& board, int& a, int& b) {
   const int quick = board.QuickPair(a, b);
   if (quick != -2) return quick > 0;

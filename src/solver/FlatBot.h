@@ -16,6 +16,9 @@ namespace Mahjong {
 class FlatBot {
  public:
   bool PlaySmart(FlatBoard& board);
+  // Only whether PlaySmart clears the board, which must be as it was reset: the board is left in no state
+  // to go on from, nor to look at (Reset it again first). For the tests that want nothing but the answer.
+  bool Clears(FlatBoard& board);
   // On a win move is the number of moves made plus one; when stuck -1.
   bool PlayDump(FlatBoard& board, int& move);
   bool PlayDump(FlatBoard& board);

@@ -136,27 +136,30 @@ void FlatDealer::DealPairs(Place* const w, Next& next, int& remaining) {
   Random& random = Own ? local : *rand;
   // The faces go by place only: the descriptions are written once the group is kept (Write).
   int* const faceOf = placeFaces.data();
-  int h = head, t = tail, left = remaining;
-  // A pair a round, or the odd last tile alone, while the count lasts.
-  const int rounds = std::min((std::max(left, 0) + 1) / 2, (t - h + 1) / 2);
-  for (int round = 0; round < rounds; ++round) {
+  Place* first = w + head;  // the list's first place
+  Place* last = w + tail;   // past its last
+  const int left = remaining;
+  // A pair a round, while the count lasts; an odd group's last tile alone in a round of its own.
+  const int length = int(last - first);
+  const int rounds = std::min((std::max(left, 0) + 1) / 2, (length + 1) / 2);
+  const int pairs = std::min(rounds, length / 2);
+  for (int pair = 0; pair < pairs; ++pair) {
     // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
-    const int first = w[h++];
+    const int a = *first++;
     const int face = next(random);
-    faceOf[first] = face;
-    left -= 2;
-    const int rest = t - h;
-    if (rest == 0) break;  // an odd group leaves its last tile without a partner; layouts never have one
-    const int k = random.Next(rest);
-    const int partner = w[h + k];
+    faceOf[a] = face;
+    const int rest = int(last - first);
+    Place* const at = first + random.Next(rest);
+    const int b = *at;
     // The rest after the partner closes up behind it.
-    ShiftDown(w + h + k, rest);
-    --t;
-    faceOf[partner] = face;
+    ShiftDown(at, rest);
+    --last;
+    faceOf[b] = face;
   }
-  head = h;
-  tail = t;
-  remaining = left;
+  if (rounds > pairs) faceOf[*first++] = next(random);  // layouts never have one
+  head = int(first - w);
+  tail = int(last - w);
+  remaining = left - 2 * rounds;
   if (Own) *rand = local;
 }
 
@@ -187,7 +190,7 @@ bool FlatDealer::Passes(FlatBot& bot, int g) {
   FlatBoard& board = boards[size_t(g)];
   // Without a move reporter the smart play of a plain group reads nothing but its faces and freedom.
   if (bot.onMove || !board.ResetPlainFaces(placeFaces.data())) board.ResetFaces(placeFaces.data());
-  return bot.PlaySmart(board);
+  return bot.Clears(board);
 }
 
 template <bool Own, typename Next, typename Reset>

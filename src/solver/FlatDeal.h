@@ -97,7 +97,7 @@ struct FlatSolver {
   // Whether the smart player clears the layout with the faces of tiles.
   bool Solvable(const TileData* tiles) {
     board.Reset(tiles);
-    return bot.PlaySmart(board);
+    return bot.Clears(board);
   }
   FlatLayout layout;
   FlatBoard board;

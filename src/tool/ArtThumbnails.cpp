@@ -28,10 +28,10 @@ struct Painted {
 };
 
 // The overlays a tile's blocker and power-up show, as the tile view picks them.
-std::vector<std::shared_ptr<Sprite>> OverlaysOf(const Tile& t) {
+std::vector<std::shared_ptr<Sprite>> OverlaysOf(const TileSkin& skin, const Tile& t) {
   std::vector<std::shared_ptr<Sprite>> out;
   auto add = [&](const char* name) {
-    if (auto s = TileSkin::Overlay(name)) out.push_back(std::move(s));
+    if (auto s = skin.Overlay(name)) out.push_back(std::move(s));
   };
   switch (t.blockerType) {
     case BlockerType::Hidden:
@@ -119,7 +119,7 @@ fs::path LevelTool::DrawArtThumbnail(const fs::path& level) {
     const bool faceDown = t.blockerType == BlockerType::Flip || t.blockerType == BlockerType::Hidden;
     const Color tint = t.IsBlock() ? tileLook.skin.BlockedColor : tileLook.skin.NormalColor;
     if (!faceDown) paint(tileLook.skin.GetSprite(t.type, t.objectiveType, map.fenceDir), t, tint, {0, 0});
-    for (const auto& overlay : OverlaysOf(t)) paint(overlay, t, tint, {0, 0});
+    for (const auto& overlay : OverlaysOf(tileLook.skin, t)) paint(overlay, t, tint, {0, 0});
   }
   fs::path out = level;
   out += ".png";

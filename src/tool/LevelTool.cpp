@@ -74,7 +74,7 @@ void ToolSettings::PregenFolder(const fs::path& f) {
 // ---- Set-up
 
 LevelTool::LevelTool(Application& application, ImGuiLayer& layer, ToolLog& toolLog)
-    : app(application), ui(layer), log(toolLog) {
+    : tileLook(application.GetAssets()), app(application), ui(layer), log(toolLog) {
   Scene& scene = app.GetScene();
   GameObject& root = scene.Create("LevelTool");
   boardRoot = &scene.Create("Board", &root);
@@ -129,7 +129,7 @@ bool LevelTool::Guard(const std::string& what, const std::function<void()>& acti
 }
 
 void LevelTool::FrameCamera() {
-  Camera& cam = Camera::Main();
+  Camera& cam = app.MainCamera();
   // The board's world box with room for the layer offsets; it sits between the side panels, above the log.
   const float left = -Config::NodeWidth + 0.5f + Config::TileLayerOffsetX * 5;
   const float right = 0.5f + (Config::MaxWidth - 1) * Config::NodeWidth;
@@ -149,7 +149,7 @@ void LevelTool::FrameLevel() {
   float left = 1e9f, right = -1e9f, top = -1e9f, bottom = 1e9f;
   creator.editTiles.GetLimit(left, right, top, bottom);
   if (left > right) return;
-  Camera& cam = Camera::Main();
+  Camera& cam = app.MainCamera();
   const float margin = 1.1f;
   cam.orthographicSize =
       std::max((top - bottom) * 0.5f, (right - left) * 0.5f / std::max(0.1f, cam.Aspect())) * margin;
@@ -158,7 +158,7 @@ void LevelTool::FrameLevel() {
 }
 
 std::pair<int, int> LevelTool::NodeAt(float windowX, float windowY, int layer) const {
-  const Camera& cam = Camera::Main();
+  const Camera& cam = app.MainCamera();
   Vector3 p = cam.ScreenToWorldPoint({windowX, float(cam.ScreenHeight()) - windowY}, 0);
   const Vector3 offset = Utils::GetLayerOffset(std::max(0, layer));
   p.x -= offset.x;
@@ -583,7 +583,7 @@ void LevelTool::Frame(float) {
   if (!capturing) chooser.Draw();
   if (!capturing) DrawAskPopup();
   // Captures keep the alpha channel: the board alone on a clear background.
-  Camera::Main().backgroundColor.a = capturing ? 0 : 1;
+  app.MainCamera().backgroundColor.a = capturing ? 0 : 1;
   if (creator.isManualTest) gameController->MUpdate(true);
   HandleKeysAndMouse();
   DrawNextThumbnail();
@@ -592,7 +592,7 @@ void LevelTool::Frame(float) {
 }
 
 void LevelTool::HandleKeysAndMouse() {
-  Camera& cam = Camera::Main();
+  Camera& cam = app.MainCamera();
   const bool keys = !ui.WantsKeyboard() && !chooser.IsOpen();
   const bool mouse = !ui.WantsMouse() && !chooser.IsOpen();
   if (keys) {

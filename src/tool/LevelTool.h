@@ -167,6 +167,9 @@ class LevelTool {
     char objectives[256] = "", powerups[256] = "";
   } fields;
 
+  // The application the tool runs in.
+  Application& App() const { return app; }
+
  private:
   // A panel fixed at a window rectangle, its background filled plainly under the panels.
   void BeginPanel(const char* name, float x, float y, float w, float h);

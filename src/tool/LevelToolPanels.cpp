@@ -7,6 +7,7 @@
 #include <string>
 
 #include "board/Utils.h"
+#include "engine/Application.h"
 #include "engine/Camera.h"
 #include "game/GameController.h"
 #include "game/TileSkin.h"
@@ -315,7 +316,7 @@ void LevelTool::DrawAskPopup() {
 
 void LevelTool::DrawOverlay() {
   if (creator.isManualTest) return;
-  const Camera& cam = Camera::Main();
+  const Camera& cam = app.MainCamera();
   const float h = float(cam.ScreenHeight());
   auto screen = [&](float x, float y) {
     const Vector2 p = cam.WorldToScreenPoint({x, y, 0});

@@ -66,7 +66,7 @@ void ScreenshotTool::HideFaces() {
   for (Tile* t : tool.creator.editTiles.GetTiles())
     if (auto* holder = dynamic_cast<TileAssetHolder*>(t->View())) {
       // The tile's back stands in for the empty face; without one the face goes and the shadow stays.
-      holder->viewRenderer->sprite = TileSkin::Overlay("back");
+      holder->viewRenderer->sprite = tool.tileLook.skin.Overlay("back");
       holder->ToggleView(holder->viewRenderer->sprite != nullptr);
     }
 }
@@ -74,7 +74,7 @@ void ScreenshotTool::HideFaces() {
 void ScreenshotTool::Capture(int pack, int level) {
   // The board alone: no selection marker either.
   tool.Deselect();
-  const Camera& cam = Camera::Main();
+  const Camera& cam = tool.App().MainCamera();
   const fs::path path = ScreenshotPath(cam.ScreenWidth(), cam.ScreenHeight(), pack, level);
   std::error_code ec;
   fs::create_directories(path.parent_path(), ec);
@@ -82,7 +82,7 @@ void ScreenshotTool::Capture(int pack, int level) {
     spdlog::error("{}: {}", path.parent_path().string(), ec.message());
     return;
   }
-  Application::Current().RequestScreenshot(path);
+  tool.App().RequestScreenshot(path);
 }
 
 void ScreenshotTool::Pregen(int pack, int level) {

@@ -13,6 +13,7 @@
 #include "app/CalendarDate.h"
 #include "app/DailyScreen.h"
 #include "app/MainManager.h"
+#include "data/Database.h"
 #include "data/UserData.h"
 #include "engine/Preferences.h"
 #include "engine/ui/Layout.h"
@@ -260,7 +261,7 @@ class Daily : public testing::Headless {
     Preferences::Reload();
     SetNow(At({2026, 12, 23}, 18));
     Open();
-    context = std::make_unique<AppContext>(*app);
+    context = std::make_unique<AppContext>(*app, progress);
     ui = std::make_unique<BaseUIMain>(*context);
     ui->Init();
     user.uData.Reset();
@@ -310,6 +311,7 @@ class Daily : public testing::Headless {
 
   std::int64_t now = 0;
   UserData user;
+  Database progress;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<BaseUIMain> ui;
   std::vector<std::pair<int, CalendarDate>> played;
@@ -564,25 +566,26 @@ TEST_F(Daily, LeavingAfterAWinStartsTheSelectedDay) {
 // ---------------------------------------------------------------- Best times
 
 TEST_F(DailyRecord, BestTimesByLevelAndByDay) {
+  const Database progress;
   const std::int64_t march7 = At({2026, 3, 7}, 21);
-  EXPECT_EQ("3_12", BestTimes::Key(ResultInfo(3, 12, false, 3, true, 10, march7)));
-  EXPECT_EQ("DailyMarch_07_2026", BestTimes::Key(ResultInfo(3, 12, true, 3, true, 10, march7)));
+  EXPECT_EQ("3_12", BestTimes::Key(ResultInfo(progress, 3, 12, false, 3, true, 10, march7)));
+  EXPECT_EQ("DailyMarch_07_2026", BestTimes::Key(ResultInfo(progress, 3, 12, true, 3, true, 10, march7)));
   EXPECT_EQ("DailyDecember_31_2026",
-            BestTimes::Key(ResultInfo(0, 0, true, 3, true, 10, At({2026, 12, 31}, 23))));
+            BestTimes::Key(ResultInfo(progress, 0, 0, true, 3, true, 10, At({2026, 12, 31}, 23))));
 
   // More seconds left is better; the first win is a best, a slower one is not.
-  const BestTimes::Outcome first = BestTimes::Save(ResultInfo(0, 0, true, 3, true, 95.4f, march7));
+  const BestTimes::Outcome first = BestTimes::Save(ResultInfo(progress, 0, 0, true, 3, true, 95.4f, march7));
   EXPECT_TRUE(first.isNew);
   EXPECT_FLOAT_EQ(95.4f, first.best);
-  const BestTimes::Outcome slower = BestTimes::Save(ResultInfo(0, 0, true, 2, true, 80, march7));
+  const BestTimes::Outcome slower = BestTimes::Save(ResultInfo(progress, 0, 0, true, 2, true, 80, march7));
   EXPECT_FALSE(slower.isNew);
   EXPECT_FLOAT_EQ(95.4f, slower.best);
   EXPECT_FLOAT_EQ(95.4f, Preferences::GetFloat("DailyMarch_07_2026"));
   // Another day, and a pack level, keep their own.
-  EXPECT_TRUE(BestTimes::Save(ResultInfo(0, 0, true, 1, true, 5, At({2026, 3, 8}))).isNew);
-  EXPECT_TRUE(BestTimes::Save(ResultInfo(3, 12, false, 1, true, 5, march7)).isNew);
+  EXPECT_TRUE(BestTimes::Save(ResultInfo(progress, 0, 0, true, 1, true, 5, At({2026, 3, 8}))).isNew);
+  EXPECT_TRUE(BestTimes::Save(ResultInfo(progress, 3, 12, false, 1, true, 5, march7)).isNew);
   // A clock at zero is no best.
-  EXPECT_FALSE(BestTimes::Save(ResultInfo(0, 0, true, 0, true, 0, At({2026, 3, 9}))).isNew);
+  EXPECT_FALSE(BestTimes::Save(ResultInfo(progress, 0, 0, true, 0, true, 0, At({2026, 3, 9}))).isNew);
 }
 
 // ---------------------------------------------------------------- The reward tile set

@@ -8,6 +8,7 @@
 #include "app/BaseUIMain.h"
 #include "app/CommonPopup.h"
 #include "app/HEventSystem.h"
+#include "data/Database.h"
 #include "engine/ui/UICanvas.h"
 
 namespace Mahjong {
@@ -55,7 +56,7 @@ class Framework : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    context = std::make_unique<AppContext>(*app);
+    context = std::make_unique<AppContext>(*app, progress);
     main = std::make_unique<BaseUIMain>(*context);
     screen = &main->screenLocationList[0]->Add<CoverScreen>(*context);
     main->screenList.push_back(screen);
@@ -66,6 +67,7 @@ class Framework : public testing::Headless {
     context.reset();
     Headless::TearDown();
   }
+  Database progress;
   std::unique_ptr<AppContext> context;
   std::unique_ptr<BaseUIMain> main;
   CoverScreen* screen = nullptr;
@@ -201,7 +203,7 @@ TEST_F(Framework, APopupOnATallPhoneStaysInsideTheScreen) {
   context.reset();
   app.reset();
   OpenSized(390, 844);
-  context = std::make_unique<AppContext>(*app);
+  context = std::make_unique<AppContext>(*app, progress);
   main = std::make_unique<BaseUIMain>(*context);
   main->Init();
   const UIRect screenRect = app->Canvas().Root().WorldRect();

@@ -10,7 +10,6 @@
 #include "app/CommonPopup.h"
 #include "app/GamePlayScreen.h"
 #include "app/MainManager.h"
-#include "data/Database.h"
 #include "engine/Preferences.h"
 #include "engine/core/Resources.h"
 #include "engine/core/SaveHealth.h"
@@ -35,14 +34,12 @@ class GameScreen : public Headless {
     Headless::SetUp();
     Resources::UseRoot(Shared() / "resources");
     Preferences::Reload();
-    Database::Close();
     SaveHealth::Reset();
     Start();
   }
   void TearDown() override {
     Stop();
     Resources::UseRoot({});
-    Database::Close();
     Headless::TearDown();
   }
   // A start of the game, as a player's launch would be.
@@ -60,7 +57,6 @@ class GameScreen : public Headless {
     main.reset();
     app.reset();
     Preferences::Reload();
-    Database::Close();
   }
   void WaitForPlay() {
     for (int i = 0; i < 600 && !main->Game().IsPlaying(); ++i) app->Step();

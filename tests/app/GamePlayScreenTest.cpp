@@ -223,7 +223,7 @@ TEST_F(GameScreen, DesktopKeysPressTheHelpButtonsAndBackWaitsOutAShuffle) {
 // Every tile's rectangle on screen (pixels from the bottom-left), from its art's place and one node
 // each way.
 std::vector<UIRect> TileRects(GameManager& game) {
-  const Camera& cam = Camera::Main();
+  const Camera& cam = game.App().MainCamera();
   std::vector<UIRect> rects;
   for (const Tile* t : game.tileController->GetTiles()) {
     const Vector2 c = cam.WorldToScreenPoint(t->View()->ArtPosition());
@@ -235,7 +235,7 @@ std::vector<UIRect> TileRects(GameManager& game) {
 
 UIRect OnScreen(const UIElement& element) {
   const UIRect r = element.WorldRect();
-  const float k = UICanvas::Current().ScaleFactor();
+  const float k = element.Canvas()->ScaleFactor();
   return {r.x * k, r.y * k, r.width * k, r.height * k};
 }
 

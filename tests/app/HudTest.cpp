@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "AppTestSupport.h"
+#include "app/AppContext.h"
 #include "app/AspectHelpers.h"
 #include "app/CheatingPopup.h"
 #include "app/GoalPanelUI.h"
-#include "app/HEventSystem.h"
 #include "app/HelpPanelUI.h"
 #include "app/PlayInfoPanelUI.h"
+#include "data/Database.h"
 #include "engine/ui/Layout.h"
 
 namespace Mahjong {
@@ -44,15 +45,19 @@ class Hud : public testing::Headless {
   void SetUp() override {
     Headless::SetUp();
     Open();
-    aspect = std::make_unique<GameObjectUtils>(app->Canvas());
-    UIElement& screen =
-        app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", events, *aspect));
+    context = std::make_unique<AppContext>(*app, progress);
+    UIElement& screen = app->Canvas().Root().AddChild(LoadLayout("UI/screen/GamePlayScreen", *context));
     screen.Stretch();
     root = &screen;
   }
-  // Outlive the layout, which goes with the application.
-  HEventSystem events;
-  std::unique_ptr<GameObjectUtils> aspect;
+  void TearDown() override {
+    // The layout's helpers listen to the context: they go first.
+    app->Canvas().Root().RemoveChild(*root);
+    context.reset();
+    Headless::TearDown();
+  }
+  Database progress;
+  std::unique_ptr<AppContext> context;
   UIElement* root = nullptr;
 };
 

@@ -12,11 +12,13 @@
 #include "app/PostprocessingBlur.h"
 #include "app/SettingPopup.h"
 #include "app/WinningPopup.h"
+#include "data/Database.h"
 #include "data/GameConfig.h"
 #include "engine/Input.h"
 #include "engine/ui/PageView.h"
 #include "engine/ui/ScrollList.h"
 #include "engine/ui/Widgets.h"
+#include "game/AssetHolder.h"
 
 namespace Mahjong {
 namespace {
@@ -52,13 +54,14 @@ TEST(Routing, TheNextDailyDayNeverLiesAfterToday) {
 }
 
 TEST(WinningPopupRules, TimesAndKeys) {
+  const Database progress;
   EXPECT_EQ("1:02", WinElementUI::UpdateTime(61.7f));
   EXPECT_EQ("1:35", WinElementUI::UpdateTime(95.4f));
   EXPECT_EQ("0:00", WinElementUI::UpdateTime(0));
-  EXPECT_EQ("3_12", WinElementUI::BestTimeKey(ResultInfo(3, 12, false, 2, true, 10, 0)));
+  EXPECT_EQ("3_12", WinElementUI::BestTimeKey(ResultInfo(progress, 3, 12, false, 2, true, 10, 0)));
   using namespace std::chrono;
-  EXPECT_EQ("DailyMarch_07_2026",
-            WinElementUI::BestTimeKey(ResultInfo(0, 0, true, 2, true, 10, TicksOf(2026y / March / 7d))));
+  EXPECT_EQ("DailyMarch_07_2026", WinElementUI::BestTimeKey(ResultInfo(progress, 0, 0, true, 2, true, 10,
+                                                                       TicksOf(2026y / March / 7d))));
   EXPECT_EQ("Fantastic", WinningPopup::Praise(3));
   EXPECT_EQ("Game is Easy", WinningPopup::Praise(2));
   EXPECT_EQ("Relaxing", WinningPopup::Praise(1));
@@ -117,7 +120,8 @@ class Navigation : public testing::GameScreen {
     return dynamic_cast<T*>(main->UI().currentPopup);
   }
   void Win(int pack, int map, bool daily, int stars, float left) {
-    main->ShowResult(ResultInfo(pack, map, daily, stars, true, left, main->User().LastDailyPlay()));
+    main->ShowResult(
+        ResultInfo(main->Progress(), pack, map, daily, stars, true, left, main->User().LastDailyPlay()));
     Frames(*app, 25);
   }
   // Level 1 won with `stars`, then the result's home button: the level browser, or null.
@@ -254,6 +258,8 @@ TEST_F(Navigation, SoundAndMusicFollowTheSettings) {
   Tap(*app, CentreOf(*ui.btnChangeSound2));
   EXPECT_EQ(!sound, main->User().uData.hasSound);
   EXPECT_EQ(!sound, main->Context().audio.SoundOn());
+  // The board's own effects (a tile's select, a match) follow the setting too.
+  EXPECT_EQ(!sound, main->Game().assetHolder->effects.enabled);
   EXPECT_EQ(sound ? "Sound Off" : "Sound On", ui.soundtxt->text);
 
   const auto names = SettingElementUI::MusicChoices();

@@ -178,13 +178,13 @@ TEST_F(SaveFlow, ADailyDayDoesNotDropThePackLevelInProgress) {
 // until a retry gets it onto the disk.
 TEST_F(SaveFlow, AWinTheDiskRefusesIsToldWithARetryAndKept) {
   ASSERT_TRUE(FileIO::InstallFault("full:1"));
-  main->ShowResult(ResultInfo(1, 1, false, 3, true, 50, main->User().LastDailyPlay()));
+  main->ShowResult(ResultInfo(main->Progress(), 1, 1, false, 3, true, 50, main->User().LastDailyPlay()));
   CommonPopup* told = Asked("NOT SAVED");
   ASSERT_NE(nullptr, told);
   Shot("save-disk-full-at-the-win");
   EXPECT_NE(std::string::npos, told->txtContent->text.find("the disk is full")) << told->txtContent->text;
-  ASSERT_NE(nullptr, Database::GetMapData(1));
-  EXPECT_EQ(3, Database::GetMapData(1)->Star) << "kept in memory";
+  ASSERT_NE(nullptr, main->Progress().GetMapData(1));
+  EXPECT_EQ(3, main->Progress().GetMapData(1)->Star) << "kept in memory";
   // A retry while the disk is still full: the result, then the message again.
   Answer(*told, true);
   WinningPopup* won = Current<WinningPopup>();
@@ -199,17 +199,17 @@ TEST_F(SaveFlow, AWinTheDiskRefusesIsToldWithARetryAndKept) {
   WaitForPlay();
   EXPECT_FALSE(SaveHealth::Troubled());
   EXPECT_EQ(2, Screen().mapId) << "the game went on";
-  Database::Close();
-  Database::Init();
-  Database::LoadMapDataOfPack(1);
-  ASSERT_NE(nullptr, Database::GetMapData(1));
-  EXPECT_EQ(3, Database::GetMapData(1)->Star) << "on the disk now";
+  Database disk;
+  disk.Init();
+  disk.LoadMapDataOfPack(1);
+  ASSERT_NE(nullptr, disk.GetMapData(1));
+  EXPECT_EQ(3, disk.GetMapData(1)->Star) << "on the disk now";
 }
 
 // A daily day won, then home: the level browser, whose way out is the calendar, not the finished board.
 TEST_F(SaveFlow, LeavingTheBrowserAfterADailyWinGoesToTheCalendar) {
   main->User().uData.isDaily = true;
-  main->ShowResult(ResultInfo(0, 0, true, 2, true, 30, main->User().LastDailyPlay()));
+  main->ShowResult(ResultInfo(main->Progress(), 0, 0, true, 2, true, 30, main->User().LastDailyPlay()));
   Frames(*app, 25);
   WinningPopup* won = Current<WinningPopup>();
   ASSERT_NE(nullptr, won);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -313,19 +314,26 @@ TEST_F(SaveProgram, KillsBeforeEveryWriteLoseAtMostTheMoveInFlight) {
   std::printf("kills placed before %d writes\n", last - 1);
 }
 
-// Kills at random moments while the level plays.
+// Kills at random moments while the level plays. In 50 ms steps the level plays in about half the
+// time of 60 fps, so the moments are drawn from half the span: more of them land in play, not after the
+// quit.
 TEST_F(SaveProgram, RandomKillsLoseAtMostTheMoveInFlight) {
   constexpr int Kills = 16;
   std::mt19937 random(20261225);
-  std::uniform_real_distribution<double> when(0.4, 3.5);
+  std::uniform_real_distribution<double> when(0.2, 1.75);
   std::vector<double> times(Kills);
   for (double& t : times) t = when(random);
+  std::atomic<int> landed = 0;
   InParallel(Kills, [&](int i) {
     const Place p = NewPlace("random" + std::to_string(i));
     const Outcome run =
-        Run(p, "--autoplay", "SPDLOG_LEVEL=debug timeout -s KILL " + std::to_string(times[size_t(i)]));
-    if (run.code == Killed) CheckRestart(p, run.err);
+        Run(p, "--autoplay", "SPDLOG_LEVEL=debug timeout -s KILL " + std::to_string(times[size_t(i)]),
+            CoarseSteps);
+    if (run.code != Killed) return;
+    ++landed;
+    CheckRestart(p, run.err);
   });
+  std::printf("%d of %d kills landed before the quit\n", landed.load(), Kills);
 }
 
 // A disk that refuses every write: the game plays on, says so once, and keeps the progress in memory.

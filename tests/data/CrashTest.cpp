@@ -27,14 +27,15 @@ using testing::LogCapture;
   try {
     UserData user;
     user.Load();
-    Database::Init();
-    int step = Database::LoadMapDataOfPack(1);
+    Database progress;
+    progress.Init();
+    int step = progress.LoadMapDataOfPack(1);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < deadline) {
       ++step;
       user.uData.playCount = step;
       user.Save();
-      Database::SaveMapData(1, step, step % 4);
+      progress.SaveMapData(1, step, step % 4);
       if (write(report, &step, sizeof step) != sizeof step) break;
     }
   } catch (const std::exception& e) {
@@ -112,11 +113,10 @@ TEST_F(CrashTest, KilledSavesLeaveTheOldOrTheNewRecord) {
         << "pack list " << now.completed;
     {
       LogCapture fixed;
-      Database::Close();
-      Database::Init();
-      const PackData* pack = Database::GetPackData(1);
+      Database restarted;
+      restarted.Init();
+      const PackData* pack = restarted.GetPackData(1);
       EXPECT_EQ(pack ? pack->TotalCompletedMap : 0, now.saved) << "the start sets the totals from the levels";
-      Database::Close();
     }
     for (int id = 1; id <= now.saved; ++id) ASSERT_TRUE(levels.Contains(id));
     if (now.settings != now.saved || now.completed != now.saved) ++inBetween;
@@ -132,8 +132,7 @@ TEST_F(CrashTest, KilledSavesLeaveTheOldOrTheNewRecord) {
   std::printf("%d kills, %d steps saved, %d kills between the files of a step, %d inside a file write\n",
               Kills, held.saved, inBetween, int(temps.size()));
   EXPECT_GT(held.saved, 0) << "the children saved something";
-  Database::Close();
-  Database::Init();
+  progress.Init();
   for (const auto& entry : std::filesystem::directory_iterator(Dat()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos)
         << "left over: " << entry.path();

@@ -114,29 +114,30 @@ TEST(PlayInfo, ListenersComeAndGo) {
 class Result : public DataFolderTest {};
 
 TEST_F(Result, FinishCountAddsTheStoredWins) {
-  Database::Init();
-  Database::LoadMapDataOfPack(1);
-  EXPECT_EQ(ResultInfo(1, 4, false, 3, true, 12.5f, -1).finishCount, 1) << "never finished before";
-  Database::SaveMapData(1, 4, 2);
-  Database::SaveMapData(1, 4, 2);
-  const ResultInfo won(1, 4, false, 3, true, 12.5f, 77);
+  progress.Init();
+  progress.LoadMapDataOfPack(1);
+  EXPECT_EQ(ResultInfo(progress, 1, 4, false, 3, true, 12.5f, -1).finishCount, 1) << "never finished before";
+  progress.SaveMapData(1, 4, 2);
+  progress.SaveMapData(1, 4, 2);
+  const ResultInfo won(progress, 1, 4, false, 3, true, 12.5f, 77);
   EXPECT_EQ(won.finishCount, 3);
-  EXPECT_EQ(ResultInfo(1, 4, false, 1, false, 0, 77).finishCount, 2) << "a pause carries the stored count";
+  EXPECT_EQ(ResultInfo(progress, 1, 4, false, 1, false, 0, 77).finishCount, 2)
+      << "a pause carries the stored count";
   EXPECT_EQ(won.timeplay, 12.5f);
   EXPECT_EQ(won.dailyDay, 77);
   EXPECT_EQ(won.star, 3);
   // The count comes from the result's own pack, whichever pack list was loaded last.
-  Database::LoadMapDataOfPack(2);
-  EXPECT_EQ(ResultInfo(1, 4, false, 3, true, 1, 77).finishCount, 3);
-  EXPECT_EQ(ResultInfo(2, 4, false, 3, true, 1, 77).finishCount, 1);
+  progress.LoadMapDataOfPack(2);
+  EXPECT_EQ(ResultInfo(progress, 1, 4, false, 3, true, 1, 77).finishCount, 3);
+  EXPECT_EQ(ResultInfo(progress, 2, 4, false, 3, true, 1, 77).finishCount, 1);
   // A win the disk refused counts too: the store holds it in memory, the file does not have it yet.
   ASSERT_TRUE(FileIO::InstallFault("full:1"));
-  EXPECT_THROW(Database::SaveMapData(1, 4, 3), std::system_error);
+  EXPECT_THROW(progress.SaveMapData(1, 4, 3), std::system_error);
   FileIO::SetFaultHook(nullptr);
-  Database::LoadMapDataOfPack(2);
-  EXPECT_EQ(ResultInfo(1, 4, false, 3, true, 1, 77).finishCount, 4);
+  progress.LoadMapDataOfPack(2);
+  EXPECT_EQ(ResultInfo(progress, 1, 4, false, 3, true, 1, 77).finishCount, 4);
   // The daily levels keep no record.
-  EXPECT_EQ(ResultInfo(0, 0, true, 3, true, 1, 77).finishCount, 1);
+  EXPECT_EQ(ResultInfo(progress, 0, 0, true, 3, true, 1, 77).finishCount, 1);
   SaveHealth::Reset();
 }
 

@@ -32,12 +32,12 @@ std::vector<PackData> Packs(const std::filesystem::path& path) {
 class Progress : public DataFolderTest {};
 
 TEST_F(Progress, FreshInstall) {
-  Database::Init();
+  progress.Init();
   EXPECT_TRUE(std::filesystem::is_directory(Dat()));
-  EXPECT_EQ(Database::GetMapData(1), nullptr) << "no pack loaded yet";
-  EXPECT_EQ(Database::LoadMapDataOfPack(1), 0);
-  EXPECT_EQ(Database::GetPackData(1), nullptr);
-  EXPECT_EQ(Database::GetMapData(1), nullptr);
+  EXPECT_EQ(progress.GetMapData(1), nullptr) << "no pack loaded yet";
+  EXPECT_EQ(progress.LoadMapDataOfPack(1), 0);
+  EXPECT_EQ(progress.GetPackData(1), nullptr);
+  EXPECT_EQ(progress.GetMapData(1), nullptr);
 }
 
 TEST_F(Progress, InitRemovesTemporariesOfWritersThatDied) {
@@ -45,44 +45,44 @@ TEST_F(Progress, InitRemovesTemporariesOfWritersThatDied) {
   const std::string mine = ".p1.tmp" + std::to_string(getpid()) + "-7";
   for (const std::string name : {".pList.tmp999999999-0", mine.c_str(), ".notours.tmp", "p2.tmp5-1"})
     std::ofstream(Dat() / name) << "x";
-  Database::Init();
+  progress.Init();
   EXPECT_FALSE(std::filesystem::exists(Dat() / ".pList.tmp999999999-0"));
   for (const std::string name : {mine.c_str(), ".notours.tmp", "p2.tmp5-1"})
     EXPECT_TRUE(std::filesystem::exists(Dat() / name)) << name;
 }
 
 TEST_F(Progress, WinsUpdateLevelAndPackRecords) {
-  Database::Init();
-  Database::SaveMapData(2, 4, 2);
+  progress.Init();
+  progress.SaveMapData(2, 4, 2);
   EXPECT_EQ(Levels(Dat() / "p2"), (std::vector<LevelData>{{4, 2, 1}}));
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{2, 1, 2}}));
 
   const auto firstPackList = std::filesystem::last_write_time(Dat() / "pList");
-  Database::SaveMapData(2, 4, 1);
+  progress.SaveMapData(2, 4, 1);
   EXPECT_EQ(Levels(Dat() / "p2"), (std::vector<LevelData>{{4, 2, 2}})) << "best stars kept, count raised";
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{2, 1, 2}}));
   EXPECT_GE(std::filesystem::last_write_time(Dat() / "pList"), firstPackList);
 
-  Database::SaveMapData(2, 1, 0);
+  progress.SaveMapData(2, 1, 0);
   EXPECT_EQ(Levels(Dat() / "p2"), (std::vector<LevelData>{{4, 2, 2}, {1, 0, 1}})) << "file order, then new";
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{2, 2, 2}})) << "a 0-star win counts as completed";
-  EXPECT_EQ(Database::LoadMapDataOfPack(2), 4);
-  ASSERT_NE(Database::GetMapData(1), nullptr);
-  EXPECT_EQ(*Database::GetMapData(1), (LevelData{1, 0, 1}));
+  EXPECT_EQ(progress.LoadMapDataOfPack(2), 4);
+  ASSERT_NE(progress.GetMapData(1), nullptr);
+  EXPECT_EQ(*progress.GetMapData(1), (LevelData{1, 0, 1}));
 
   // A win in another pack goes to that pack's file only.
   const auto p2 = ReadAll(Dat() / "p2");
-  Database::SaveMapData(3, 1, 3);
+  progress.SaveMapData(3, 1, 3);
   EXPECT_EQ(ReadAll(Dat() / "p2"), p2);
   EXPECT_EQ(Levels(Dat() / "p3"), (std::vector<LevelData>{{1, 3, 1}}));
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{2, 2, 2}, {3, 1, 3}}));
-  EXPECT_EQ(*Database::GetPackData(3), (PackData{3, 1, 3}));
+  EXPECT_EQ(*progress.GetPackData(3), (PackData{3, 1, 3}));
 
   // A new start reads the same state back.
-  Database::Close();
-  Database::Init();
-  EXPECT_EQ(*Database::GetPackData(2), (PackData{2, 2, 2}));
-  EXPECT_EQ(Database::GetLevelPath(3), Dat() / "p3");
+  progress.Close();
+  progress.Init();
+  EXPECT_EQ(*progress.GetPackData(2), (PackData{2, 2, 2}));
+  EXPECT_EQ(progress.GetLevelPath(3), Dat() / "p3");
 }
 
 TEST_F(Progress, ZeroStarIsStoredAsAnAbsentField) {
@@ -117,12 +117,12 @@ TEST_F(Progress, DamagedListsAreKeptAsideAndWhatCanBeReadGoesOn) {
   DataUtils::WriteToFile(Dat() / "pList", garbage);
   {
     LogCapture log;
-    Database::Init();
+    progress.Init();
     EXPECT_THAT(log.Text(), AllOf(HasSubstr("pList"), HasSubstr("damaged"), HasSubstr("pList.damaged-1")));
   }
   EXPECT_EQ(ReadAll(Dat() / "pList.damaged-1"), garbage);
   EXPECT_FALSE(std::filesystem::exists(Dat() / "pList"));
-  Database::SaveMapData(1, 1, 3);
+  progress.SaveMapData(1, 1, 3);
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{1, 1, 3}}));
 
   // Two records under one id: the first stays, the file is kept aside and rewritten with what was read.
@@ -138,7 +138,7 @@ TEST_F(Progress, DamagedListsAreKeptAsideAndWhatCanBeReadGoesOn) {
   DataUtils::WriteToFile(Dat() / "p4", twice);
   {
     LogCapture log;
-    EXPECT_EQ(Database::LoadMapDataOfPack(4), 6);
+    EXPECT_EQ(progress.LoadMapDataOfPack(4), 6);
     EXPECT_THAT(log.Text(), AllOf(HasSubstr("p4"), HasSubstr("two records with one id")));
   }
   EXPECT_EQ(ReadAll(Dat() / "p4.damaged-1"), twice);
@@ -146,7 +146,7 @@ TEST_F(Progress, DamagedListsAreKeptAsideAndWhatCanBeReadGoesOn) {
 
   // A second damage of the same file does not replace the first one kept aside.
   DataUtils::WriteToFile(Dat() / "p4", garbage);
-  EXPECT_EQ(Database::LoadMapDataOfPack(4), 0);
+  EXPECT_EQ(progress.LoadMapDataOfPack(4), 0);
   EXPECT_EQ(ReadAll(Dat() / "p4.damaged-1"), twice);
   EXPECT_EQ(ReadAll(Dat() / "p4.damaged-2"), garbage);
 }
@@ -154,42 +154,42 @@ TEST_F(Progress, DamagedListsAreKeptAsideAndWhatCanBeReadGoesOn) {
 // A stop between the two files of a win leaves the pack totals behind its levels: the next start sets
 // them from the levels, with a line in the log.
 TEST_F(Progress, StaleTotalsAreSetFromTheLevelsAtStart) {
-  Database::Init();
-  Database::SaveMapData(2, 1, 3);
-  Database::SaveMapData(2, 2, 3);
+  progress.Init();
+  progress.SaveMapData(2, 1, 3);
+  progress.SaveMapData(2, 2, 3);
   const auto stale = ReadAll(Dat() / "pList");
-  Database::SaveMapData(2, 3, 3);
+  progress.SaveMapData(2, 3, 3);
   DataUtils::WriteToFile(Dat() / "pList", stale);  // as if the stop came before the pack list's write
   DataUtils::SaveLevelList({}, Dat() / "p5");
-  Database::Close();
+  progress.Close();
   LogCapture log;
-  Database::Init();
+  progress.Init();
   EXPECT_THAT(log.Text(), HasSubstr("pack 2 totals were 2/6 over levels holding 3/9"));
-  ASSERT_NE(nullptr, Database::GetPackData(2));
-  EXPECT_EQ(*Database::GetPackData(2), (PackData{2, 3, 9}));
+  ASSERT_NE(nullptr, progress.GetPackData(2));
+  EXPECT_EQ(*progress.GetPackData(2), (PackData{2, 3, 9}));
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{2, 3, 9}}));
-  EXPECT_EQ(nullptr, Database::GetPackData(5)) << "an empty level list makes no pack record";
+  EXPECT_EQ(nullptr, progress.GetPackData(5)) << "an empty level list makes no pack record";
 }
 
 // A disk that refuses the win: the error reaches the caller, the win stays in memory (also across a
 // change of the loaded pack) and a later save writes it.
 TEST_F(Progress, AWinTheDiskRefusesStaysInMemoryUntilSaved) {
-  Database::Init();
+  progress.Init();
   SaveHealth::Reset();
   ASSERT_TRUE(FileIO::InstallFault("full:1"));
-  EXPECT_THROW(Database::SaveMapData(3, 7, 2), std::system_error);
+  EXPECT_THROW(progress.SaveMapData(3, 7, 2), std::system_error);
   FileIO::SetFaultHook(nullptr);
   EXPECT_TRUE(SaveHealth::Troubled());
   EXPECT_EQ("the disk is full", SaveHealth::Reason());
-  EXPECT_TRUE(Database::HasPending());
+  EXPECT_TRUE(progress.HasPending());
   EXPECT_FALSE(std::filesystem::exists(Dat() / "p3"));
-  Database::LoadMapDataOfPack(1);
-  EXPECT_EQ(Database::LoadMapDataOfPack(3), 7);
-  ASSERT_NE(nullptr, Database::GetPackData(3));
-  EXPECT_EQ(*Database::GetPackData(3), (PackData{3, 1, 2}));
-  Database::SavePending();
+  progress.LoadMapDataOfPack(1);
+  EXPECT_EQ(progress.LoadMapDataOfPack(3), 7);
+  ASSERT_NE(nullptr, progress.GetPackData(3));
+  EXPECT_EQ(*progress.GetPackData(3), (PackData{3, 1, 2}));
+  progress.SavePending();
   EXPECT_FALSE(SaveHealth::Troubled());
-  EXPECT_FALSE(Database::HasPending());
+  EXPECT_FALSE(progress.HasPending());
   EXPECT_EQ(Levels(Dat() / "p3"), (std::vector<LevelData>{{7, 2, 1}}));
   EXPECT_EQ(Packs(Dat() / "pList"), (std::vector<PackData>{{3, 1, 2}}));
 }

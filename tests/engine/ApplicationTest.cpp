@@ -686,7 +686,7 @@ TEST_F(Headless, SwitchesShowTheSpriteOfTheirState) {
   auto layout = UILayout::Build(nlohmann::json::parse(R"({"name": "Settings", "stretch": true, "children": [
       {"type": "Toggle", "name": "highlightToggle", "size": [960, 480],
        "onSprite": "UI/Common/Switch_On", "offSprite": "UI/Common/Switch_Off"}]})"),
-                                "test");
+                                "test", &a.GetAssets());
   UIToggle& toggle =
       UILayout::Require<UIToggle>(a.Canvas().Root().AddChild(std::move(layout)), "highlightToggle");
   ASSERT_NE(nullptr, toggle.onSprite);

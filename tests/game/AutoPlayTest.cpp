@@ -42,8 +42,8 @@ TEST_F(Play, TheAutomaticPlayerWinsGeneratedLevelsThroughTaps) {
             if (bot.FindSmart(*manager->tileController, a, b)) {
               for (Tile* t : {a, b}) {
                 const Vector2 p = AutoPlayer::TileScreenPoint(*manager, *t);
-                const Vector3 w =
-                    Camera::Main().ScreenToWorldPoint({p.x, float(Camera::Main().ScreenHeight()) - p.y});
+                const Vector3 w = app->MainCamera().ScreenToWorldPoint(
+                    {p.x, float(app->MainCamera().ScreenHeight()) - p.y});
                 Tile* hit = manager->tileController->FindTileAt(w, manager->gameController->layer);
                 std::printf("  %s at (%.0f, %.0f) hits %s; current %s\n", t->Log().c_str(), p.x, p.y,
                             hit ? hit->Log().c_str() : "none",

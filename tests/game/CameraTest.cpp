@@ -25,7 +25,7 @@ class Framing : public Headless {
     controller.reset();
     Headless::TearDown();
   }
-  Camera& cam() { return Camera::Main(); }
+  Camera& cam() { return app->MainCamera(); }
   std::unique_ptr<GameController> controller;
 };
 

@@ -363,7 +363,7 @@ TEST_F(Play, ReframingAfterAMatchFollowsTheAutoFitSetting) {
     user.uData.isMoveCamera = autoFit;
     // Seven columns across the board's width: wider than the smallest framing.
     Start(Row({1, 2, 2, 3, 3, 4, 1}));
-    Camera& cam = Camera::Main();
+    Camera& cam = app->MainCamera();
     const float wide = cam.orthographicSize;
     ASSERT_GT(wide, 14);
     const Vector3 at = cam.position;

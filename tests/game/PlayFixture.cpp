@@ -2,7 +2,6 @@
 
 #include <filesystem>
 
-#include "data/Database.h"
 #include "engine/Preferences.h"
 #include "game/AutoPlayer.h"
 
@@ -16,7 +15,6 @@ TileData Plain(int x, int y, int l, int type, ObjectiveType objective, BlockerTy
 void Play::SetUp() {
   Headless::SetUp();
   Preferences::Reload();
-  Database::Close();
   user.uData.Reset();
   options.fixedDt = 1.f / 60;
   // The play is looked at through its state: a quarter of the pixels (the same 9:16 shape) costs a

@@ -28,7 +28,7 @@ TileAssetHolder& Holder(const Tile* t) {
 
 TEST_F(Play, SkinCountsOnlyPlainFacesAndFindsObjectiveFacesAfterThem) {
   Open(options);
-  TileSkin skins;
+  TileSkin skins(app->GetAssets());
   for (int skin = 0; skin < 6; ++skin) {
     skins.RefreshData(skin);
     SCOPED_TRACE(skin);
@@ -107,7 +107,7 @@ TEST_F(Play, TheChameleonsBadgeStaysReadableOnAWideBoard) {
   level.tiles.push_back(Plain(18, 4, 0, 4));
   Start(level);
   Frames(2);
-  const float ppu = Camera::Main().PixelsPerUnit();
+  const float ppu = app->MainCamera().PixelsPerUnit();
   const TileAssetHolder& mark = Holder(At(18, 0));
   ASSERT_TRUE(mark.chameleonRenderer->enabled);
   EXPECT_GE(mark.BadgePixels(ppu), TileAssetHolder::LeastBadgePixels - 0.01f);
@@ -123,7 +123,7 @@ TEST_F(Play, TheChameleonsBadgeStaysReadableOnAWideBoard) {
   Frames(2);
   const TileAssetHolder& near = Holder(At(0, 4));
   EXPECT_LT(near.chameleonMark->localScale.x, wide);
-  EXPECT_GE(near.BadgePixels(Camera::Main().PixelsPerUnit()), TileAssetHolder::LeastBadgePixels);
+  EXPECT_GE(near.BadgePixels(app->MainCamera().PixelsPerUnit()), TileAssetHolder::LeastBadgePixels);
 }
 
 TEST_F(Play, SelectingTwiceRaisesOneSelectionAndTintsFollowTheHighlightSetting) {

@@ -46,7 +46,7 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
   Application app(options);
   {
     RemoteConfigManager remote;
-    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app.Canvas()), remote);
+    AdsManager ads(app.Routines(), std::make_unique<HouseAdsProvider>(app), remote);
     auto& house = static_cast<HouseAdsProvider&>(ads.Provider());
     Preferences::SetInt(AdsManager::IntervalKey, 0);
 
@@ -96,10 +96,13 @@ TEST_F(ServicesTest, HouseAdsOnScreenAndTheirCloseButton) {
   Preferences::SetString(ReviewService::StoreUrlKey, "https://store.example/mahjong");
   std::vector<std::string> opened;
   {
-    ReviewService review(app.Canvas(), [&](const std::string& url) {
-      opened.push_back(url);
-      return true;
-    });
+    ReviewService review(
+        app.Canvas(),
+        [&](const std::string& url) {
+          opened.push_back(url);
+          return true;
+        },
+        &app.GetAssets());
     ReviewAnswer answer = ReviewAnswer::None;
     review.RequestReviewFlow(2, [&](bool ok, const ReviewService::ReviewInfo& info) {
       ASSERT_TRUE(ok);

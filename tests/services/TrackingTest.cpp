@@ -70,10 +70,11 @@ std::vector<std::string> NamesFrom(int from, int to) {
 }
 
 TEST_F(TrackingTest, EveryEventIsOneLineWithItsParameters) {
-  Database::Init();
-  Database::LoadMapDataOfPack(3);
-  Database::SaveMapData(3, 12, 2);
-  const ResultInfo won(3, 12, false, 2, true, 80, 0);
+  Database progress;
+  progress.Init();
+  progress.LoadMapDataOfPack(3);
+  progress.SaveMapData(3, 12, 2);
+  const ResultInfo won(progress, 3, 12, false, 2, true, 80, 0);
   ASSERT_EQ(2, won.finishCount);
 
   bool answer = false;
@@ -116,7 +117,7 @@ TEST_F(TrackingTest, EveryEventIsOneLineWithItsParameters) {
     EXPECT_EQ('Z', time.back());
   }
   // A daily level reports pack 0 and level 0.
-  TM::EndLevel(ResultInfo(0, 0, true, 3, true, 10, 0));
+  TM::EndLevel(ResultInfo(progress, 0, 0, true, 3, true, 10, 0));
   EXPECT_EQ("0_0", Logged().back()["params"]["level_ID"]);
 }
 

@@ -221,6 +221,49 @@ TEST(FlatBot, PlainPlayOnTheFullestBoard) {
   }
 }
 
+// The play for the answer only (the dealer's group tests, the solvability checks) keeps no flags and no
+// choosable bits, and starts again as the whole play where a face has more choosable tiles than its list
+// holds: on plain boards, crowded ones (few faces) and the fullest one among them, it answers as the whole
+// play does; on a board already played into it is the whole play.
+TEST(FlatBot, AnswerOnlyPlayAnswersAsTheWholePlay) {
+  Random r(4242);
+  FlatBot bot;
+  int plain = 0, wins = 0;
+  auto expectSameAnswer = [&](const std::vector<TileData>& tiles, const std::string& what) {
+    FlatLayout layout;
+    layout.Build(tiles.data(), int(tiles.size()));
+    FlatBoard whole(layout), answer(layout);
+    if (!whole.Plain()) return;
+    ++plain;
+    const bool won = bot.PlaySmart(whole);
+    wins += won;
+    ASSERT_EQ(won, bot.Clears(answer)) << what;
+    // Played into: the whole play from there.
+    FlatBoard into(layout);
+    int a, b;
+    if (!bot.FindSmartMove(into, a, b)) return;
+    into.Move(a, b);
+    EXPECT_EQ(won, bot.Clears(into)) << what << " after a move";
+    EXPECT_EQ(Snapshot(whole), Snapshot(into)) << what << " after a move";
+  };
+  for (int boards = 0; plain < 1500 && boards < 20000; ++boards) {
+    const RandomLevel level = MakeLevel(r);
+    expectSameAnswer(level.tiles, "board " + std::to_string(boards));
+    if (::testing::Test::HasFatalFailure()) return;
+  }
+  const int perLayer = (Config::MaxWidth / 2) * (Config::MaxHeight / 2);
+  for (const int faces : {2, 40}) {
+    std::vector<TileData> fullest;
+    for (int i = 0; i < perLayer * Config::MaxLayer; ++i)
+      fullest.emplace_back(i % perLayer % (Config::MaxWidth / 2) * 2,
+                           i % perLayer / (Config::MaxWidth / 2) * 2, 2, 2, i / perLayer, r.Next(faces),
+                           O::None, B::None, P::None, true, 0);
+    expectSameAnswer(fullest, "the fullest board, " + std::to_string(faces) + " faces");
+  }
+  EXPECT_GE(plain, 1500);
+  EXPECT_GT(wins, 10);
+}
+
 // The dealer's three forms on random levels with an even number of tiles to deal: the same faces written and
 // the same draws as ShuffleUtils.
 // The three deals of tiles from seed, by ShuffleUtils and by a flat dealer: the same faces, the same draws

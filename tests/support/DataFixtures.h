@@ -1,5 +1,5 @@
 #pragma once
-// The data layer's tests: a folder test whose store starts uninitialised, and builders of tiles.
+// The data layer's tests: a folder test with its own progress store, and builders of tiles.
 #include <memory>
 #include <vector>
 
@@ -11,17 +11,10 @@
 
 namespace Mahjong::testing {
 
-// FolderTest with the store closed before and after each test.
+// FolderTest with a progress store of its own, uninitialised at the start of each test.
 class DataFolderTest : public FolderTest {
  protected:
-  void SetUp() override {
-    FolderTest::SetUp();
-    Database::Close();
-  }
-  void TearDown() override {
-    Database::Close();
-    FolderTest::TearDown();
-  }
+  Database progress;
 };
 
 // Live tiles for the writer that takes a FixedList<Tile*>; owns them.

@@ -30,12 +30,15 @@ Color ReadColor(const json& d, Color fallback, const std::string& where) {
   return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(), v.size() > 3 ? v[3].get<float>() : 1.f};
 }
 
-std::shared_ptr<Sprite> ReadSprite(const json& d, const std::string& where, const char* key = "sprite") {
+std::shared_ptr<Sprite> ReadSprite(const json& d, const std::string& where, Assets* assets,
+                                   const char* key = "sprite") {
   if (!d.contains(key) || d[key].is_null()) return nullptr;
   const json& s = d[key];
-  if (s.is_string()) return Assets::Current().LoadSprite(s.get<std::string>());
+  if (!assets)
+    throw std::runtime_error(where + ": \"" + key + "\" needs the application's assets to load it");
+  if (s.is_string()) return assets->LoadSprite(s.get<std::string>());
   if (s.is_object() && s.contains("atlas") && s.contains("name"))
-    return Assets::Current().LoadSprite(s["atlas"].get<std::string>(), s["name"].get<std::string>());
+    return assets->LoadSprite(s["atlas"].get<std::string>(), s["name"].get<std::string>());
   throw std::runtime_error(where + ": \"" + key + "\" must be a sprite name or {\"atlas\", \"name\"}");
 }
 
@@ -60,7 +63,7 @@ std::unique_ptr<UIElement> Make(const std::string& type, const std::string& name
   throw std::runtime_error(where + ": unknown element type \"" + type + "\"");
 }
 
-std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where) {
+std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where, Assets* assets) {
   if (!d.is_object()) throw std::runtime_error(where + ": an element must be a JSON object");
   try {
     const std::string name = d.value("name", "");
@@ -80,7 +83,7 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where)
     e.raycastTarget = d.value("raycastTarget", e.raycastTarget);
     e.SetActive(d.value("active", true));
     if (auto* image = dynamic_cast<UIImage*>(&e)) {
-      image->sprite = ReadSprite(d, path);
+      image->sprite = ReadSprite(d, path, assets);
       image->color = ReadColor(d, image->color, path);
       image->preserveAspect = d.value("preserveAspect", false);
       image->envelope = d.value("envelope", false);
@@ -94,8 +97,8 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where)
       text->wrap = d.value("wrap", false);
     }
     if (auto* toggle = dynamic_cast<UIToggle*>(&e)) {
-      toggle->onSprite = ReadSprite(d, path, "onSprite");
-      toggle->offSprite = ReadSprite(d, path, "offSprite");
+      toggle->onSprite = ReadSprite(d, path, assets, "onSprite");
+      toggle->offSprite = ReadSprite(d, path, assets, "offSprite");
     }
     if (auto* field = dynamic_cast<UIInputField*>(&e)) {
       field->placeholder = d.value("placeholder", "");
@@ -113,7 +116,7 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where)
     if (d.contains("children")) {
       if (!d["children"].is_array()) throw std::runtime_error(path + ": \"children\" must be an array");
       for (const json& child : d["children"])
-        e.AddChild(BuildElement(child, path + " > children[" + std::to_string(index++) + "]"));
+        e.AddChild(BuildElement(child, path + " > children[" + std::to_string(index++) + "]", assets));
     }
     return element;
   } catch (const json::exception& ex) {
@@ -123,11 +126,12 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where)
 
 }  // namespace
 
-std::unique_ptr<UIElement> UILayout::Build(const json& description, const std::string& source) {
-  return BuildElement(description, "layout " + source);
+std::unique_ptr<UIElement> UILayout::Build(const json& description, const std::string& source,
+                                           Assets* assets) {
+  return BuildElement(description, "layout " + source, assets);
 }
 
-std::unique_ptr<UIElement> UILayout::Load(std::string_view name) {
+std::unique_ptr<UIElement> UILayout::Load(std::string_view name, Assets& assets) {
   const std::string text = Resources::ReadText(name, ".json");
   json description;
   try {
@@ -138,7 +142,7 @@ std::unique_ptr<UIElement> UILayout::Load(std::string_view name) {
   // Built by appending: GCC 12 at -O3 misreads "\"" + std::string(...) as an overlapping copy.
   std::string quoted(1, '"');
   quoted.append(name).push_back('"');
-  auto root = Build(description, quoted);
+  auto root = Build(description, quoted, &assets);
   if (root->name.empty()) root->name = std::string(name);
   return root;
 }

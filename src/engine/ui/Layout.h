@@ -12,12 +12,16 @@
 
 namespace Mahjong {
 
+class Assets;
+
 struct UILayout {
-  // Builds the element tree a description gives. Throws an error naming `source`, the element's
-  // path and the faulty field.
-  static std::unique_ptr<UIElement> Build(const nlohmann::json& description, const std::string& source);
-  // Reads the layout resource `name` ("UI/screen/GamePlayScreen").
-  static std::unique_ptr<UIElement> Load(std::string_view name);
+  // Builds the element tree a description gives, its sprites loaded from `assets` (none: a description
+  // that names a sprite is refused). Throws an error naming `source`, the element's path and the faulty
+  // field.
+  static std::unique_ptr<UIElement> Build(const nlohmann::json& description, const std::string& source,
+                                          Assets* assets = nullptr);
+  // Reads the layout resource `name` ("UI/screen/GamePlayScreen"), its sprites from `assets`.
+  static std::unique_ptr<UIElement> Load(std::string_view name, Assets& assets);
 
   // The element of that name and kind below `root`; throws naming the layout and the element when
   // it is missing or of another kind.

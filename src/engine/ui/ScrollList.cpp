@@ -118,7 +118,8 @@ void UIScrollList::Update(float deltaTime) {
   const float max = MaxOffset();
   if (!dragging) {
     const Vector2 wheel = Input::MouseScrollDelta();
-    if (wheel.y != 0 && WorldRect().Contains(UICanvas::Current().ScreenToCanvas(Input::MousePosition()))) {
+    const UICanvas* canvas = Canvas();
+    if (wheel.y != 0 && canvas && WorldRect().Contains(canvas->ScreenToCanvas(Input::MousePosition()))) {
       offset = std::clamp(offset - wheel.y * WheelStep, 0.f, max);
       velocity = 0;
       scrollTarget = -1;

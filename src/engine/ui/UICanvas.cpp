@@ -23,6 +23,7 @@ constexpr float DragThreshold = 12;
 
 UICanvas::UICanvas() : root(std::make_unique<UIElement>("Canvas")) {
   root->anchorMin = root->anchorMax = root->pivot = {0, 0};
+  root->canvasOfRoot = this;
   Canvases().push_back(this);
   SetScreenSize(screen.x, screen.y);
 }
@@ -30,11 +31,6 @@ UICanvas::UICanvas() : root(std::make_unique<UIElement>("Canvas")) {
 UICanvas::~UICanvas() {
   std::erase(Canvases(), this);
   root.reset();
-}
-
-UICanvas& UICanvas::Current() {
-  if (Canvases().empty()) throw std::runtime_error("no interface canvas: the application is not running");
-  return *Canvases().front();
 }
 
 void UICanvas::Forget(const UIElement* element) {

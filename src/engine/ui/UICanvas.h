@@ -14,9 +14,6 @@ class UICanvas {
   UICanvas(const UICanvas&) = delete;
   UICanvas& operator=(const UICanvas&) = delete;
 
-  // The canvas of the running application; throws when there is none.
-  static UICanvas& Current();
-
   // The layout space: the reference resolution is scaled to the screen, matching its width (0), its
   // height (1) or a blend of the two (in between, on a logarithmic scale).
   Vector2 referenceResolution{1080, 1920};

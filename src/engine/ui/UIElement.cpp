@@ -167,8 +167,7 @@ UIElement* UIElement::Find(std::string_view nameOrPath) const {
 UICanvas* UIElement::Canvas() const {
   const UIElement* top = this;
   while (top->parent) top = top->parent;
-  UICanvas& canvas = UICanvas::Current();
-  return &canvas.Root() == top ? &canvas : nullptr;
+  return top->canvasOfRoot;
 }
 
 // ---- Image

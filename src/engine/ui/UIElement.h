@@ -137,6 +137,7 @@ class UIElement {
   UIRect LocalRect() const;  // relative to the pivot, unscaled
 
   UIElement* parent = nullptr;
+  UICanvas* canvasOfRoot = nullptr;  // set on a canvas's root element only
   std::vector<std::unique_ptr<UIElement>> children;
   bool active = true;
 };

@@ -16,7 +16,9 @@ UISafeArea::UISafeArea(std::string elementName) : UIElement(std::move(elementNam
 }
 
 void UISafeArea::Apply() {
-  const UICanvas& canvas = UICanvas::Current();
+  const UICanvas* owner = Canvas();
+  if (!owner) return;  // not on a canvas yet: nothing to be safe from
+  const UICanvas& canvas = *owner;
   const Vector2Int screen = canvas.ScreenSize();
   const UIRect safe = canvas.SafeArea();
   anchorMin = {safe.x / screen.x, safe.y / screen.y};
@@ -89,11 +91,13 @@ void UIInputField::SetText(std::string value) {
 }
 
 bool UIInputField::IsFocused() const {
-  return UICanvas::Current().Focused() == this;
+  const UICanvas* canvas = Canvas();
+  return canvas && canvas->Focused() == this;
 }
 
 void UIInputField::OnClick(const PointerEvent&) {
-  if (EffectiveInteractable()) UICanvas::Current().SetFocus(this);
+  UICanvas* canvas = Canvas();
+  if (canvas && EffectiveInteractable()) canvas->SetFocus(this);
 }
 
 void UIInputField::Refresh() {
@@ -122,8 +126,7 @@ void UIInputField::Update(float deltaTime) {
       changed = true;
     }
     if (changed) onValueChanged.Raise(text);
-    if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER))
-      UICanvas::Current().SetFocus(nullptr);
+    if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER)) Canvas()->SetFocus(nullptr);
   } else {
     caretTime = 0;
   }
