@@ -105,9 +105,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_resources_arrived() {
 // The player's first gesture on the page (web/pre.js: a trusted event, not the automatic player's
 // taps): the sound opens. 1 once the game has taken it, 0 before the game runs.
 extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_user_gesture() {
-  if (!Application::Exists()) return 0;
+  if (!running) return 0;
   try {
-    Application::Current().GetAudio().OnGesture();
+    running->Context().app.GetAudio().OnGesture();
   } catch (const std::exception& e) {
     spdlog::error("audio: {}", e.what());
   }
