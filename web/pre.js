@@ -592,6 +592,21 @@ if (typeof document !== 'undefined') {
   window.addEventListener('pagehide', function () { Module['syncDataFolder'](); });
 }
 
+// The sound opens at the player's first gesture (a page gets no sound before one): in the browser's
+// own event, so the audio may start at once, and only for a real one (the automatic player's taps
+// are the program's own events).
+(function () {
+  if (typeof document === 'undefined') return;
+  var kinds = ['pointerdown', 'touchstart', 'mousedown', 'keydown'];
+  var first = function (event) {
+    if (!event.isTrusted || !Module['calledRun']) return;
+    var taken = 0;
+    try { taken = Module['ccall']('mahjong_user_gesture', 'number', [], []); } catch (e) { console.error(e); }
+    if (taken) kinds.forEach(function (k) { document.removeEventListener(k, first, true); });
+  };
+  kinds.forEach(function (k) { document.addEventListener(k, first, true); });
+})();
+
 // A lost WebGL context (phones drop the contexts of background pages): the loss is taken (so the
 // browser may give the context back), and on its return the game makes its renderer and textures
 // again. When that fails, or the context does not come back, the page says so and offers a reload,

@@ -22,6 +22,7 @@
 #include "app/MainManager.h"
 #include "data/DataUtils.h"
 #include "engine/Application.h"
+#include "engine/Audio.h"
 #include "engine/core/FileIO.h"
 #include "engine/core/Resources.h"
 #include "game/AutoPlayer.h"
@@ -101,6 +102,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE void mahjong_resources_arrived() {
 #endif
 
 #ifdef __EMSCRIPTEN__
+// The player's first gesture on the page (web/pre.js: a trusted event, not the automatic player's
+// taps): the sound opens. 1 once the game has taken it, 0 before the game runs.
+extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_user_gesture() {
+  if (!running) return 0;
+  try {
+    running->Context().app.GetAudio().OnGesture();
+  } catch (const std::exception& e) {
+    spdlog::error("audio: {}", e.what());
+  }
+  return 1;
+}
+
 // The page's WebGL context came back after a loss: 1 once the game draws again, 0 when it cannot.
 extern "C" EMSCRIPTEN_KEEPALIVE int mahjong_context_restored() {
   if (!running) return 0;

@@ -216,8 +216,6 @@ void Application::PollEvents() {
   const float sx = scale.x, sy = scale.y;
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
-    // Before the tap is handled, so that its own sound plays.
-    if (e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_FINGERDOWN || e.type == SDL_KEYDOWN) audio->OnGesture();
     onEvent.Raise(e);
     lastActive = -1;  // input (or a window change) keeps the loop awake a moment
     switch (e.type) {

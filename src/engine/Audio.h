@@ -61,7 +61,8 @@ class Audio {
   // and opening it costs a slow phone a tenth of a second of the start): until then clips load
   // silent and the music asked for starts when the device opens. Elsewhere it opens at once.
   bool WaitsForGesture() const { return waitsForGesture; }
-  // A tap, click or key: the device opens when it was waiting for one.
+  // The player's tap, click or key (in the browser, the page's own trusted event: the automatic
+  // player's taps are no gesture): the device opens when it was waiting for one.
   void OnGesture();
 
   // Null (and a log line) when no file of that name exists; a silent clip without a device.

@@ -136,28 +136,23 @@ void Graphics::Clear(const Color& color) {
 }
 
 std::shared_ptr<Texture> Graphics::CreateTexture(SDL_Surface* surface) {
+  const bool opaque = IsOpaque(surface);
+  const int width = surface->w, height = surface->h;
 #ifdef __EMSCRIPTEN__
   // One pixel layout for every texture (that of the images the browser decodes): WebGL then links one
-  // shader program for textures, not one per layout, each a wait of the first frame that draws it.
-  if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
-    if (rgba) {
-      try {
-        auto texture = CreateTexture(rgba);
-        SDL_FreeSurface(rgba);
-        return texture;
-      } catch (...) {
-        SDL_FreeSurface(rgba);
-        throw;
-      }
-    }
-  }
-#endif
+  // shader program for textures, not one per layout, each a wait of the frame that first draws it.
+  SDL_Surface* rgba = surface->format->format == SDL_PIXELFORMAT_ABGR8888
+                          ? nullptr
+                          : SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ABGR8888, 0);
+  SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, rgba ? rgba : surface);
+  if (rgba) SDL_FreeSurface(rgba);
+#else
   SDL_Texture* texture = SDL_CreateTextureFromSurface(renderer, surface);
+#endif
   if (!texture) throw std::runtime_error(std::string("cannot create a texture: ") + SDL_GetError());
   SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-  auto result = std::make_shared<Texture>(texture, surface->w, surface->h);
-  result->opaque = IsOpaque(surface);
+  auto result = std::make_shared<Texture>(texture, width, height);
+  result->opaque = opaque;
   SDL_SetTextureBlendMode(texture, result->opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   return result;
 }
