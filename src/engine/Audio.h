@@ -56,11 +56,15 @@ class Audio {
   Audio(const Audio&) = delete;
   Audio& operator=(const Audio&) = delete;
 
-  bool HasDevice() const { return open; }
+  bool HasDevice() const {
+    return open;
+  }
   // In the browser the device opens at the player's first gesture (a page gets no sound before one,
   // and opening it costs a slow phone a tenth of a second of the start): until then clips load
   // silent and the music asked for starts when the device opens. Elsewhere it opens at once.
-  bool WaitsForGesture() const { return waitsForGesture; }
+  bool WaitsForGesture() const {
+    return waitsForGesture;
+  }
   // The player's tap, click or key (in the browser, the page's own trusted event: the automatic
   // player's taps are no gesture): the device opens when it was waiting for one.
   void OnGesture();

@@ -16,6 +16,16 @@ std::uint64_t SecondOf(std::uint64_t m) {
   return m & (~m + 1);
 }
 
+// Takes a face's pair, the two lowest bits of its mask `m` (the second is the lowest of `seconds`), and keeps
+// `seconds` in step; returns the first.
+int TakePair(std::uint64_t& m, std::uint64_t& seconds) {
+  const std::uint64_t before = m;
+  const std::uint64_t rest = before & (before - 1);
+  m = rest & (rest - 1);
+  seconds ^= (rest & (~rest + 1)) ^ SecondOf(m);
+  return std::countr_zero(before);
+}
+
 }  // namespace
 
 bool FlatLines::Build(const FlatLayout& layout) {
@@ -127,13 +137,8 @@ bool FlatLines::PlayEnds(const int* faces) {
   int left = count;
   while (seconds != 0) {
     const int a = std::countr_zero(seconds);
-    std::uint64_t& m = masks[endFace[size_t(a)]];
-    const std::uint64_t before = m;
-    const int b = std::countr_zero(before);
     // a is the face's second: the pair is its two lowest.
-    const std::uint64_t rest = before & (before - 1);
-    m = rest & (rest - 1);
-    seconds ^= (rest & (~rest + 1)) ^ SecondOf(m);
+    const int b = TakePair(masks[endFace[size_t(a)]], seconds);
     leave(a);
     leave(b);
     left -= 2;
@@ -176,12 +181,7 @@ bool FlatLines::PlaySlots(const int* faces) {
   int left = count;
   while (seconds != 0) {
     const int a = std::countr_zero(seconds);
-    std::uint64_t& m = masks[size_t(faces[a])];
-    const std::uint64_t before = m;
-    const int b = std::countr_zero(before);
-    const std::uint64_t rest = before & (before - 1);
-    m = rest & (rest - 1);
-    seconds ^= (rest & (~rest + 1)) ^ SecondOf(m);
+    const int b = TakePair(masks[size_t(faces[a])], seconds);
     leave(a);
     leave(b);
     left -= 2;

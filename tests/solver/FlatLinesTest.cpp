@@ -104,8 +104,8 @@ TEST(FlatLines, AnswersAsTheFlatBotOnRandomBoardsOfLines) {
       for (const bool paired : {false, true}) {
         const std::vector<int> f = Faces(r, n, faces, paired);
         const bool expected = ReferenceClears(layout, f);
-        ASSERT_EQ(int(expected), lines.Clears(f.data()))
-            << "board " << board << ", " << n << " tiles, " << faces << " faces" << (paired ? " in pairs" : "");
+        ASSERT_EQ(int(expected), lines.Clears(f.data())) << "board " << board << ", " << n << " tiles, "
+                                                         << faces << " faces" << (paired ? " in pairs" : "");
         (expected ? wins : losses) += 1;
       }
     // A face past the bit masks: not answered here.
