@@ -83,18 +83,19 @@ template <bool Fast, bool Own, typename Next>
     const int end = length - 2 * pairs;
     for (; length > end && low != 0; length -= 2) {
       const int face = next(random);
-      const int r = 1 + random.Next(length - 1);
-      const int above = r - std::popcount(low);
+      // 64 bits wide, as the bits are: no widening between the steps.
+      const std::int64_t r = 1 + random.Next(length - 1);
+      const std::int64_t above = r - std::popcount(low);
       // All ones when the partner lies in the low word (its rank there is r; r may pass 63 only when
       // it does not).
-      const std::uint64_t inLow = std::uint64_t(std::int64_t(above) >> 63);
+      const std::uint64_t inLow = std::uint64_t(above >> 63);
       const std::uint64_t a = low & (~low + 1);
       const std::uint64_t bLow = RankedBit<Fast>(std::uint64_t(1) << (r & 63), low) & inLow;
       const std::uint64_t bHigh = RankedBit<Fast>(std::uint64_t(1) << (above & 63), high) & ~inLow;
       low ^= a | bLow;
       high ^= bHigh;
-      faceOf[std::countr_zero(a)] = face;
-      faceOf[std::countr_zero(bLow | bHigh) + 64 + int(inLow & ~std::uint64_t(63))] = face;
+      faceOf[std::size_t(std::countr_zero(a))] = face;
+      faceOf[std::size_t(std::countr_zero(bLow | bHigh)) + (~inLow & 64)] = face;
     }
     for (; length > end; length -= 2) {
       const int face = next(random);
@@ -187,8 +188,6 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     lines[size_t(k)].Build(layouts[size_t(k)]);
   }
   placeFaces.assign(size_t(FlatState::MaxSlots), 0);
-  // Deals without a skin draw from this many faces: their palette never reallocates.
-  palette.reserve(size_t(Config::MaxTileType) + 1);
 }
 
 FlatDealer::FlatDealer() : fastBits(HasFastBits()) {}
@@ -315,22 +314,27 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
 }
 
 void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, int faces) {
-  // A new palette on every call, drawn as ShuffleUtils draws it.
+  // A new palette on every call, drawn as ShuffleUtils draws it. Of no more faces than a palette takes,
+  // it is all of them: nothing is drawn for it, and its face of index i is i, with no load to wait for.
+  // The usual count is a constant to the draws, which then need one register less.
+  if (faces == Config::MaxTileType) {
+    Tested<true>(
+        bot, tiles, [](Random& random) { return random.Next(Config::MaxTileType); }, [](int) {});
+    return;
+  }
+  if (faces < Config::MaxTileType) {
+    Tested<true>(
+        bot, tiles, [faces](Random& random) { return random.Next(faces); }, [](int) {});
+    return;
+  }
   palette.clear();
-  palette.reserve(size_t(std::max(faces, 0)));
+  palette.reserve(size_t(faces));
   for (int t = 0; t < faces; ++t) palette.push_back(t);
   while (int(palette.size()) > Config::MaxTileType)
     palette.erase(palette.begin() + Utils::Rand().Next(int(palette.size())));
-  const int count = int(palette.size());
-  if (faces <= Config::MaxTileType) {
-    // Nothing was taken out: the palette's face of index i is i, with no load to wait for.
-    Tested<true>(
-        bot, tiles, [count](Random& random) { return random.Next(count); }, [](int) {});
-    return;
-  }
   const int* drawn = palette.data();
   Tested<true>(
-      bot, tiles, [drawn, count](Random& random) { return drawn[random.Next(count)]; }, [](int) {});
+      bot, tiles, [drawn](Random& random) { return drawn[random.Next(Config::MaxTileType)]; }, [](int) {});
 }
 
 void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType,

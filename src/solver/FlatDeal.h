@@ -87,8 +87,8 @@ class FlatDealer {
   int dealingSize = 0;
   // The processor counts and deposits bits in one instruction each (checked once, when made).
   bool fastBits = false;
-  std::vector<int> palette;
-  Random* rand = nullptr;  // this thread's Utils::Rand, during a deal
+  std::vector<int> palette;  // of a deal from more faces than a palette takes
+  Random* rand = nullptr;    // this thread's Utils::Rand, during a deal
 };
 
 // What the solvability checks of one layout need, made once: its flat board, the dealer's groups and the

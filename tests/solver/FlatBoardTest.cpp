@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 
@@ -268,8 +269,10 @@ TEST(FlatBot, AnswerOnlyPlayAnswersAsTheWholePlay) {
 // the same draws as ShuffleUtils.
 // The three deals of tiles from seed, by ShuffleUtils and by a flat dealer (counting bits with the
 // processor's instructions where it has them, or portably): the same faces, the same draws and the same
-// resets. Returns whether a group test failed.
+// resets. The tested deal's palette is all of the faces, some of them or a draw of more, by level.
+// Returns whether a group test failed.
 bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int level, bool fastBits) {
+  const int faces = std::array{Config::MaxTileType, 20, Config::MaxTileType + 4}[size_t(level % 3)];
   BoardController board(20, 22, 6);
   PoolController pool(false, false);
   TileController scratch(board, pool);
@@ -287,7 +290,7 @@ bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int
     if (form == 0) {
       ShuffleUtils::ShuffleTileType(object.data(), int(object.size()), Config::MaxTileType);
     } else if (form == 1) {
-      ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), Config::MaxTileType);
+      ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), faces);
     } else {
       ShuffleUtils::ShuffleTileType(
           bot, scratch, object.data(), int(object.size()), [&] { return objectNext++ % 5; },
@@ -299,7 +302,7 @@ bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int
     if (form == 0) {
       dealer.QuickDeal(flat.data(), Config::MaxTileType);
     } else if (form == 1) {
-      dealer.TestedDeal(flatBot, flat.data(), Config::MaxTileType);
+      dealer.TestedDeal(flatBot, flat.data(), faces);
     } else {
       dealer.TestedDeal(
           flatBot, flat.data(), [&] { return flatNext++ % 5; }, [&](int g) { flatResets += g + 1; });
