@@ -236,8 +236,10 @@ void FlatLayout::BuildPlainSteps() {
   plainSteps.clear();
   plainExtra.clear();
   plainSpans.clear();
+  plainCounters.clear();
   if (anyKinds || !merged) return;
   const int length = start.count;
+  for (int s = 0; s < length; ++s) plainCounters.push_back(std::uint16_t(start.slots[size_t(s)].counters));
   auto stepsOf = [this](int s) { return countingAt[size_t(s) + 1] - countingAt[size_t(s)]; };
   // A padding step costs about what a loop's miscounted end costs an eighth of the time.
   auto cost = [&](int width) {
@@ -269,7 +271,7 @@ size_t FlatLayout::GeometryBytes() const {
          (stepsAt.capacity() + countingAt.capacity() + plainSpans.capacity()) * sizeof(int) +
          (steps.capacity() + counting.capacity()) * sizeof(Step) +
          (plainSteps.capacity() + plainExtra.capacity()) * sizeof(PlainStep) +
-         flips.capacity() * sizeof(std::int16_t);
+         plainCounters.capacity() * sizeof(std::uint16_t) + flips.capacity() * sizeof(std::int16_t);
 }
 
 // Board
@@ -403,11 +405,11 @@ namespace {
 
 // Whether a plain tile with these counters (above, left and right: a plain layout keeps no others) is
 // free: nothing on it, and one side clear. One load instead of three tests.
-constexpr int PlainCounters = 1 << FlatSlot::TopShift;
+constexpr int PlainCounterValues = 1 << FlatSlot::TopShift;
 struct FreeTable {
-  std::array<bool, PlainCounters> free{};
+  std::array<bool, PlainCounterValues> free{};
   constexpr FreeTable() {
-    for (int c = 0; c < PlainCounters; ++c)
+    for (int c = 0; c < PlainCounterValues; ++c)
       free[size_t(c)] =
           (c & 15) == 0 && ((c >> FlatSlot::LeftShift & 15) == 0 || (c >> FlatSlot::RightShift & 15) == 0);
   }
@@ -457,14 +459,16 @@ bool FlatBoard::PlainPlay() {
   // (the second of its face), and the pair is it and its face's lowest. A tile that joins a face only
   // adds to that mask (either it or the face's lowest so far is no longer the lowest); a pair that leaves
   // takes that mask's lowest bit and, if its face has a third, that one, the lowest now: the first of
-  // the face in the mask. Everything is reached through locals: a byte written (the flags) could be
-  // anything to the compiler, which would read every member again after it.
-  FlatSlot* const slots = state.slots.data();
-  std::uint64_t* const choosable = state.choosable.data();
-  std::uint64_t* const later = plainLater.data();
-  std::uint8_t* const count = plainCount.data();
-  std::int16_t* const first = plainFirst.data();
-  const std::uint8_t* const faceOf = faceBytes.data();
+  // the face in the mask. The tables are the board's own arrays, each a fixed offset from the board, so
+  // that one register reaches them all; what lies outside (the layout's steps) is read into locals once:
+  // a byte written (the flags) could be anything to the compiler, which would read it again after it.
+  auto& slots = state.slots;
+  auto& choosable = state.choosable;
+  auto& later = plainLater;
+  auto& count = plainCount;
+  auto& first = plainFirst;
+  const auto& faceOf = faceBytes;
+  auto& counters = plainCounters;
   const int width = Width ? Width : layout->PlainWidth();
   const FlatLayout::PlainStep* const steps = layout->PlainSteps();
   const FlatLayout::PlainStep* const extra = layout->PlainExtra();
@@ -482,15 +486,21 @@ bool FlatBoard::PlainPlay() {
     for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1)
       join(w * 64 + unsigned(std::countr_zero(bits)));
   int tilesLeft = state.tilesLeft;
+  // The counters in one array of their own: from the start, the layout's, as no tile has left yet.
+  const int n = state.count;
+  if (tilesLeft == n)
+    std::memcpy(counters.data(), layout->PlainCounters(), size_t(n) * sizeof(std::uint16_t));
+  else
+    for (int s = 0; s < n; ++s) counters[size_t(s)] = std::uint16_t(slots[size_t(s)].counters);
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
   // of them is leaving (those were free already).
   auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
     const unsigned u = unsigned(e.slot);
-    FlatSlot& t = slots[u];
-    const std::uint32_t c = t.counters, now = c - e.delta;
-    t.counters = now;
+    const unsigned c = counters[u], now = c - e.delta;
+    counters[u] = std::uint16_t(now);
     if (Frees.free[now] > Frees.free[c]) {
+      FlatSlot& t = slots[u];
       const std::uint8_t f = t.flags;
       if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
       if (f & FlatSlot::Up) {
@@ -515,10 +525,10 @@ bool FlatBoard::PlainPlay() {
     const unsigned a = w * 64 + unsigned(__builtin_ctzll(lw));
     const unsigned f = faceOf[a];
     const unsigned b = unsigned(first[f]);
-    const unsigned n = count[f] - 2u;
-    count[f] = std::uint8_t(n);
+    const unsigned others = count[f] - 2u;
+    count[f] = std::uint8_t(others);
     unsigned c = unsigned(PlainNone);
-    if (n != 0) [[unlikely]] {
+    if (others != 0) [[unlikely]] {
       // The face's third: its first tile in the mask, past a.
       for (unsigned v = w; v < words && c == unsigned(PlainNone); ++v)
         for (std::uint64_t bits = later[v]; bits; bits &= bits - 1)
@@ -542,6 +552,8 @@ bool FlatBoard::PlainPlay() {
   }
   state.tilesLeft = tilesLeft;
   later[FlatState::Words] = 0;
+  if (Full)
+    for (int s = 0; s < n; ++s) slots[size_t(s)].counters = counters[size_t(s)];
   if (tilesLeft == 0) return true;
   // Stuck: every face's count and lowest back to none for the next play.
   plainCount.fill(0);

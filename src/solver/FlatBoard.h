@@ -116,6 +116,8 @@ class FlatLayout {
   };
   const PlainStep* PlainSteps() const { return plainSteps.data(); }
   int PlainWidth() const { return plainWidth; }
+  // The counters of every slot at the start of a plain layout, two bytes a slot (above, left, right).
+  const std::uint16_t* PlainCounters() const { return plainCounters.data(); }
   // Slot s's steps past the width: PlainExtra()[span >> 8 …] for span & 255 steps, span = PlainSpans()[s].
   const PlainStep* PlainExtra() const { return plainExtra.data(); }
   const std::uint32_t* PlainSpans() const { return plainSpans.data(); }
@@ -142,6 +144,7 @@ class FlatLayout {
   std::vector<Step> steps, counting;
   std::vector<PlainStep> plainSteps, plainExtra;
   std::vector<std::uint32_t> plainSpans;
+  std::vector<std::uint16_t> plainCounters;
   int plainWidth = 0;
   std::vector<std::int16_t> flips;
   int fence = -1;
@@ -378,6 +381,8 @@ class FlatBoard {
   static constexpr std::int16_t PlainNone = FlatState::Words * 64;
   std::array<std::uint8_t, 64> plainCount{};
   std::array<std::int16_t, 64> plainFirst{};
+  // The slots' counters during a plain play, two bytes a slot: the steps' loads and stores at one stride.
+  std::array<std::uint16_t, FlatState::MaxSlots> plainCounters{};
   std::array<std::uint64_t, FlatState::Words + 1> plainLater{};
   // The quick choice's second slots.
   std::array<std::uint64_t, FlatState::Words> second{};

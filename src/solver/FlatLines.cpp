@@ -115,10 +115,11 @@ bool FlatLines::PlayEnds(const int* faces) {
   // left), and ends keep the order of their tiles' slots. An end's tile changes as its row shrinks. Per end
   // its tile's place, the high end's negated, so that both ends move by one up and a row holds two tiles
   // or more while its ends' sum is negative.
-  std::uint64_t* const m = masks.data();
-  std::uint8_t* const faceAt = endFace.data();
-  std::int16_t* const at = ends.data();
-  const std::uint8_t* const slotAt = line.data();
+  // The tables are the play's own arrays, each a fixed offset from it: one register reaches them all.
+  auto& m = masks;
+  auto& faceAt = endFace;
+  auto& at = ends;
+  const auto& slotAt = line;
   std::uint64_t later = 0;
   auto join = [&](unsigned end, unsigned place) {
     const unsigned f = unsigned(faces[Straight ? place : slotAt[place]]);
@@ -128,7 +129,7 @@ bool FlatLines::PlayEnds(const int* faces) {
     later |= now & (now - 1);
   };
   // The whole array in one copy the compiler lays out: cheaper than a call for the rows alone.
-  std::memcpy(at, startEnds.data(), sizeof startEnds);
+  at = startEnds;
   const int starts = startCount;
   for (int k = 0; k < starts; ++k) join(startEnd[size_t(k)], startPlace[size_t(k)]);
   // A tile leaves at its end; the tile beside it there takes the end, unless it is the row's last tile
