@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/FileIO.h"
+
 #ifdef __EMSCRIPTEN__
 #include <SDL_opengles2.h>
 #include <emscripten.h>
@@ -204,6 +206,16 @@ std::shared_ptr<Texture> Graphics::TakeDecodedTexture(const std::filesystem::pat
 }
 #endif
 
+void Graphics::DecodeAhead([[maybe_unused]] const std::filesystem::path& path) {
+#ifdef __EMSCRIPTEN__
+  EM_ASM(
+      {
+        if (Module.decodeImageAhead) Module.decodeImageAhead(UTF8ToString($0));
+      },
+      path.c_str());
+#endif
+}
+
 std::shared_ptr<Texture> Graphics::LoadTexture(const std::filesystem::path& path) {
 #ifdef __EMSCRIPTEN__
   if (auto texture = TakeDecodedTexture(path)) {
@@ -338,7 +350,20 @@ void Graphics::FillRect(const SDL_FRect& rect, const Color& color) {
 TTF_Font* Graphics::LoadFont(const std::filesystem::path& path, int size) {
   const auto key = std::make_pair(path.string(), size);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+  // Each size is a face of its own: the file is read once and every size opened from memory, not
+  // through a file's many small seeks and reads.
+  auto file = fontFiles.find(path.string());
+  if (file == fontFiles.end()) {
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = FileIO::LoadFile(path);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("cannot open font " + path.string() + ": " + e.what());
+    }
+    file = fontFiles.emplace(path.string(), std::move(bytes)).first;
+  }
+  SDL_RWops* memory = SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
+  TTF_Font* font = memory ? TTF_OpenFontRW(memory, 1, size) : nullptr;
   if (!font) throw std::runtime_error("cannot open font " + path.string() + ": " + TTF_GetError());
   fonts.emplace(key, font);
   return font;

@@ -99,6 +99,14 @@ class Graphics {
   // Textures from PNG files (or any format SDL_image reads). Throws naming the path.
   std::shared_ptr<Texture> LoadTexture(const std::filesystem::path& path);
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface);
+  // An image LoadTexture will be asked for later: in the browser the page decodes it now, off its main
+  // thread (once its package is here), so the frame that loads it only uploads it. Elsewhere nothing.
+  void DecodeAhead(const std::filesystem::path& path);
+#ifdef __EMSCRIPTEN__
+  static constexpr bool DecodesAhead() { return true; }
+#else
+  static constexpr bool DecodesAhead() { return false; }
+#endif
 
   void DrawSprite(const Sprite& sprite, const SpriteDraw& draw);
   void FillRect(const SDL_FRect& rect, const Color& color);
@@ -176,6 +184,7 @@ class Graphics {
   std::map<BakeKey, Baked> baked;
   std::map<TextKey, CachedText> texts;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  std::map<std::string, std::vector<std::uint8_t>> fontFiles;  // the open fonts' bytes
   std::vector<std::weak_ptr<Texture>> loaded;  // what LoadTexture made, for a device reset
   std::vector<RenderTarget*> targets;
 };
