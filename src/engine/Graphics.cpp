@@ -122,6 +122,9 @@ Vector2Int Graphics::OutputSize() const {
 
 void Graphics::BeginFrame() {
   ++frame;
+#ifdef __EMSCRIPTEN__
+  textSeconds = 0;
+#endif
   output = OutputSize();
   if (frame % 30 == 0) Evict();
 }
@@ -365,6 +368,11 @@ TTF_Font* Graphics::LoadFont(const std::filesystem::path& path, int size) {
   SDL_RWops* memory = SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
   TTF_Font* font = memory ? TTF_OpenFontRW(memory, 1, size) : nullptr;
   if (!font) throw std::runtime_error("cannot open font " + path.string() + ": " + TTF_GetError());
+#ifdef __EMSCRIPTEN__
+  // The font's own hinting program runs for every glyph of every size, most of the time a new text
+  // takes; on the dense screens of phones it changes next to nothing.
+  TTF_SetFontHinting(font, TTF_HINTING_NONE);
+#endif
   fonts.emplace(key, font);
   return font;
 }
@@ -376,6 +384,23 @@ const Texture* Graphics::TextTexture(TTF_Font* font, const std::string& text, in
   auto [it, fresh] = texts.try_emplace(std::move(key));
   it->second.lastFrame = frame;
   if (!fresh) return it->second.texture.get();
+#ifdef __EMSCRIPTEN__
+  if (textSeconds > TextBudgetSeconds) {
+    texts.erase(it);  // asked for again next frame
+    return nullptr;
+  }
+  const Uint64 began = SDL_GetPerformanceCounter();
+  it->second.texture = RenderText(font, it->first.text, wrapWidth, align);
+  textSeconds += static_cast<double>(SDL_GetPerformanceCounter() - began) /
+                 static_cast<double>(SDL_GetPerformanceFrequency());
+#else
+  it->second.texture = RenderText(font, it->first.text, wrapWidth, align);
+#endif
+  return it->second.texture.get();
+}
+
+std::unique_ptr<Texture> Graphics::RenderText(TTF_Font* font, const std::string& text, int wrapWidth,
+                                              TextAlign align) {
   const SDL_Color white{255, 255, 255, 255};
   SDL_Surface* surface = nullptr;
   if (wrapWidth > 0) {
@@ -395,8 +420,7 @@ const Texture* Graphics::TextTexture(TTF_Font* font, const std::string& text, in
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  it->second.texture = std::make_unique<Texture>(texture, w, h);
-  return it->second.texture.get();
+  return std::make_unique<Texture>(texture, w, h);
 }
 
 void Graphics::DrawText(TTF_Font* font, const std::string& text, const SDL_FRect& box, TextAlign align,

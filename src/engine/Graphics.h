@@ -164,6 +164,7 @@ class Graphics {
   };
 
   const Texture* Bake(const Sprite& sprite, int width, int height, const Color& tint);
+  std::unique_ptr<Texture> RenderText(TTF_Font* font, const std::string& text, int wrapWidth, TextAlign align);
   void Evict();
 
 #ifdef __EMSCRIPTEN__
@@ -178,6 +179,10 @@ class Graphics {
   // framebuffer per size for good (memory growing level after level) and checks the framebuffer, a
   // synchronous round trip, at every switch. A scaled draw from the atlas costs a GPU next to nothing.
   bool baking = false;
+  // A frame that meets many new texts at once (the first one, a screen's first) renders them over a
+  // few frames: past this much of the frame spent on new texts, the others wait for the next frame.
+  static constexpr double TextBudgetSeconds = 0.008;
+  double textSeconds = 0;  // spent on new texts this frame
 #else
   bool baking = true;
 #endif
