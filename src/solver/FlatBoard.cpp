@@ -236,8 +236,10 @@ void FlatLayout::BuildPlainSteps() {
   plainSteps.clear();
   plainExtra.clear();
   plainSpans.clear();
+  plainCounters.clear();
   if (anyKinds || !merged) return;
   const int length = start.count;
+  for (int s = 0; s < length; ++s) plainCounters.push_back(std::uint16_t(start.slots[size_t(s)].counters));
   auto stepsOf = [this](int s) { return countingAt[size_t(s) + 1] - countingAt[size_t(s)]; };
   // A padding step costs about what a loop's miscounted end costs an eighth of the time.
   auto cost = [&](int width) {
@@ -269,17 +271,14 @@ size_t FlatLayout::GeometryBytes() const {
          (stepsAt.capacity() + countingAt.capacity() + plainSpans.capacity()) * sizeof(int) +
          (steps.capacity() + counting.capacity()) * sizeof(Step) +
          (plainSteps.capacity() + plainExtra.capacity()) * sizeof(PlainStep) +
-         flips.capacity() * sizeof(std::int16_t);
+         plainCounters.capacity() * sizeof(std::uint16_t) + flips.capacity() * sizeof(std::int16_t);
 }
 
 // Board
 
 FlatBoard::FlatBoard() {
   top.fill({NoTop, NoTop});
-  for (auto& list : plainSlots) {
-    list.fill(PlainNone);
-    list[0] = -1;
-  }
+  plainFirst.fill(PlainNone);
 }
 
 void FlatBoard::Bind(const FlatLayout& l) {
@@ -399,50 +398,18 @@ void FlatBoard::Load(const FlatState& from) {
   Forget();
 }
 
-bool FlatBoard::PlaySmartScan() {
-  const int words = (state.count + 63) >> 6;
-  std::array<std::int16_t, 64> firstOfFace;
-  while (state.tilesLeft > 0) {
-    // In slot order, the first choosable tile whose face was seen already is the lowest second choosable
-    // tile of a face; it goes with the first of its face.
-    std::uint64_t seen = 0;
-    int a = -1, b = -1;
-    for (int w = 0; w < words && a < 0; ++w)
-      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1) {
-        const int s = w * 64 + std::countr_zero(bits);
-        const int f = faceBytes[size_t(s)];
-        const std::uint64_t face = std::uint64_t(1) << f;
-        if (seen & face) {
-          a = s;
-          b = firstOfFace[size_t(f)];
-          break;
-        }
-        seen |= face;
-        firstOfFace[size_t(f)] = std::int16_t(s);
-      }
-    if (a < 0) return false;
-    MarkPlainPair(a, b);
-    LiftChecking<false>(a);
-    LiftChecking<false>(b);
-  }
-  return true;
-}
-
 namespace {
 
 // The plain play's steps in its loop, whatever the compiler thinks of the loop's size.
 #define MAHJONG_INLINE __attribute__((always_inline))
 
-// Eight list places at once (the compilers' vector types: plain instructions where the target has them).
-using Lanes = std::int16_t __attribute__((vector_size(16)));
-
 // Whether a plain tile with these counters (above, left and right: a plain layout keeps no others) is
 // free: nothing on it, and one side clear. One load instead of three tests.
-constexpr int PlainCounters = 1 << FlatSlot::TopShift;
+constexpr int PlainCounterValues = 1 << FlatSlot::TopShift;
 struct FreeTable {
-  std::array<bool, PlainCounters> free{};
+  std::array<bool, PlainCounterValues> free{};
   constexpr FreeTable() {
-    for (int c = 0; c < PlainCounters; ++c)
+    for (int c = 0; c < PlainCounterValues; ++c)
       free[size_t(c)] =
           (c & 15) == 0 && ((c >> FlatSlot::LeftShift & 15) == 0 || (c >> FlatSlot::RightShift & 15) == 0);
   }
@@ -456,8 +423,7 @@ bool FlatBoard::PlaySmartPlain() {
 }
 
 bool FlatBoard::ClearsPlain() {
-  // From the start only: the play keeps nothing but what it needs, and a face with too many choosable
-  // tiles for its list starts again from there with the whole play.
+  // From the start only: the play keeps nothing but what it needs.
   if (state.tilesLeft != state.count) return PlainPlay<true>();
   return PlainPlay<false>();
 }
@@ -484,147 +450,114 @@ bool FlatBoard::PlainPlay() {
   }
 }
 
-void FlatBoard::ClearPlainLists(std::uint64_t faces) {
-  if (faces == 0) {
-    // The whole play keeps the choosable bits: the lists hold the choosable tiles.
-    const int words = (state.count + 63) >> 6;
-    for (int w = 0; w < words; ++w)
-      for (std::uint64_t bits = state.choosable[size_t(w)]; bits; bits &= bits - 1)
-        faces |= std::uint64_t(1) << faceBytes[size_t(w * 64 + std::countr_zero(bits))];
-  }
-  for (; faces; faces &= faces - 1) {
-    const int f = std::countr_zero(faces);
-    if (plainCount[size_t(f)] == 0) continue;
-    std::fill_n(plainSlots[size_t(f)].data() + 1, PlainList, PlainNone);
-    plainCount[size_t(f)] = 0;
-  }
-}
-
-template <bool Full>
-bool FlatBoard::PlainOverflow(std::uint64_t faces) {
-  ClearPlainLists(faces);
-  plainSeconds.fill(0);
-  if (Full) return PlaySmartScan();
-  ResetWith([this](int s) { return int(faceBytes[size_t(s)]); });
-  return PlainPlay<true>();
-}
-
 template <int Width, bool Full, bool Extra>
 bool FlatBoard::PlainPlay() {
-  const int words = (state.count + 63) >> 6;
-  // Per face its choosable slots in slot order, and the second of each face in the second bits: the
-  // lowest second slot is the smart move, with the first of its face. A face with more choosable tiles
-  // than a list holds leaves the rest of the play to the scan, which makes the same moves. The lists are
-  // changed without branches: where a tile goes in its list is a coin toss. Everything is reached through
-  // locals: a byte written (the flags) could be anything to the compiler, which would read every member
-  // again after it. Between plays every list is empty and no second bit is set, so that a play starts
-  // from the choosable tiles alone.
-  FlatSlot* const slots = state.slots.data();
-  std::uint64_t* const choosable = state.choosable.data();
-  std::uint64_t* const seconds = plainSeconds.data();
-  const std::uint8_t* const faceOf = faceBytes.data();
-  std::uint8_t* const counts = plainCount.data();
-  auto* const lists = plainSlots.data();
+  const unsigned words = unsigned(state.count + 63) >> 6;
+  // The smart move: in slot order the first choosable tile whose face was seen already, with the first
+  // of its face. Kept as the lowest choosable tile of each face and how many it has, and as one mask of
+  // the choosable tiles that are not the lowest of their face: its lowest bit is the move's first tile
+  // (the second of its face), and the pair is it and its face's lowest. A tile that joins a face only
+  // adds to that mask (either it or the face's lowest so far is no longer the lowest); a pair that leaves
+  // takes that mask's lowest bit and, if its face has a third, that one, the lowest now: the first of
+  // the face in the mask. The tables are the board's own arrays, each a fixed offset from the board, so
+  // that one register reaches them all; what lies outside (the layout's steps) is read into locals once:
+  // a byte written (the flags) could be anything to the compiler, which would read it again after it.
+  auto& slots = state.slots;
+  auto& choosable = state.choosable;
+  auto& later = plainLater;
+  auto& count = plainCount;
+  auto& first = plainFirst;
+  const auto& faceOf = faceBytes;
+  auto& counters = plainCounters;
   const int width = Width ? Width : layout->PlainWidth();
   const FlatLayout::PlainStep* const steps = layout->PlainSteps();
   const FlatLayout::PlainStep* const extra = layout->PlainExtra();
   const std::uint32_t* const spans = layout->PlainSpans();
-  // A slot becomes or stops being its face's second (PlainNone's bit is one word past the layout's).
-  auto flip = [seconds](int s) MAHJONG_INLINE { seconds[size_t(s) >> 6] ^= std::uint64_t(1) << (s & 63); };
-  std::uint64_t faces = 0;  // the faces whose lists the play fills, where it keeps no choosable bits
-  for (int w = 0; w < words; ++w)
-    for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1) {
-      const int s = w * 64 + std::countr_zero(bits);
-      const int f = faceOf[s];
-      if (!Full) faces |= std::uint64_t(1) << f;
-      const int n = counts[f];
-      if (n == PlainList) [[unlikely]]
-        return PlainOverflow<Full>(faces);
-      lists[f][size_t(n) + 1] = std::int16_t(s);
-      counts[f] = std::uint8_t(n + 1);
-      if (n == 1) flip(s);
-    }
-  bool overflow = false;
-  int tilesLeft = state.tilesLeft;
-  // A tile a removal freed joins its face's list, in its place; the face's second is list[1] after.
-  auto join = [&](int s) MAHJONG_INLINE {
-    const int f = faceOf[s];
-    const int n = counts[f];
-    if (!Full) faces |= std::uint64_t(1) << f;
-    if (n == PlainList) [[unlikely]] {
-      overflow = true;
-      return;
-    }
-    std::int16_t* list = lists[f].data() + 1;
-    const int before = list[1];
-    // Per place: the slot there if lower, else s where the one before is lower, else the one before;
-    // that is the higher of the one before and the lower of the one there and s.
-    Lanes here, back;
-    std::memcpy(&here, list, sizeof here);
-    std::memcpy(&back, list - 1, sizeof back);
-    const Lanes joining = Lanes{} + std::int16_t(s);
-    const Lanes low = here < joining ? here : joining;
-    const Lanes now = back > low ? back : low;
-    std::memcpy(list, &now, sizeof now);
-    counts[f] = std::uint8_t(n + 1);
-    flip(before);
-    flip(now[1]);
+  auto bit = [](unsigned s) MAHJONG_INLINE { return std::uint64_t(1) << (s & 63); };
+  auto join = [&](unsigned s) MAHJONG_INLINE {
+    const unsigned f = faceOf[s];
+    ++count[f];
+    const unsigned was = unsigned(first[f]);
+    const unsigned low = s < was ? s : was, high = s < was ? was : s;
+    first[f] = std::int16_t(low);
+    later[high >> 6] |= bit(high);
   };
+  for (unsigned w = 0; w < words; ++w)
+    for (std::uint64_t bits = choosable[w]; bits; bits &= bits - 1)
+      join(w * 64 + unsigned(std::countr_zero(bits)));
+  int tilesLeft = state.tilesLeft;
+  // The counters in one array of their own: from the start, the layout's, as no tile has left yet.
+  const int n = state.count;
+  if (tilesLeft == n)
+    std::memcpy(counters.data(), layout->PlainCounters(), size_t(n) * sizeof(std::uint16_t));
+  else
+    for (int s = 0; s < n; ++s) counters[size_t(s)] = std::uint16_t(slots[size_t(s)].counters);
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
   // of them is leaving (those were free already).
   auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
-    const int u = e.slot;
-    FlatSlot& t = slots[u];
-    const std::uint32_t c = t.counters, now = c - e.delta;
-    t.counters = now;
+    const unsigned u = unsigned(e.slot);
+    const unsigned c = counters[u], now = c - e.delta;
+    counters[u] = std::uint16_t(now);
     if (Frees.free[now] > Frees.free[c]) {
+      FlatSlot& t = slots[u];
       const std::uint8_t f = t.flags;
       if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
       if (f & FlatSlot::Up) {
-        if (Full) choosable[u >> 6] |= std::uint64_t(1) << (u & 63);
+        if (Full) choosable[u >> 6] |= bit(u);
         join(u);
       }
     }
   };
-  auto lift = [&](int s) MAHJONG_INLINE {
-    const FlatLayout::PlainStep* const own = steps + s * width;
+  auto lift = [&](unsigned s) MAHJONG_INLINE {
+    const FlatLayout::PlainStep* const own = steps + s * unsigned(width);
     for (int k = 0; k < width; ++k) step(own[k]);
     if (!Extra) return;
     if (const std::uint32_t span = spans[s]; span & 255) [[unlikely]]
       for (std::uint32_t k = span >> 8; k < (span >> 8) + (span & 255); ++k) step(extra[k]);
   };
-  while (tilesLeft > 0) {
-    int w = 0;
-    while (w < words && seconds[w] == 0) ++w;
+  for (;;) {
+    unsigned w = 0;
+    while (w < words && later[w] == 0) ++w;
     if (w == words) break;
-    const int a = w * 64 + std::countr_zero(seconds[w]);
-    const int f = faceOf[a];
-    std::int16_t* list = lists[f].data() + 1;
-    const int b = list[0];
-    // The pair leaves its face's list; the face's third is its second now.
-    counts[f] = std::uint8_t(counts[f] - 2);
-    std::memcpy(list, list + 2, PlainList * sizeof(std::int16_t));
-    flip(a);
-    flip(list[1]);
+    const std::uint64_t lw = later[w];
+    later[w] = lw & (lw - 1);
+    const unsigned a = w * 64 + unsigned(__builtin_ctzll(lw));
+    const unsigned f = faceOf[a];
+    const unsigned b = unsigned(first[f]);
+    const unsigned others = count[f] - 2u;
+    count[f] = std::uint8_t(others);
+    unsigned c = unsigned(PlainNone);
+    if (others != 0) [[unlikely]] {
+      // The face's third: its first tile in the mask, past a.
+      for (unsigned v = w; v < words && c == unsigned(PlainNone); ++v)
+        for (std::uint64_t bits = later[v]; bits; bits &= bits - 1)
+          if (const unsigned s = v * 64 + unsigned(__builtin_ctzll(bits)); faceOf[s] == f) {
+            c = s;
+            later[v] &= ~bit(s);
+            break;
+          }
+    }
+    first[f] = std::int16_t(c);
     if (Full) {
       constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
       slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
       slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
-      choosable[a >> 6] &= ~(std::uint64_t(1) << (a & 63));
-      choosable[b >> 6] &= ~(std::uint64_t(1) << (b & 63));
+      choosable[a >> 6] &= ~bit(a);
+      choosable[b >> 6] &= ~bit(b);
     }
     lift(a);
     lift(b);
     tilesLeft -= 2;
-    if (overflow) [[unlikely]] {
-      state.tilesLeft = tilesLeft;
-      return PlainOverflow<Full>(faces);
-    }
   }
   state.tilesLeft = tilesLeft;
+  later[FlatState::Words] = 0;
+  if (Full)
+    for (int s = 0; s < n; ++s) slots[size_t(s)].counters = counters[size_t(s)];
   if (tilesLeft == 0) return true;
-  ClearPlainLists(faces);
+  // Stuck: every face's count and lowest back to none for the next play.
+  plainCount.fill(0);
+  plainFirst.fill(PlainNone);
   return false;
 }
 

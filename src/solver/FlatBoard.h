@@ -116,6 +116,8 @@ class FlatLayout {
   };
   const PlainStep* PlainSteps() const { return plainSteps.data(); }
   int PlainWidth() const { return plainWidth; }
+  // The counters of every slot at the start of a plain layout, two bytes a slot (above, left, right).
+  const std::uint16_t* PlainCounters() const { return plainCounters.data(); }
   // Slot s's steps past the width: PlainExtra()[span >> 8 …] for span & 255 steps, span = PlainSpans()[s].
   const PlainStep* PlainExtra() const { return plainExtra.data(); }
   const std::uint32_t* PlainSpans() const { return plainSpans.data(); }
@@ -142,6 +144,7 @@ class FlatLayout {
   std::vector<Step> steps, counting;
   std::vector<PlainStep> plainSteps, plainExtra;
   std::vector<std::uint32_t> plainSpans;
+  std::vector<std::uint16_t> plainCounters;
   int plainWidth = 0;
   std::vector<std::int16_t> flips;
   int fence = -1;
@@ -311,9 +314,7 @@ class FlatBoard {
   }
   // Marks a plain pair, two choosable tiles of one face.
   void MarkPlainPair(int a, int b);
-  // The plain play by a scan of the choosable bits, from where the board is.
-  bool PlaySmartScan();
-  // The plain play with the lists, Width steps to a tile (0: the layout's width, counted at run time).
+  // The plain play with the masks, Width steps to a tile (0: the layout's width, counted at run time).
   // Full: the board is left as the play leaves it; else only the answer counts.
   // Extra: some tile has steps past the width.
   template <bool Full>
@@ -322,12 +323,6 @@ class FlatBoard {
   bool PlainPlay();
   template <int Width, bool Full, bool Extra>
   bool PlainPlay();
-  // Empties the lists of these faces.
-  void ClearPlainLists(std::uint64_t faces);
-  // A face with more choosable tiles than a list holds: the rest of the play by the scan, or the whole
-  // play again from the start.
-  template <bool Full>
-  bool PlainOverflow(std::uint64_t faces);
   void FinishMove(int a, int b);
   void MoveSlow(int a, int b);
   // The block check of a plain tile a removal touched. Tiles only leave during a play, so a free tile
@@ -379,16 +374,16 @@ class FlatBoard {
   std::array<std::array<std::int16_t, 2>, 64> top{};
   // A plain board's faces, one byte a slot: the plain play reads nothing else of them.
   std::array<std::uint8_t, FlatState::MaxSlots> faceBytes{};
-  // The plain play's lists: per face its choosable slots in slot order from place 1, the places after
-  // them PlainNone (above every slot, so that a list is sorted whole; two places spare, so that it moves
-  // down two in one copy), place 0 below every slot (so that the list read one place back is its
-  // predecessors), and how many.
-  static constexpr int PlainList = 8;
+  // The plain play's tables, empty between plays: per face how many choosable slots it has and the
+  // lowest of them (PlainNone, above every slot, for none), and the choosable slots that are not the
+  // lowest of their face. The latter has one word more than a layout's: where a face's first tile puts
+  // the bit of the first before it, which it does not have.
   static constexpr std::int16_t PlainNone = FlatState::Words * 64;
-  std::array<std::array<std::int16_t, PlainList + 3>, 64> plainSlots{};
   std::array<std::uint8_t, 64> plainCount{};
-  // One word more than a layout's: where the plain play's lists put the bit of a face without a second.
-  std::array<std::uint64_t, FlatState::Words + 1> plainSeconds{};
+  std::array<std::int16_t, 64> plainFirst{};
+  // The slots' counters during a plain play, two bytes a slot: the steps' loads and stores at one stride.
+  std::array<std::uint16_t, FlatState::MaxSlots> plainCounters{};
+  std::array<std::uint64_t, FlatState::Words + 1> plainLater{};
   // The quick choice's second slots.
   std::array<std::uint64_t, FlatState::Words> second{};
 };

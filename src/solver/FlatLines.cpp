@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <vector>
 
 namespace Mahjong {
@@ -10,26 +11,10 @@ namespace {
 
 constexpr int None = -1;
 
-// The second lowest bit of a mask: the face's second free tile, the smart move's tile.
-std::uint64_t SecondOf(std::uint64_t m) {
-  m &= m - 1;
-  return m & (~m + 1);
-}
-
-// Takes a face's pair, the two lowest bits of its mask `m` (the second is the lowest of `seconds`), and keeps
-// `seconds` in step; returns the first.
-int TakePair(std::uint64_t& m, std::uint64_t& seconds) {
-  const std::uint64_t before = m;
-  const std::uint64_t rest = before & (before - 1);
-  m = rest & (rest - 1);
-  seconds ^= (rest & (~rest + 1)) ^ SecondOf(m);
-  return std::countr_zero(before);
-}
-
 }  // namespace
 
 bool FlatLines::Build(const FlatLayout& layout) {
-  accepts = ordered = false;
+  accepts = ordered = straight = false;
   count = layout.Count();
   rows = 0;
   if (layout.AnyKinds() || !layout.Merged() || layout.Mode() != PlayMode::Classic || count > MaxSlots)
@@ -91,6 +76,20 @@ bool FlatLines::Build(const FlatLayout& layout) {
     rowLast[size_t(rows)] = std::uint8_t(places - 1);
     ++rows;
   }
+  // Where a play starts: both ends of every row, and the tiles at them (one for a row of one tile).
+  startCount = 0;
+  for (int r = 0; r < rows && ordered; ++r) {
+    const int first = rowFirst[size_t(r)], last = rowLast[size_t(r)];
+    startEnds[size_t(2 * r)] = std::int16_t(first);
+    startEnds[size_t(2 * r + 1)] = std::int16_t(-last);
+    startEnd[size_t(startCount)] = std::uint8_t(2 * r);
+    startPlace[size_t(startCount++)] = std::uint8_t(first);
+    if (last == first) continue;
+    startEnd[size_t(startCount)] = std::uint8_t(2 * r + 1);
+    startPlace[size_t(startCount++)] = std::uint8_t(last);
+  }
+  straight = true;
+  for (int p = 0; p < count; ++p) straight = straight && line[size_t(p)] == p;
   accepts = true;
   return true;
 }
@@ -100,67 +99,78 @@ int FlatLines::Clears(const int* faces) {
   unsigned all = 0;
   for (int s = 0; s < count; ++s) all |= static_cast<unsigned>(faces[s]);
   if (all >= 64u) return -1;
-  return ordered ? PlayEnds(faces) : PlaySlots(faces);
+  if (!ordered) return PlaySlots(faces);
+  return straight ? PlayEnds<true>(faces) : PlayEnds<false>(faces);
 }
 
 // The smart move: in slot order the first free tile whose face was seen already, with the first of its
-// face; that is the lowest of the faces' second free tiles, kept in seconds as the masks change.
+// face. Kept as one mask: the free tiles that are not the first free tile of their face (every face's mask
+// but its lowest bit). Its lowest bit is the move's first tile, the second of its face, and the pair is its
+// face's two lowest. A tile that joins a face's mask only adds to it (either it or the face's first so far
+// is no longer first), and a pair that leaves takes the mask's lowest bit and its face's third, now first.
 
+template <bool Straight>
 bool FlatLines::PlayEnds(const int* faces) {
   // Ends, not slots: the free tiles of row r are at ends 2r and 2r + 1 (one of them once a single tile is
-  // left), and ends keep the order of their tiles' slots. An end's tile changes as its row shrinks.
-  std::uint64_t seconds = 0;
-  auto join = [&](int end, int face) {
-    endFace[size_t(end)] = std::uint8_t(face);
-    std::uint64_t& m = masks[size_t(face)];
-    const std::uint64_t before = m;
-    m |= std::uint64_t(1) << end;
-    seconds ^= SecondOf(before) ^ SecondOf(m);
+  // left), and ends keep the order of their tiles' slots. An end's tile changes as its row shrinks. Per end
+  // its tile's place, the high end's negated, so that both ends move by one up and a row holds two tiles
+  // or more while its ends' sum is negative.
+  // The tables are the play's own arrays, each a fixed offset from it: one register reaches them all.
+  auto& m = masks;
+  auto& faceAt = endFace;
+  auto& at = ends;
+  const auto& slotAt = line;
+  std::uint64_t later = 0;
+  auto join = [&](unsigned end, unsigned place) {
+    const unsigned f = unsigned(faces[Straight ? place : slotAt[place]]);
+    faceAt[end] = std::uint8_t(f);
+    const std::uint64_t now = m[f] | std::uint64_t(1) << end;
+    m[f] = now;
+    later |= now & (now - 1);
   };
-  for (int r = 0; r < rows; ++r) {
-    const int first = rowFirst[size_t(r)], last = rowLast[size_t(r)];
-    low[size_t(r)] = std::uint8_t(first);
-    high[size_t(r)] = std::uint8_t(last);
-    join(2 * r, faces[line[size_t(first)]]);
-    if (last != first) join(2 * r + 1, faces[line[size_t(last)]]);
-  }
+  // The whole array in one copy the compiler lays out: cheaper than a call for the rows alone.
+  at = startEnds;
+  const int starts = startCount;
+  for (int k = 0; k < starts; ++k) join(startEnd[size_t(k)], startPlace[size_t(k)]);
   // A tile leaves at its end; the tile beside it there takes the end, unless it is the row's last tile
   // (already at the other end) or there is none.
-  auto leave = [&](int end) {
-    const int r = end >> 1;
-    int l = low[size_t(r)], h = high[size_t(r)];
-    const int next = end & 1 ? --h : ++l;
-    low[size_t(r)] = std::uint8_t(l);
-    high[size_t(r)] = std::uint8_t(h);
-    if (l < h) join(end, faces[line[size_t(next)]]);
+  auto leave = [&](unsigned end) {
+    const int p = at[end] + 1;
+    at[end] = std::int16_t(p);
+    if (p + at[end ^ 1] < 0) join(end, unsigned(p < 0 ? -p : p));
   };
-  int left = count;
-  while (seconds != 0) {
-    const int a = std::countr_zero(seconds);
-    // a is the face's second: the pair is its two lowest.
-    const int b = TakePair(masks[endFace[size_t(a)]], seconds);
+  int pairs = 0;
+  while (later != 0) {
+    // Neither mask is empty here: the compiler's count without the test for none.
+    const unsigned a = unsigned(__builtin_ctzll(later));
+    const unsigned f = faceAt[a];
+    const std::uint64_t both = m[f];
+    const unsigned b = unsigned(__builtin_ctzll(both));
+    const std::uint64_t one = both & (both - 1), rest = one & (one - 1);
+    m[f] = rest;
+    later = (later & (later - 1)) & ~(rest & (~rest + 1));
     leave(a);
     leave(b);
-    left -= 2;
+    ++pairs;
   }
-  if (left == 0) return true;
+  if (2 * pairs == count) return true;
   // Stuck: the masks of the faces still free are emptied for the next play.
   for (int r = 0; r < rows; ++r)
-    if (low[size_t(r)] <= high[size_t(r)]) {
-      masks[endFace[size_t(2 * r)]] = 0;
-      masks[endFace[size_t(2 * r + 1)]] = 0;
+    if (at[size_t(2 * r)] + at[size_t(2 * r + 1)] <= 0) {
+      m[faceAt[size_t(2 * r)]] = 0;
+      m[faceAt[size_t(2 * r + 1)]] = 0;
     }
   return false;
 }
 
 bool FlatLines::PlaySlots(const int* faces) {
   // By slot: at most 64 of them.
-  std::uint64_t seconds = 0;
+  std::uint64_t* const m = masks.data();
+  std::uint64_t later = 0;
   auto join = [&](int s) {
-    std::uint64_t& m = masks[size_t(faces[s])];
-    const std::uint64_t before = m;
-    m |= std::uint64_t(1) << s;
-    seconds ^= SecondOf(before) ^ SecondOf(m);
+    const std::uint64_t now = m[faces[s]] | std::uint64_t(1) << s;
+    m[faces[s]] = now;
+    later |= now & (now - 1);
   };
   for (int r = 0; r < rows; ++r) {
     low[size_t(r)] = rowFirst[size_t(r)];
@@ -178,19 +188,23 @@ bool FlatLines::PlaySlots(const int* faces) {
     high[size_t(r)] = std::uint8_t(h);
     if (l < h) join(line[size_t(next)]);
   };
-  int left = count;
-  while (seconds != 0) {
-    const int a = std::countr_zero(seconds);
-    const int b = TakePair(masks[size_t(faces[a])], seconds);
+  int pairs = 0;
+  while (later != 0) {
+    const int a = std::countr_zero(later);
+    const std::uint64_t both = m[faces[a]];
+    const int b = std::countr_zero(both);
+    const std::uint64_t one = both & (both - 1), rest = one & (one - 1);
+    m[faces[a]] = rest;
+    later = (later & (later - 1)) & ~(rest & (~rest + 1));
     leave(a);
     leave(b);
-    left -= 2;
+    ++pairs;
   }
-  if (left == 0) return true;
+  if (2 * pairs == count) return true;
   for (int r = 0; r < rows; ++r)
     if (low[size_t(r)] <= high[size_t(r)]) {
-      masks[size_t(faces[line[low[size_t(r)]]])] = 0;
-      masks[size_t(faces[line[high[size_t(r)]]])] = 0;
+      m[faces[line[low[size_t(r)]]]] = 0;
+      m[faces[line[high[size_t(r)]]]] = 0;
     }
   return false;
 }

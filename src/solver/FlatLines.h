@@ -30,10 +30,12 @@ class FlatLines {
   int Clears(const int* faces);
 
  private:
+  // Straight: every slot is its own place (the rows in slot order, each rising).
+  template <bool Straight>
   bool PlayEnds(const int* faces);
   bool PlaySlots(const int* faces);
 
-  bool accepts = false, ordered = false;
+  bool accepts = false, ordered = false, straight = false;
   int count = 0;
   int rows = 0;
   // The slots row after row, each row from its lowest slot's end when ordered: a row's places are
@@ -48,6 +50,11 @@ class FlatLines {
   // of row r, 2r + 1 its high end: in slot order, as the rows follow it), with the face at each end.
   std::array<std::uint64_t, 64> masks{};
   std::array<std::uint8_t, 2 * MaxOrderedRows> endFace{};
+  // When ordered, during a play: per end the place of its tile (the high end's negated); at the start,
+  // those places, and the ends that hold a tile with its place.
+  std::array<std::int16_t, 2 * MaxOrderedRows> ends{}, startEnds{};
+  std::array<std::uint8_t, 2 * MaxOrderedRows> startEnd{}, startPlace{};
+  int startCount = 0;
 };
 
 }  // namespace Mahjong
