@@ -503,10 +503,7 @@ bool FlatBoard::PlainPlay() {
       FlatSlot& t = slots[u];
       const std::uint8_t f = t.flags;
       if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
-      if (f & FlatSlot::Up) {
-        if (Full) choosable[u >> 6] |= bit(u);
-        join(u);
-      }
+      if (f & FlatSlot::Up) join(u);
     }
   };
   auto lift = [&](unsigned s) MAHJONG_INLINE {
@@ -543,8 +540,6 @@ bool FlatBoard::PlainPlay() {
       constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
       slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
       slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
-      choosable[a >> 6] &= ~bit(a);
-      choosable[b >> 6] &= ~bit(b);
     }
     lift(a);
     lift(b);
@@ -552,8 +547,15 @@ bool FlatBoard::PlainPlay() {
   }
   state.tilesLeft = tilesLeft;
   later[FlatState::Words] = 0;
-  if (Full)
+  if (Full) {
     for (int s = 0; s < n; ++s) slots[size_t(s)].counters = counters[size_t(s)];
+    // The choosable tiles are the tables' own, kept only here: the play stops when no face has two, so
+    // they are the faces' lowest.
+    for (unsigned w = 0; w < words; ++w) choosable[w] = 0;
+    if (tilesLeft != 0)
+      for (const std::int16_t low : first)
+        if (low != PlainNone) choosable[size_t(low) >> 6] |= bit(unsigned(low));
+  }
   if (tilesLeft == 0) return true;
   // Stuck: every face's count and lowest back to none for the next play.
   plainCount.fill(0);
