@@ -495,14 +495,23 @@ bool FlatBoard::PlainPlay() {
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
   // of them is leaving (those were free already).
+  // Whether a step frees its tile is a coin toss on a board nobody played before: the play for the
+  // answer only notes the tiles its steps free, without a branch, and joins them after the move's steps
+  // (the order of joins does not matter). The whole play, as often played on the same board again,
+  // keeps the branch, which the processor then learns.
+  auto& freed = plainFreed;
+  unsigned freedCount = 0;
   auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
     const unsigned u = unsigned(e.slot);
     const unsigned c = counters[u], now = c - e.delta;
     counters[u] = std::uint16_t(now);
-    if (Frees.free[now] > Frees.free[c]) {
+    if (!Full) {
+      freed[freedCount] = std::int16_t(u);
+      freedCount += unsigned(Frees.free[now] > Frees.free[c]);
+    } else if (Frees.free[now] > Frees.free[c]) {
       FlatSlot& t = slots[u];
       const std::uint8_t f = t.flags;
-      if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
+      t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
       if (f & FlatSlot::Up) join(u);
     }
   };
@@ -543,6 +552,11 @@ bool FlatBoard::PlainPlay() {
     }
     lift(a);
     lift(b);
+    if (!Full) {
+      for (unsigned k = 0; k < freedCount; ++k)
+        if (const unsigned u = unsigned(freed[k]); slots[u].flags & FlatSlot::Up) join(u);
+      freedCount = 0;
+    }
     tilesLeft -= 2;
   }
   state.tilesLeft = tilesLeft;
