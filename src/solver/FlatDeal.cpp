@@ -1,7 +1,7 @@
 #include "solver/FlatDeal.h"
 
 #include <algorithm>
-#include <cstring>
+#include <bit>
 
 #include "board/Config.h"
 #include "board/Utils.h"
@@ -12,10 +12,146 @@ namespace Mahjong {
 
 namespace {
 
-// Bytes of the dealer's work list moved in one step: sixteen places of a group of up to 256 tiles, eight
-// of a larger one.
-constexpr int ChunkBytes = 16;
-constexpr int BytePlaces = 256;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define MAHJONG_DEPOSIT_BITS 1
+// Early Zen cores deposit bits in microcode, slower than the portable count.
+bool HasFastBits() {
+  // Asked once, by the first dealer made (perhaps before main, or on any thread).
+  static const bool fast = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi2") &&
+           !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+  }();
+  return fast;
+}
+// The processor's deposit (pdep) of the bits of `from` into the set bits of w. Written out: a function of
+// that target could not be inlined into the templates the portable deal shares, and this runs only once
+// HasFastBits said so.
+inline std::uint64_t DepositBits(std::uint64_t from, std::uint64_t w) {
+  std::uint64_t bits;
+  asm("pdep %[mask], %[from], %[to]" : [to] "=r"(bits) : [from] "r"(from), [mask] "rm"(w));
+  return bits;
+}
+#else
+bool HasFastBits() {
+  return false;
+}
+#endif
+
+// The set bit of rank r (0: the lowest) of w as a mask of it, r below the bits set.
+inline std::uint64_t BitOfRank(std::uint64_t w, int r) {
+  // The bytes' running counts, then the byte that holds it, then its bit within that byte.
+  constexpr std::uint64_t ones = 0x0101010101010101u, highs = 0x8080808080808080u;
+  std::uint64_t c = w - ((w >> 1) & 0x5555555555555555u);
+  c = (c & 0x3333333333333333u) + ((c >> 2) & 0x3333333333333333u);
+  c = ((c + (c >> 4)) & 0x0f0f0f0f0f0f0f0fu) * ones;
+  // Bytes whose running count is at most r (their high bits): all bytes below the one wanted.
+  const std::uint64_t below = ((std::uint64_t(r) * ones) | highs) - c;
+  const int k = int((((below & highs) >> 7) * ones) >> 56);
+  const int before = k == 0 ? 0 : int((c >> (8 * k - 8)) & 0xff);
+  std::uint64_t byte = (w >> (8 * k)) & 0xff;
+  for (int i = before; i < r; ++i) byte &= byte - 1;
+  return (byte & (~byte + 1)) << (8 * k);
+}
+
+// The set bit of w whose rank is the place of pick's one bit: nothing when pick is 0 or w has fewer bits
+// set. Fast: by the processor's deposit.
+template <bool Fast>
+[[gnu::always_inline]] inline std::uint64_t RankedBit(std::uint64_t pick, std::uint64_t w) {
+#ifdef MAHJONG_DEPOSIT_BITS
+  if constexpr (Fast) return DepositBits(pick, w);
+#endif
+  if (pick == 0) return 0;
+  const int r = std::countr_zero(pick);
+  return r < std::popcount(w) ? BitOfRank(w, r) : 0;
+}
+
+// A tested or quick deal's pairs from the places left (set, `length` of them, a bit each in `words`
+// words): `pairs` times the first place left and a uniformly drawn partner among the rest, then with
+// single the first place left alone; faces from next, by place, into faceOf. The same draws and pairs as
+// a list of the places that closes up behind each partner.
+template <bool Fast, bool Own, typename Next>
+[[gnu::always_inline]] inline void DealWords(std::uint64_t* set, int words, int length, int pairs,
+                                             bool single, int* faceOf, Random& from, const Next& nextFace) {
+  // Own: the draws come from nothing but this generator, so a copy of it may stay in registers; so may
+  // a copy of what draws the faces (the faces written could otherwise be what it reads).
+  Random local = from;
+  Random& random = Own ? local : from;
+  Next next = nextFace;
+  if (words <= 2) {
+    // In registers, and with no branch on where the partner lies (a coin toss to the processor): a pair
+    // waits for little but the bits the pair before took. While the low word holds the first place, the
+    // partner of rank r among all the places left (the first has rank 0) is the low word's bit of that
+    // rank, or else the high word's of rank r less the low word's count: one of the two deposits finds it.
+    std::uint64_t low = set[0], high = words > 1 ? set[1] : 0;
+    const int end = length - 2 * pairs;
+    for (; length > end && low != 0; length -= 2) {
+      const int face = next(random);
+      // 64 bits wide, as the bits are: no widening between the steps.
+      const std::int64_t r = 1 + random.Next(length - 1);
+      const std::int64_t above = r - std::popcount(low);
+      // All ones when the partner lies in the low word (its rank there is r; r may pass 63 only when
+      // it does not).
+      const std::uint64_t inLow = std::uint64_t(above >> 63);
+      const std::uint64_t a = low & (~low + 1);
+      const std::uint64_t bLow = RankedBit<Fast>(std::uint64_t(1) << (r & 63), low) & inLow;
+      const std::uint64_t bHigh = RankedBit<Fast>(std::uint64_t(1) << (above & 63), high) & ~inLow;
+      low ^= a | bLow;
+      high ^= bHigh;
+      faceOf[std::size_t(std::countr_zero(a))] = face;
+      faceOf[std::size_t(std::countr_zero(bLow | bHigh)) + (~inLow & 64)] = face;
+    }
+    for (; length > end; length -= 2) {
+      const int face = next(random);
+      const int r = 1 + random.Next(length - 1);
+      const std::uint64_t a = high & (~high + 1);
+      const std::uint64_t b = RankedBit<Fast>(std::uint64_t(1) << r, high);
+      high ^= a | b;
+      faceOf[64 + std::countr_zero(a)] = face;
+      faceOf[64 + std::countr_zero(b)] = face;
+    }
+    if (single) {
+      std::uint64_t& word = low != 0 ? low : high;
+      faceOf[(low != 0 ? 0 : 64) + std::countr_zero(word)] = next(random);
+      word &= word - 1;
+    }
+    set[0] = low;
+    if (words > 1) set[1] = high;
+  } else {
+    // Larger groups (more than one layer's tiles) walk the words.
+    auto take = [set](int rank) {
+      int w = 0;
+      for (int c = std::popcount(set[0]); rank >= c; c = std::popcount(set[++w])) rank -= c;
+      const std::uint64_t bit = RankedBit<Fast>(std::uint64_t(1) << rank, set[w]);
+      set[w] ^= bit;
+      return 64 * w + std::countr_zero(bit);
+    };
+    for (int pair = 0; pair < pairs; ++pair) {
+      const int face = next(random);
+      const int rank = random.Next(length - 1);
+      length -= 2;
+      faceOf[take(0)] = face;
+      faceOf[take(rank)] = face;
+    }
+    if (single) faceOf[take(0)] = next(random);
+  }
+  if (Own) from = local;
+}
+
+template <bool Own, typename Next>
+void DealPortable(std::uint64_t* set, int words, int length, int pairs, bool single, int* faceOf,
+                  Random& random, const Next& next) {
+  DealWords<false, Own>(set, words, length, pairs, single, faceOf, random, next);
+}
+
+#ifdef MAHJONG_DEPOSIT_BITS
+template <bool Own, typename Next>
+[[gnu::target("popcnt,bmi,bmi2")]] void DealDeposit(std::uint64_t* set, int words, int length, int pairs,
+                                                    bool single, int* faceOf, Random& random,
+                                                    const Next& next) {
+  DealWords<true, Own>(set, words, length, pairs, single, faceOf, random, next);
+}
+#endif
 
 }  // namespace
 
@@ -55,15 +191,13 @@ void FlatDealer::Build(const TileData* tiles, int count) {
     boards[size_t(k)].Bind(layouts[size_t(k)]);
     lines[size_t(k)].Build(layouts[size_t(k)]);
   }
-  // The lists have room for the steps that run past their end.
-  smallWork.assign(BytePlaces + 4 * ChunkBytes + 2, 0);
-  work.assign(2 * size_t(Config::MaxTiles) + ChunkBytes + 1, 0);
-  placeFaces.assign(size_t(Config::MaxTiles), 0);
-  places.resize(size_t(Config::MaxTiles));
-  for (int i = 0; i < Config::MaxTiles; ++i) places[size_t(i)] = std::int16_t(i);
-  for (int i = 0; i < BytePlaces; ++i) smallPlaces[size_t(i)] = std::uint8_t(i);
-  // Deals without a skin draw from this many faces: their palette never reallocates.
-  palette.reserve(size_t(Config::MaxTileType) + 1);
+  placeFaces.assign(size_t(FlatState::MaxSlots), 0);
+}
+
+FlatDealer::FlatDealer() : fastBits(HasFastBits()) {}
+
+void FlatDealer::AllowFastBits(bool allowed) {
+  fastBits = allowed && HasFastBits();
 }
 
 std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
@@ -72,14 +206,12 @@ std::vector<std::int16_t> FlatDealer::GroupOf(int g) const {
 
 void FlatDealer::Refill(int g) {
   const int first = groupAt[size_t(g)], size = groupAt[size_t(g) + 1] - first;
-  if (size <= BytePlaces)
-    std::memcpy(smallWork.data(), smallPlaces.data(), size_t(size));
-  else
-    std::memcpy(work.data(), places.data(), size_t(size) * sizeof(std::int16_t));
+  left.fill(0);
+  for (int p = 0; p < size; p += 64)
+    left[size_t(p) >> 6] = ~std::uint64_t(0) >> (64 - std::min(size - p, 64));
   dealing = members.data() + first;
   dealingSize = size;
-  head = 0;
-  tail = size;
+  placesLeft = size;
 }
 
 void FlatDealer::Write(TileData* tiles, int g) {
@@ -94,74 +226,28 @@ void FlatDealer::Write(TileData* tiles, int g) {
   for (int p = 0; p < size; ++p) tiles[tileOf[p]].type = faces[p];
 }
 
-namespace {
-
-// The work list closes up after the partner, a chunk a step: the lists are short, and a library call
-// costs more than the move. Steps run on past the list's end, where nothing is kept (the list has room for
-// it), as many as the whole list would take: so many steps for so long a list, the same from one pair to
-// the next, is a loop the processor foresees, where the partner's place would be a coin toss. A list of
-// bytes moves its first 64 places without a loop at all.
-template <typename Place>
-void ShiftDown(Place* w, int n) {
-  constexpr int step = ChunkBytes / int(sizeof(Place));
-  auto move = [w](int i) {
-    unsigned char chunk[ChunkBytes];
-    std::memcpy(chunk, w + i + 1, sizeof chunk);
-    std::memcpy(w + i, chunk, sizeof chunk);
-  };
-  int i = 0;
-  if constexpr (sizeof(Place) == 1) {
-    move(0);
-    move(16);
-    move(32);
-    move(48);
-    i = 64;
-  }
-  for (; i < n; i += step) move(i);
-}
-
-}  // namespace
-
 template <bool Own, typename Next>
 void FlatDealer::DealPairs(Next& next, int& remaining) {
-  if (dealingSize <= BytePlaces)
-    DealPairs<Own>(smallWork.data(), next, remaining);
-  else
-    DealPairs<Own>(work.data(), next, remaining);
-}
-
-template <bool Own, typename Place, typename Next>
-void FlatDealer::DealPairs(Place* const w, Next& next, int& remaining) {
-  // A copy of the generator does not have to be written back after every draw.
-  Random local = *rand;
-  Random& random = Own ? local : *rand;
+  Random& random = *rand;
+  // A pair a round, while the count lasts; an odd group's last tile alone in a round of its own.
+  const int length = placesLeft;
+  const int rounds = std::min((std::max(remaining, 0) + 1) / 2, (length + 1) / 2);
+  const int pairs = std::min(rounds, length / 2);
+  const bool single = rounds > pairs;  // layouts never have one
   // The faces go by place only: the descriptions are written once the group is kept (Write).
   int* const faceOf = placeFaces.data();
-  Place* first = w + head;  // the list's first place
-  Place* last = w + tail;   // past its last
-  const int left = remaining;
-  // A pair a round, while the count lasts; an odd group's last tile alone in a round of its own.
-  const int length = int(last - first);
-  const int rounds = std::min((std::max(left, 0) + 1) / 2, (length + 1) / 2);
-  const int pairs = std::min(rounds, length / 2);
-  for (int pair = 0; pair < pairs; ++pair) {
-    // The first tile left and a uniformly chosen partner among the rest, the rest keeping their order.
-    const int a = *first++;
-    const int face = next(random);
-    faceOf[a] = face;
-    const int rest = int(last - first);
-    Place* const at = first + random.Next(rest);
-    const int b = *at;
-    // The rest after the partner closes up behind it.
-    ShiftDown(at, rest);
-    --last;
-    faceOf[b] = face;
+  std::uint64_t* const set = left.data();
+  const int words = (dealingSize + 63) >> 6;
+#ifdef MAHJONG_DEPOSIT_BITS
+  if (fastBits) {
+    DealDeposit<Own>(set, words, length, pairs, single, faceOf, random, next);
+  } else
+#endif
+  {
+    DealPortable<Own>(set, words, length, pairs, single, faceOf, random, next);
   }
-  if (rounds > pairs) faceOf[*first++] = next(random);  // layouts never have one
-  head = int(first - w);
-  tail = int(last - w);
-  remaining = left - 2 * rounds;
-  if (Own) *rand = local;
+  placesLeft = length - 2 * pairs - single;
+  remaining -= 2 * rounds;
 }
 
 template <bool Own, typename Next>
@@ -232,16 +318,27 @@ void FlatDealer::Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset) {
 }
 
 void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, int faces) {
-  // A new palette on every call, drawn as ShuffleUtils draws it.
+  // A new palette on every call, drawn as ShuffleUtils draws it. Of no more faces than a palette takes,
+  // it is all of them: nothing is drawn for it, and its face of index i is i, with no load to wait for.
+  // The usual count is a constant to the draws, which then need one register less.
+  if (faces == Config::MaxTileType) {
+    Tested<true>(
+        bot, tiles, [](Random& random) { return random.Next(Config::MaxTileType); }, [](int) {});
+    return;
+  }
+  if (faces < Config::MaxTileType) {
+    Tested<true>(
+        bot, tiles, [faces](Random& random) { return random.Next(faces); }, [](int) {});
+    return;
+  }
   palette.clear();
-  palette.reserve(size_t(std::max(faces, 0)));
+  palette.reserve(size_t(faces));
   for (int t = 0; t < faces; ++t) palette.push_back(t);
   while (int(palette.size()) > Config::MaxTileType)
     palette.erase(palette.begin() + Utils::Rand().Next(int(palette.size())));
   const int* drawn = palette.data();
-  const int count = int(palette.size());
   Tested<true>(
-      bot, tiles, [drawn, count](Random& random) { return drawn[random.Next(count)]; }, [](int) {});
+      bot, tiles, [drawn](Random& random) { return drawn[random.Next(Config::MaxTileType)]; }, [](int) {});
 }
 
 void FlatDealer::TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType,

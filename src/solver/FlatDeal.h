@@ -22,6 +22,8 @@ class FlatDealer {
   // Called after group g failed its test and is about to be dealt again.
   using ResetGetType = std::function<void(int g)>;
 
+  FlatDealer();
+
   // Groups the dealt tiles (objective None or chameleon) of tiles[0, total) as ShuffleUtils does, and
   // builds the test board of each group. The deals below take descriptions of this same layout (places
   // and kinds; only the faces change) and write their faces.
@@ -42,6 +44,10 @@ class FlatDealer {
   // ShuffleUtils::ShuffleTileType(bot, controller, tiles, total, getType, resetGetType).
   void TestedDeal(FlatBot& bot, TileData* tiles, const GetType& getType, const ResetGetType& resetGetType);
 
+  // Whether the deals may count and deposit bits with the processor's own instructions, where it has
+  // fast ones (the default); off, they count portably, as in the browser. The same deals either way.
+  void AllowFastBits(bool allowed);
+
   // The group of each dealt tile in level order; for tests.
   std::vector<std::int16_t> GroupOf(int g) const;
 
@@ -52,12 +58,10 @@ class FlatDealer {
   void Quick(TileData* tiles, Next next);
   template <bool Own, typename Next, typename Reset>
   void Tested(FlatBot& bot, TileData* tiles, Next next, Reset reset);
-  // Deals pairs of the group being dealt (its work list's [head, tail)) until it is dealt or remaining is
-  // spent (two a pair, as ShuffleUtils counts), into placeFaces.
+  // Deals pairs of the group being dealt (its places left, placesLeft of them) until it is dealt or
+  // remaining is spent (two a pair, as ShuffleUtils counts), into placeFaces.
   template <bool Own, typename Next>
   void DealPairs(Next& next, int& remaining);
-  template <bool Own, typename Place, typename Next>
-  void DealPairs(Place* work, Next& next, int& remaining);
   void Refill(int g);
   // Group g, being dealt, written into tiles (without: into tileFaces).
   void Write(TileData* tiles, int g);
@@ -73,19 +77,18 @@ class FlatDealer {
   std::array<FlatBoard, GroupCount> boards;
   // The groups that are boards of lines (one layer, nothing covering anything) are tested on these.
   std::array<FlatLines, GroupCount> lines;
-  // The places of the group being dealt (slots of its test board) not dealt yet, in [head, tail) of its
-  // work list (bytes for a group of up to 256 tiles: twice the places a step); the faces dealt to them,
-  // by place; the group's tiles by place.
-  std::vector<std::uint8_t> smallWork;
-  std::vector<std::int16_t> work;
-  int head = 0, tail = 0;
+  // The places of the group being dealt (slots of its test board) not dealt yet, a bit each: the first
+  // of them and the one of a drawn rank are found by counting bits, and nothing moves as they go. The
+  // faces dealt to them, by place.
+  std::array<std::uint64_t, FlatState::Words> left{};
+  int placesLeft = 0;
   std::vector<int> placeFaces;
-  std::vector<std::int16_t> places;  // 0, 1, 2, …: what a work list starts as
-  std::array<std::uint8_t, 256> smallPlaces{};
-  const std::int16_t* dealing = nullptr;
+  const std::int16_t* dealing = nullptr;  // the group's tiles by place
   int dealingSize = 0;
-  std::vector<int> palette;
-  Random* rand = nullptr;  // this thread's Utils::Rand, during a deal
+  // The processor counts and deposits bits in one instruction each (checked once, when made).
+  bool fastBits = false;
+  std::vector<int> palette;  // of a deal from more faces than a palette takes
+  Random* rand = nullptr;    // this thread's Utils::Rand, during a deal
 };
 
 // What the solvability checks of one layout need, made once: its flat board, the dealer's groups and the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <set>
 #include <tuple>
 
@@ -266,15 +267,19 @@ TEST(FlatBot, AnswerOnlyPlayAnswersAsTheWholePlay) {
 
 // The dealer's three forms on random levels with an even number of tiles to deal: the same faces written and
 // the same draws as ShuffleUtils.
-// The three deals of tiles from seed, by ShuffleUtils and by a flat dealer: the same faces, the same draws
-// and the same resets. Returns whether a group test failed.
-bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int level) {
+// The three deals of tiles from seed, by ShuffleUtils and by a flat dealer (counting bits with the
+// processor's instructions where it has them, or portably): the same faces, the same draws and the same
+// resets. The tested deal's palette is all of the faces, some of them or a draw of more, by level.
+// Returns whether a group test failed.
+bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int level, bool fastBits) {
+  const int faces = std::array{Config::MaxTileType, 20, Config::MaxTileType + 4}[size_t(level % 3)];
   BoardController board(20, 22, 6);
   PoolController pool(false, false);
   TileController scratch(board, pool);
   BotController bot;
   FlatBot flatBot;
   FlatDealer dealer;
+  dealer.AllowFastBits(fastBits);
   dealer.Build(tiles.data(), int(tiles.size()));
   bool failed = false;
   for (int form = 0; form < 3; ++form) {
@@ -285,7 +290,7 @@ bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int
     if (form == 0) {
       ShuffleUtils::ShuffleTileType(object.data(), int(object.size()), Config::MaxTileType);
     } else if (form == 1) {
-      ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), Config::MaxTileType);
+      ShuffleUtils::ShuffleTileType(bot, scratch, object.data(), int(object.size()), faces);
     } else {
       ShuffleUtils::ShuffleTileType(
           bot, scratch, object.data(), int(object.size()), [&] { return objectNext++ % 5; },
@@ -297,7 +302,7 @@ bool ExpectSameDeals(const std::vector<TileData>& tiles, std::uint64_t seed, int
     if (form == 0) {
       dealer.QuickDeal(flat.data(), Config::MaxTileType);
     } else if (form == 1) {
-      dealer.TestedDeal(flatBot, flat.data(), Config::MaxTileType);
+      dealer.TestedDeal(flatBot, flat.data(), faces);
     } else {
       dealer.TestedDeal(
           flatBot, flat.data(), [&] { return flatNext++ % 5; }, [&](int g) { flatResets += g + 1; });
@@ -334,9 +339,18 @@ TEST(FlatDealer, SameDealsAsShuffleUtils) {
       const auto last = std::find_if(tiles.rbegin(), tiles.rend(), dealt);
       tiles.erase(std::next(last).base());
     }
-    tested += ExpectSameDeals(tiles, r.NextUInt64(), level);
+    const std::uint64_t seed = r.NextUInt64();
+    tested += ExpectSameDeals(tiles, seed, level, true);
+    if (level % 4 == 0) ExpectSameDeals(tiles, seed, level, false);
   }
   EXPECT_GT(tested, 50) << "deals whose group tests failed";
+}
+
+TEST(FlatDealer, GroupsOfMoreThan64TilesDealtAsShuffleUtils) {
+  // The benchmark board's bottom layer is a group of 80 tiles: partners drawn from two words of places.
+  const std::vector<TileData> tiles = Board144();
+  for (int seed = 0; seed < 20 && !::testing::Test::HasFailure(); ++seed)
+    ExpectSameDeals(tiles, 700 + seed, seed, seed % 2 == 0);
 }
 
 TEST(FlatDealer, GroupsOfMoreThan256TilesDealtAsShuffleUtils) {
@@ -353,7 +367,7 @@ TEST(FlatDealer, GroupsOfMoreThan256TilesDealtAsShuffleUtils) {
   for (int g = 0; g < FlatDealer::GroupCount; ++g) largest = std::max(largest, int(dealer.GroupOf(g).size()));
   ASSERT_GT(largest, 256);
   for (int seed = 0; seed < 20 && !::testing::Test::HasFailure(); ++seed)
-    ExpectSameDeals(tiles, 900 + seed, seed);
+    ExpectSameDeals(tiles, 900 + seed, seed, seed % 2 == 0);
 }
 
 TEST(FlatBoard, StartsAsABuiltBoard) {
