@@ -190,15 +190,17 @@ Module['resourcePackages'] = (function () {
   var fetchPackage = function (name, onProgress, onBody) {
     if (pending[name]) return pending[name];
     var url = index.packages[name].url;
+    // A start package the page asked its cache for (index.html) comes as {blob, bytes}: its reads
+    // began there. The blob of a cached body costs no read: the decodes start before the bytes are in.
     var asked = early.packages && early.packages[name];
     pending[name] = openCache().then(function (cache) {
-      return (asked || (cache ? cache.match(url) : Promise.resolve(null))).then(function (hit) {
-        if (hit && onBody) {
-          // The blob of a cached body costs no read (it is there first); the bytes come beside it.
-          var blob = hit.clone().blob().then(onBody, function () { /* no decodes ahead: the game decodes */ });
-          return Promise.all([hit.arrayBuffer(), blob]).then(function (both) { return both[0]; });
+      return (asked || (cache ? cache.match(url) : Promise.resolve(null)).then(function (hit) {
+        return hit && {blob: onBody ? hit.clone().blob() : null, bytes: hit.arrayBuffer()};
+      })).then(function (hit) {
+        if (hit) {
+          var decodes = onBody && hit.blob ? hit.blob.then(onBody, function () { /* no decodes ahead: the game decodes */ }) : null;
+          return Promise.all([hit.bytes, decodes]).then(function (both) { return both[0]; });
         }
-        if (hit) return hit.arrayBuffer();
         return fetch(url).then(function (response) {
           if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
           if (cache) {

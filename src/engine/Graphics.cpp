@@ -340,6 +340,11 @@ TTF_Font* Graphics::LoadFont(const std::filesystem::path& path, int size) {
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
   TTF_Font* font = TTF_OpenFont(path.c_str(), size);
   if (!font) throw std::runtime_error("cannot open font " + path.string() + ": " + TTF_GetError());
+#ifdef __EMSCRIPTEN__
+  // The page draws at the device's pixel ratio, where hinting buys nothing: unhinted, FreeType runs
+  // none of the font's bytecode, a good part of a slow phone's time for the first frame's text.
+  TTF_SetFontHinting(font, TTF_HINTING_NONE);
+#endif
   fonts.emplace(key, font);
   return font;
 }
