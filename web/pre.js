@@ -118,14 +118,12 @@ Module['resourcePackages'] = (function () {
   } catch (e) {
     decoder = null;
   }
-  // The package's start images, from its blob or its bytes.
-  var decodeAhead = function (name, body) {
-    if (typeof createImageBitmap !== 'function' || typeof Blob === 'undefined') return;
-    var bytes = body instanceof Blob ? null : new Uint8Array(body), sent = [];
-    index.packages[name].files.forEach(function (f) {
-      var path = root + f[0];
-      if (!aheadList[path] || images[path]) return;
-      var png = bytes && bytes.subarray(f[1], f[1] + f[2]);
+  var canDecode = typeof createImageBitmap === 'function' && typeof Blob !== 'undefined';
+  // Decodes the images of one body, a package's blob or bytes: parts are [path, offset, length].
+  var decodeParts = function (body, parts) {
+    var blob = body instanceof Blob ? body : null, sent = [];
+    parts.forEach(function (part) {
+      var path = part[0], png = blob ? null : body.subarray(part[1], part[1] + part[2]);
       var entry = images[path] = {bitmap: null, opaque: png ? pngOpaque(png) : null};
       var take = function (bitmap) {
         if (bitmap && images[path] === entry) entry.bitmap = bitmap;
@@ -133,7 +131,7 @@ Module['resourcePackages'] = (function () {
         else if (images[path] === entry) delete images[path];  // the game's own decoder says what is wrong
       };
       if (decoder) {
-        sent.push([path, f[1], f[2]]);
+        sent.push(part);
         decoding.push(new Promise(function (resolve) {
           waiting[path] = function (bitmap) {
             take(bitmap);
@@ -141,14 +139,36 @@ Module['resourcePackages'] = (function () {
           };
         }));
       } else {
-        var image = png ? new Blob([png], {type: 'image/png'}) : body.slice(f[1], f[1] + f[2], 'image/png');
+        var image = png ? new Blob([png], {type: 'image/png'}) : blob.slice(part[1], part[1] + part[2], 'image/png');
         decoding.push(createImageBitmap(image, bitmapOptions).then(take, function () { take(null); }));
       }
     });
-    if (sent.length) {
-      // The worker gets its own copy of fetched bytes: these go on into the file system.
-      decoder.postMessage({body: bytes ? body.slice(0) : body, files: sent, options: bitmapOptions});
-    }
+    // The worker gets its own copy of bytes: these stay in the file system.
+    if (sent.length) decoder.postMessage({body: blob || body.slice(), files: sent, options: bitmapOptions});
+  };
+  // The package's start images (and those the game asked for before it came), from its blob or bytes.
+  var decodeAhead = function (name, body) {
+    if (!canDecode) return;
+    var parts = [];
+    index.packages[name].files.forEach(function (f) {
+      var path = root + f[0];
+      if (aheadList[path] && !images[path]) parts.push([path, f[1], f[2]]);
+    });
+    if (parts.length) decodeParts(body instanceof Blob ? body : new Uint8Array(body), parts);
+  };
+  var decodeImage = function (path, png) { decodeParts(png, [[path, 0, png.length]]); };
+  // The images the game said it will load during play (Graphics::DecodeAhead): decoded now when their
+  // package is here, else when it comes, and kept until the game takes them.
+  var kept = {};
+  var decodeLater = function (path) {
+    if (!canDecode || images[path] || !/\.png$/.test(path)) return;
+    aheadList[path] = kept[path] = true;
+    var name = owner[path];
+    if (name && state[name] !== 'loaded') return;  // at its package's install
+    var node;
+    try { node = FS.lookupPath(path).node; } catch (e) { return; }  // missing: the game says so
+    if (!node.contents) return;
+    decodeImage(path, node.contents.subarray(0, node.usedBytes));
   };
   // Whether each start image is opaque, once its package's bytes are here.
   var learnOpaque = function (name, buffer) {
@@ -162,6 +182,7 @@ Module['resourcePackages'] = (function () {
     if (!levelReady) loadedBeforeReady.push(path.substring(root.length));
     var entry = images[path];
     delete images[path];
+    delete kept[path];
     if (entry && entry.bitmap) {
       if (!levelReady) ++imageStats.ahead;
       return entry;
@@ -176,8 +197,11 @@ Module['resourcePackages'] = (function () {
       try { storage.setItem(imagesKey, JSON.stringify(loadedBeforeReady)); } catch (e) { /* a hint only */ }
     }
     setTimeout(function () {
-      for (var p in images) if (images[p].bitmap) images[p].bitmap.close();
-      images = {};
+      for (var p in images) {
+        if (kept[p]) continue;
+        if (images[p].bitmap) images[p].bitmap.close();
+        delete images[p];
+      }
     }, 10000);
   };
 
@@ -261,6 +285,7 @@ Module['resourcePackages'] = (function () {
       node.usedBytes = f[2];
     });
     state[name] = 'loaded';
+    decodeAhead(name, buffer);  // what the game asked for before the package came
   };
   var arrived = function () {
     if (!runtimeReady) return;
@@ -391,6 +416,7 @@ Module['resourcePackages'] = (function () {
     takeImage: takeImage,
     imageStats: imageStats,
     background: background,
+    decodeLater: decodeLater,
     startPackages: function () { return startList.slice(); },
   };
 })();
@@ -430,6 +456,7 @@ Module['resourcePackages'] = (function () {
 })();
 Module['ensureResource'] = function (path, wait) { return Module['resourcePackages'].ensure(path, wait); };
 Module['takeDecodedImage'] = function (path) { return Module['resourcePackages'].takeImage(path); };
+Module['decodeImageAhead'] = function (path) { Module['resourcePackages'].decodeLater(path); };
 
 // The data folder: persistent files live under /persistent, kept in IndexedDB (the format of
 // emscripten's IDBFS, so the folder loads as it always did) with a journal in localStorage. A page can
