@@ -495,18 +495,24 @@ bool FlatBoard::PlainPlay() {
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
   // of them is leaving (those were free already).
+  // Whether a step frees its tile is a coin toss on a board nobody played before: the play for the
+  // answer only notes the tiles its steps free, without a branch, and joins them after the move's steps
+  // (the order of joins does not matter). The whole play, as often played on the same board again,
+  // keeps the branch, which the processor then learns.
+  auto& freed = plainFreed;
+  unsigned freedCount = 0;
   auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
     const unsigned u = unsigned(e.slot);
     const unsigned c = counters[u], now = c - e.delta;
     counters[u] = std::uint16_t(now);
-    if (Frees.free[now] > Frees.free[c]) {
+    if (!Full) {
+      freed[freedCount] = std::int16_t(u);
+      freedCount += unsigned(Frees.free[now] > Frees.free[c]);
+    } else if (Frees.free[now] > Frees.free[c]) {
       FlatSlot& t = slots[u];
       const std::uint8_t f = t.flags;
-      if (Full) t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
-      if (f & FlatSlot::Up) {
-        if (Full) choosable[u >> 6] |= bit(u);
-        join(u);
-      }
+      t.flags = std::uint8_t(f & ~FlatSlot::Blocked);
+      if (f & FlatSlot::Up) join(u);
     }
   };
   auto lift = [&](unsigned s) MAHJONG_INLINE {
@@ -543,17 +549,27 @@ bool FlatBoard::PlainPlay() {
       constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
       slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
       slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
-      choosable[a >> 6] &= ~bit(a);
-      choosable[b >> 6] &= ~bit(b);
     }
     lift(a);
     lift(b);
+    if (!Full) {
+      for (unsigned k = 0; k < freedCount; ++k)
+        if (const unsigned u = unsigned(freed[k]); slots[u].flags & FlatSlot::Up) join(u);
+      freedCount = 0;
+    }
     tilesLeft -= 2;
   }
   state.tilesLeft = tilesLeft;
   later[FlatState::Words] = 0;
-  if (Full)
+  if (Full) {
     for (int s = 0; s < n; ++s) slots[size_t(s)].counters = counters[size_t(s)];
+    // The choosable tiles are the tables' own, kept only here: the play stops when no face has two, so
+    // they are the faces' lowest.
+    for (unsigned w = 0; w < words; ++w) choosable[w] = 0;
+    if (tilesLeft != 0)
+      for (const std::int16_t low : first)
+        if (low != PlainNone) choosable[size_t(low) >> 6] |= bit(unsigned(low));
+  }
   if (tilesLeft == 0) return true;
   // Stuck: every face's count and lowest back to none for the next play.
   plainCount.fill(0);

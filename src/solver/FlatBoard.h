@@ -381,8 +381,10 @@ class FlatBoard {
   static constexpr std::int16_t PlainNone = FlatState::Words * 64;
   std::array<std::uint8_t, 64> plainCount{};
   std::array<std::int16_t, 64> plainFirst{};
-  // The slots' counters during a plain play, two bytes a slot: the steps' loads and stores at one stride.
+  // The slots' counters during a plain play, two bytes a slot: the steps' loads and stores at one stride;
+  // and the tiles a move's steps freed (each tile is freed once in a play).
   std::array<std::uint16_t, FlatState::MaxSlots> plainCounters{};
+  std::array<std::int16_t, FlatState::MaxSlots + 1> plainFreed{};
   std::array<std::uint64_t, FlatState::Words + 1> plainLater{};
   // The quick choice's second slots.
   std::array<std::uint64_t, FlatState::Words> second{};

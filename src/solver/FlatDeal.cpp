@@ -16,9 +16,13 @@ namespace {
 #define MAHJONG_DEPOSIT_BITS 1
 // Early Zen cores deposit bits in microcode, slower than the portable count.
 bool HasFastBits() {
-  __builtin_cpu_init();  // a dealer may be made before main
-  return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") &&
-         !__builtin_cpu_is("znver2");
+  // Asked once, by the first dealer made (perhaps before main, or on any thread).
+  static const bool fast = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("popcnt") && __builtin_cpu_supports("bmi2") &&
+           !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+  }();
+  return fast;
 }
 // The processor's deposit (pdep) of the bits of `from` into the set bits of w. Written out: a function of
 // that target could not be inlined into the templates the portable deal shares, and this runs only once

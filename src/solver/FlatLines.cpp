@@ -154,12 +154,10 @@ bool FlatLines::PlayEnds(const int* faces) {
     ++pairs;
   }
   if (2 * pairs == count) return true;
-  // Stuck: the masks of the faces still free are emptied for the next play.
-  for (int r = 0; r < rows; ++r)
-    if (at[size_t(2 * r)] + at[size_t(2 * r + 1)] <= 0) {
-      m[faceAt[size_t(2 * r)]] = 0;
-      m[faceAt[size_t(2 * r + 1)]] = 0;
-    }
+  // Stuck: the masks of the faces still free are emptied for the next play. Every bit left is an end's,
+  // whose face is the one noted for that end; the faces noted for the other ends (emptied, or never
+  // joined in this play) are some face's too, and emptying one more mask costs less than a test.
+  for (int e = 0; e < 2 * rows; ++e) m[faceAt[size_t(e)]] = 0;
   return false;
 }
 
