@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include <optional>
+#include <utility>
 
 #include "app/AppParts.h"
 #include "app/BaseUIMain.h"
@@ -74,8 +75,27 @@ void LevelFlow::Play(const Start& start) {
   // The popups the level may bring up get their art decoded while it plays (where that is done ahead).
   for (const char* popup : {"WinningPopup", "NoMovesPopup", "SettingPopup", "CommonPopup"})
     UILayout::DecodeArt(std::string("UI/screen/") + popup, parts.context.assets);
+#ifdef __EMSCRIPTEN__
+  BuildWinPopupSoon();
+#endif
   // Where the player is reaches the disk with the level, not only on leaving.
   if (parts.saving && !parts.PlaysFile()) parts.SaveSettings();
+}
+
+LevelFlow::~LevelFlow() {
+  if (winPopupBuild) parts.app.RemoveUpdate(winPopupBuild);
+}
+
+void LevelFlow::BuildWinPopupSoon() {
+  if (winPopupBuild || parts.ui->Find<WinningPopup>()) return;
+  // The time played is kept here: the update event calls a copy of its listener.
+  winPopupPlayed = 0;
+  winPopupBuild = parts.app.AddUpdate([this](float dt) {
+    if (!parts.gameManager || parts.gameManager->IsSettingUp()) return;
+    if ((winPopupPlayed += dt) < 2) return;
+    parts.app.RemoveUpdate(std::exchange(winPopupBuild, 0));
+    parts.ui->Load<WinningPopup>();
+  });
 }
 
 bool LevelFlow::RunningGameAtStake() const {

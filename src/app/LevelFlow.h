@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "data/PlayInfo.h"
+#include "engine/core/Event.h"
 
 namespace Mahjong {
 
@@ -38,6 +39,9 @@ class LevelFlow {
   };
 
   LevelFlow(AppParts& parts, Routes routes);
+  ~LevelFlow();
+  LevelFlow(const LevelFlow&) = delete;
+  LevelFlow& operator=(const LevelFlow&) = delete;
 
   void Play(const Start& start);
   // The level played last, once start-up is done.
@@ -76,9 +80,15 @@ class LevelFlow {
   // The platform's rating card, when there is one.
   void RequestReview();
 
+  // The browser's win popup is built two seconds into the first level that plays, not in the frame of
+  // the win: its layout is most of that frame's work.
+  void BuildWinPopupSoon();
+
   AppParts& parts;
   const Routes routes;
   bool resultShown = false;
+  Event<float>::Handle winPopupBuild = 0;
+  float winPopupPlayed = 0;  // seconds of the level played while the build waits
 };
 
 }  // namespace Mahjong

@@ -160,17 +160,32 @@ void Application::LinkShaderPrograms() {
 void Application::TrustCompleteFramebuffers() {
   // SDL's WebGL renderer checks the framebuffer at every switch of render target (the blur behind a
   // popup switches several times a frame), and each check waits for the GPU process to finish all the
-  // drawing before it. A framebuffer with the same texture attached was complete the last time and
-  // stays so: it is checked once, then taken as complete.
+  // drawing before it. WebGL promises that a framebuffer whose only attachment is a texture of RGBA
+  // bytes (what SDL's render targets are) is complete, and one found complete with the same texture
+  // stays so: those are not asked about.
   EM_ASM({
     var gl = GLctx;
     if (!gl || gl.mahjongKnownFramebuffers) return;
     var known = gl.mahjongKnownFramebuffers = new WeakMap(); /* framebuffer: the textures checked complete */
     var attached = new WeakMap(); /* framebuffer: its colour texture */
+    var rgba = new WeakSet(); /* textures whose level 0 is RGBA bytes of some size */
     var bound = null;
     var bind = gl.bindFramebuffer;
     var attach = gl.framebufferTexture2D;
     var check = gl.checkFramebufferStatus;
+    var image = gl.texImage2D;
+    gl.texImage2D = function(target, level, internalFormat, width, height, border, format, type) {
+      var result = image.apply(gl, arguments);
+      if (target === gl.TEXTURE_2D && level === 0) {
+        var texture = gl.getParameter(gl.TEXTURE_BINDING_2D);
+        if (texture && arguments.length >= 9 && internalFormat === gl.RGBA && format === gl.RGBA &&
+            type === gl.UNSIGNED_BYTE && width > 0 && height > 0)
+          rgba.add(texture);
+        else if (texture)
+          rgba.delete(texture);
+      }
+      return result;
+    };
     gl.bindFramebuffer = function(target, framebuffer) {
       if (target === gl.FRAMEBUFFER) bound = framebuffer;
       return bind.call(gl, target, framebuffer);
@@ -182,7 +197,8 @@ void Application::TrustCompleteFramebuffers() {
     gl.checkFramebufferStatus = function(target) {
       var texture = bound && attached.get(bound);
       var checked = texture && known.get(bound);
-      if (target === gl.FRAMEBUFFER && checked && checked.has(texture)) return gl.FRAMEBUFFER_COMPLETE;
+      if (target === gl.FRAMEBUFFER && texture && !gl.isContextLost() && (rgba.has(texture) || (checked && checked.has(texture))))
+        return gl.FRAMEBUFFER_COMPLETE;
       var status = check.call(gl, target);
       if (target === gl.FRAMEBUFFER && texture && status === gl.FRAMEBUFFER_COMPLETE) {
         if (!known.has(bound)) known.set(bound, new WeakSet());
