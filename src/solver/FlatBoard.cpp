@@ -546,9 +546,10 @@ bool FlatBoard::PlainPlay() {
     }
     first[f] = std::int16_t(c);
     if (Full) {
+      // A choosable tile is present and not marked: one flip marks it and takes it off.
       constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
-      slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
-      slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
+      slots[a].flags ^= gone;
+      slots[b].flags ^= gone;
     }
     lift(a);
     lift(b);
