@@ -73,27 +73,44 @@ Module['resourcePackages'] = (function () {
     return false;
   };
   var decoding = [];  // the decodes under way
+  var canDecode = typeof createImageBitmap === 'function' && typeof Blob !== 'undefined';
+  var decodeImage = function (path, png) {
+    var entry = images[path] = {bitmap: null, opaque: pngOpaque(png)};
+    decoding.push(createImageBitmap(new Blob([png], {type: 'image/png'}), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
+        .then(function (bitmap) {
+          if (images[path] === entry) entry.bitmap = bitmap;
+          else bitmap.close();
+        }, function () {
+          if (images[path] === entry) delete images[path];  // the game's own decoder says what is wrong
+        }));
+  };
   var decodeAhead = function (name, buffer) {
-    if (typeof createImageBitmap !== 'function' || typeof Blob === 'undefined') return;
+    if (!canDecode) return;
     var bytes = new Uint8Array(buffer);
     index.packages[name].files.forEach(function (f) {
       var path = root + f[0];
       if (!aheadList[path] || images[path]) return;
-      var png = bytes.subarray(f[1], f[1] + f[2]);
-      var entry = images[path] = {bitmap: null, opaque: pngOpaque(png)};
-      decoding.push(createImageBitmap(new Blob([png], {type: 'image/png'}), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
-          .then(function (bitmap) {
-            if (images[path] === entry) entry.bitmap = bitmap;
-            else bitmap.close();
-          }, function () {
-            if (images[path] === entry) delete images[path];  // the game's own decoder says what is wrong
-          }));
+      decodeImage(path, bytes.subarray(f[1], f[1] + f[2]));
     });
+  };
+  // The images the game said it will load during play (Graphics::DecodeAhead): decoded now when their
+  // package is here, else when it comes, and kept until the game takes them.
+  var kept = {};
+  var decodeLater = function (path) {
+    if (!canDecode || images[path] || !/\.png$/.test(path)) return;
+    aheadList[path] = kept[path] = true;
+    var name = owner[path];
+    if (name && state[name] !== 'loaded') return;  // at its package's install
+    var node;
+    try { node = FS.lookupPath(path).node; } catch (e) { return; }  // missing: the game says so
+    if (!node.contents) return;
+    decodeImage(path, node.contents.subarray(0, node.usedBytes));
   };
   var takeImage = function (path) {
     if (!levelReady) loadedBeforeReady.push(path.substring(root.length));
     var entry = images[path];
     delete images[path];
+    delete kept[path];
     if (entry && entry.bitmap) {
       if (!levelReady) ++imageStats.ahead;
       return entry;
@@ -108,8 +125,11 @@ Module['resourcePackages'] = (function () {
       try { storage.setItem(imagesKey, JSON.stringify(loadedBeforeReady)); } catch (e) { /* a hint only */ }
     }
     setTimeout(function () {
-      for (var p in images) if (images[p].bitmap) images[p].bitmap.close();
-      images = {};
+      for (var p in images) {
+        if (kept[p]) continue;
+        if (images[p].bitmap) images[p].bitmap.close();
+        delete images[p];
+      }
     }, 10000);
   };
 
@@ -178,6 +198,7 @@ Module['resourcePackages'] = (function () {
       node.usedBytes = f[2];
     });
     state[name] = 'loaded';
+    decodeAhead(name, buffer);  // what the game asked for before the package came
   };
   var arrived = function () {
     if (!runtimeReady) return;
@@ -302,6 +323,7 @@ Module['resourcePackages'] = (function () {
       background();
     },
     takeImage: takeImage,
+    decodeLater: decodeLater,
     imageStats: imageStats,
     background: background,
     startPackages: function () { return startList.slice(); },
@@ -331,6 +353,7 @@ Module['instantiateWasm'] = function (imports, receiveInstance) {
 };
 Module['ensureResource'] = function (path, wait) { return Module['resourcePackages'].ensure(path, wait); };
 Module['takeDecodedImage'] = function (path) { return Module['resourcePackages'].takeImage(path); };
+Module['decodeImageAhead'] = function (path) { Module['resourcePackages'].decodeLater(path); };
 
 // The data folder: persistent files live under /persistent, kept in IndexedDB (the format of
 // emscripten's IDBFS, so the folder loads as it always did) with a journal in localStorage. A page can

@@ -15,6 +15,7 @@
 #include "data/Database.h"
 #include "data/GameConfig.h"
 #include "engine/Application.h"
+#include "engine/ui/Layout.h"
 #include "game/GameManager.h"
 #include "game/SavedGame.h"
 #include "services/AdsManager.h"
@@ -70,6 +71,9 @@ void LevelFlow::Play(const Start& start) {
       .showBannerDuration = float(parts.remote.showBannerDuration),
   });
   parts.ui->Show<GamePlayScreen>(param);
+  // The popups the level may bring up get their art decoded while it plays (where that is done ahead).
+  for (const char* popup : {"WinningPopup", "NoMovesPopup", "SettingPopup", "CommonPopup"})
+    UILayout::DecodeArt(std::string("UI/screen/") + popup, parts.context.assets);
   // Where the player is reaches the disk with the level, not only on leaving.
   if (parts.saving && !parts.PlaysFile()) parts.SaveSettings();
 }

@@ -12,6 +12,7 @@
 #include <limits>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -128,7 +129,70 @@ void Application::CreateRenderer() {
 #endif
   if (!renderer) throw std::runtime_error(std::string("cannot create a renderer: ") + SDL_GetError());
   SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+#ifdef __EMSCRIPTEN__
+  LinkShaderPrograms();
+  TrustCompleteFramebuffers();
+#endif
 }
+
+#ifdef __EMSCRIPTEN__
+void Application::LinkShaderPrograms() {
+  // SDL's WebGL renderer links a shader program when a draw first needs it, and waits there for the
+  // GPU process: a wait of the first frame for each. The game's programs (plain fills, images in the
+  // browser's pixel layout, texts in SDL_ttf's) are linked here, by invisible draws, at set-up.
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+  const SDL_Rect pixel{0, 0, 1, 1};
+  SDL_RenderFillRect(renderer, &pixel);
+  std::vector<SDL_Texture*> drawn;
+  for (const Uint32 format : {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888}) {
+    SDL_Texture* texture = SDL_CreateTexture(renderer, format, SDL_TEXTUREACCESS_STATIC, 1, 1);
+    if (!texture) continue;
+    const Uint32 clear = 0;
+    SDL_UpdateTexture(texture, nullptr, &clear, sizeof clear);
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_RenderCopy(renderer, texture, nullptr, &pixel);
+    drawn.push_back(texture);
+  }
+  SDL_RenderFlush(renderer);
+  for (SDL_Texture* texture : drawn) SDL_DestroyTexture(texture);
+}
+
+void Application::TrustCompleteFramebuffers() {
+  // SDL's WebGL renderer checks the framebuffer at every switch of render target (the blur behind a
+  // popup switches several times a frame), and each check waits for the GPU process to finish all the
+  // drawing before it. A framebuffer with the same texture attached was complete the last time and
+  // stays so: it is checked once, then taken as complete.
+  EM_ASM({
+    var gl = GLctx;
+    if (!gl || gl.mahjongKnownFramebuffers) return;
+    var known = gl.mahjongKnownFramebuffers = new WeakMap(); /* framebuffer: the textures checked complete */
+    var attached = new WeakMap(); /* framebuffer: its colour texture */
+    var bound = null;
+    var bind = gl.bindFramebuffer;
+    var attach = gl.framebufferTexture2D;
+    var check = gl.checkFramebufferStatus;
+    gl.bindFramebuffer = function(target, framebuffer) {
+      if (target === gl.FRAMEBUFFER) bound = framebuffer;
+      return bind.call(gl, target, framebuffer);
+    };
+    gl.framebufferTexture2D = function(target, attachment, textureTarget, texture, level) {
+      if (target === gl.FRAMEBUFFER && bound && attachment === gl.COLOR_ATTACHMENT0) attached.set(bound, texture);
+      return attach.call(gl, target, attachment, textureTarget, texture, level);
+    };
+    gl.checkFramebufferStatus = function(target) {
+      var texture = bound && attached.get(bound);
+      var checked = texture && known.get(bound);
+      if (target === gl.FRAMEBUFFER && checked && checked.has(texture)) return gl.FRAMEBUFFER_COMPLETE;
+      var status = check.call(gl, target);
+      if (target === gl.FRAMEBUFFER && texture && status === gl.FRAMEBUFFER_COMPLETE) {
+        if (!known.has(bound)) known.set(bound, new WeakSet());
+        known.get(bound).add(texture);
+      }
+      return status;
+    };
+  });
+}
+#endif
 
 void Application::SetPostProcess(std::function<void(SDL_Texture* world)> effect) {
   postProcess = std::move(effect);

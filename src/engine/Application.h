@@ -165,6 +165,10 @@ class Application {
   // Sleeps until input or `seconds` have passed.
   void Sleep(double seconds);
   void CreateRenderer();
+#ifdef __EMSCRIPTEN__
+  void LinkShaderPrograms();
+  void TrustCompleteFramebuffers();
+#endif
 
   RunOptions options;
   SDL_Window* window = nullptr;

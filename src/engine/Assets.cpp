@@ -74,6 +74,12 @@ std::shared_ptr<Sprite> Assets::LoadSprite(std::string_view atlas, std::string_v
   return found;
 }
 
+void Assets::DecodeAhead(std::string_view name) {
+  if (sprites.find(name) != sprites.end() || atlases.find(name) != atlases.end()) return;
+  // Not PathOf: in the browser that would fetch the image's package now, and this is only a hint.
+  graphics.DecodeAhead(Resources::Root() / (std::string(name) + ".png"));
+}
+
 nlohmann::json Assets::LoadJson(std::string_view name) {
   return ParseJson(Resources::ReadText(name, ".json"), "data object \"" + std::string(name) + "\"");
 }

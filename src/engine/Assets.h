@@ -29,6 +29,9 @@ class Assets {
   std::shared_ptr<SpriteAtlas> LoadAtlas(std::string_view name);
   // One sprite of an atlas; throws naming both when the atlas has no such sprite.
   std::shared_ptr<Sprite> LoadSprite(std::string_view atlas, std::string_view sprite);
+  // The image of sprite or atlas `name`, to be loaded later, decoded ahead where the platform can
+  // (Graphics::DecodeAhead); nothing when it is loaded already.
+  void DecodeAhead(std::string_view name);
 
   // A data object ("X" is X.json), parsed. Throws naming the resource and the parse error.
   nlohmann::json LoadJson(std::string_view name);

@@ -8,6 +8,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "engine/core/FileIO.h"
+
 #ifdef __EMSCRIPTEN__
 #include <SDL_opengles2.h>
 #include <emscripten.h>
@@ -120,6 +122,9 @@ Vector2Int Graphics::OutputSize() const {
 
 void Graphics::BeginFrame() {
   ++frame;
+#ifdef __EMSCRIPTEN__
+  textSeconds = 0;
+#endif
   output = OutputSize();
   if (frame % 30 == 0) Evict();
 }
@@ -203,6 +208,16 @@ std::shared_ptr<Texture> Graphics::TakeDecodedTexture(const std::filesystem::pat
   return texture;
 }
 #endif
+
+void Graphics::DecodeAhead([[maybe_unused]] const std::filesystem::path& path) {
+#ifdef __EMSCRIPTEN__
+  EM_ASM(
+      {
+        if (Module.decodeImageAhead) Module.decodeImageAhead(UTF8ToString($0));
+      },
+      path.c_str());
+#endif
+}
 
 std::shared_ptr<Texture> Graphics::LoadTexture(const std::filesystem::path& path) {
 #ifdef __EMSCRIPTEN__
@@ -338,8 +353,26 @@ void Graphics::FillRect(const SDL_FRect& rect, const Color& color) {
 TTF_Font* Graphics::LoadFont(const std::filesystem::path& path, int size) {
   const auto key = std::make_pair(path.string(), size);
   if (auto it = fonts.find(key); it != fonts.end()) return it->second;
-  TTF_Font* font = TTF_OpenFont(path.c_str(), size);
+  // Each size is a face of its own: the file is read once and every size opened from memory, not
+  // through a file's many small seeks and reads.
+  auto file = fontFiles.find(path.string());
+  if (file == fontFiles.end()) {
+    std::vector<std::uint8_t> bytes;
+    try {
+      bytes = FileIO::LoadFile(path);
+    } catch (const std::exception& e) {
+      throw std::runtime_error("cannot open font " + path.string() + ": " + e.what());
+    }
+    file = fontFiles.emplace(path.string(), std::move(bytes)).first;
+  }
+  SDL_RWops* memory = SDL_RWFromConstMem(file->second.data(), static_cast<int>(file->second.size()));
+  TTF_Font* font = memory ? TTF_OpenFontRW(memory, 1, size) : nullptr;
   if (!font) throw std::runtime_error("cannot open font " + path.string() + ": " + TTF_GetError());
+#ifdef __EMSCRIPTEN__
+  // The font's own hinting program runs for every glyph of every size, most of the time a new text
+  // takes; on the dense screens of phones it changes next to nothing.
+  TTF_SetFontHinting(font, TTF_HINTING_NONE);
+#endif
   fonts.emplace(key, font);
   return font;
 }
@@ -351,6 +384,23 @@ const Texture* Graphics::TextTexture(TTF_Font* font, const std::string& text, in
   auto [it, fresh] = texts.try_emplace(std::move(key));
   it->second.lastFrame = frame;
   if (!fresh) return it->second.texture.get();
+#ifdef __EMSCRIPTEN__
+  if (textSeconds > TextBudgetSeconds) {
+    texts.erase(it);  // asked for again next frame
+    return nullptr;
+  }
+  const Uint64 began = SDL_GetPerformanceCounter();
+  it->second.texture = RenderText(font, it->first.text, wrapWidth, align);
+  textSeconds += static_cast<double>(SDL_GetPerformanceCounter() - began) /
+                 static_cast<double>(SDL_GetPerformanceFrequency());
+#else
+  it->second.texture = RenderText(font, it->first.text, wrapWidth, align);
+#endif
+  return it->second.texture.get();
+}
+
+std::unique_ptr<Texture> Graphics::RenderText(TTF_Font* font, const std::string& text, int wrapWidth,
+                                              TextAlign align) {
   const SDL_Color white{255, 255, 255, 255};
   SDL_Surface* surface = nullptr;
   if (wrapWidth > 0) {
@@ -370,8 +420,7 @@ const Texture* Graphics::TextTexture(TTF_Font* font, const std::string& text, in
   SDL_FreeSurface(surface);
   if (!texture) return nullptr;
   SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
-  it->second.texture = std::make_unique<Texture>(texture, w, h);
-  return it->second.texture.get();
+  return std::make_unique<Texture>(texture, w, h);
 }
 
 void Graphics::DrawText(TTF_Font* font, const std::string& text, const SDL_FRect& box, TextAlign align,

@@ -99,6 +99,14 @@ class Graphics {
   // Textures from PNG files (or any format SDL_image reads). Throws naming the path.
   std::shared_ptr<Texture> LoadTexture(const std::filesystem::path& path);
   std::shared_ptr<Texture> CreateTexture(SDL_Surface* surface);
+  // An image LoadTexture will be asked for later: in the browser the page decodes it now, off its main
+  // thread (once its package is here), so the frame that loads it only uploads it. Elsewhere nothing.
+  void DecodeAhead(const std::filesystem::path& path);
+#ifdef __EMSCRIPTEN__
+  static constexpr bool DecodesAhead() { return true; }
+#else
+  static constexpr bool DecodesAhead() { return false; }
+#endif
 
   void DrawSprite(const Sprite& sprite, const SpriteDraw& draw);
   void FillRect(const SDL_FRect& rect, const Color& color);
@@ -156,6 +164,7 @@ class Graphics {
   };
 
   const Texture* Bake(const Sprite& sprite, int width, int height, const Color& tint);
+  std::unique_ptr<Texture> RenderText(TTF_Font* font, const std::string& text, int wrapWidth, TextAlign align);
   void Evict();
 
 #ifdef __EMSCRIPTEN__
@@ -170,12 +179,17 @@ class Graphics {
   // framebuffer per size for good (memory growing level after level) and checks the framebuffer, a
   // synchronous round trip, at every switch. A scaled draw from the atlas costs a GPU next to nothing.
   bool baking = false;
+  // A frame that meets many new texts at once (the first one, a screen's first) renders them over a
+  // few frames: past this much of the frame spent on new texts, the others wait for the next frame.
+  static constexpr double TextBudgetSeconds = 0.008;
+  double textSeconds = 0;  // spent on new texts this frame
 #else
   bool baking = true;
 #endif
   std::map<BakeKey, Baked> baked;
   std::map<TextKey, CachedText> texts;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts;
+  std::map<std::string, std::vector<std::uint8_t>> fontFiles;  // the open fonts' bytes
   std::vector<std::weak_ptr<Texture>> loaded;  // what LoadTexture made, for a device reset
   std::vector<RenderTarget*> targets;
 };

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/Application.h"
+#include "engine/Assets.h"
 #include "engine/Input.h"
 #include "engine/ui/UICanvas.h"
 #include "services/ServiceArt.h"
@@ -74,13 +75,27 @@ HouseAdsProvider::~HouseAdsProvider() {
 }
 
 void HouseAdsProvider::Initialize(std::function<void(bool)> done) {
+  DecodeNextArt();
   done(true);
 }
 
 const HouseAdsProvider::Offer& HouseAdsProvider::NextOffer() {
   const Offer& offer = offers[nextOffer % offers.size()];
   ++nextOffer;
+  DecodeNextArt();
   return offer;
+}
+
+void HouseAdsProvider::DecodeNextArt() const {
+  Assets* art = Art();
+  if (!art) return;
+  // A tile set's whole atlas is a large image: decoded while the game plays, not in the frame that
+  // shows the offer.
+  const Offer& next = offers[nextOffer % offers.size()];
+  if (!next.atlas.empty())
+    art->DecodeAhead(next.atlas);
+  else
+    for (const std::string& sprite : next.sprites) art->DecodeAhead(sprite);
 }
 
 void HouseAdsProvider::LoadInterstitial(std::function<void(bool)> done) {

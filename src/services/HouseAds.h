@@ -67,7 +67,9 @@ class HouseAdsProvider : public AdsProvider {
   // The offer's art in a row across `area`.
   void AddArt(UIElement& area, const Offer& offer) const;
   Assets* Art() const;
+  // The offer to show now; the one after it has its art decoded ahead (where the platform can).
   const Offer& NextOffer();
+  void DecodeNextArt() const;
 
   UICanvas& canvas;
   Application* app = nullptr;  // none: no art, no back key

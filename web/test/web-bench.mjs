@@ -3,7 +3,10 @@
 //   bytes before the first level is playable on a first visit, the whole first visit's transfer against
 //   the sizes of the files it fetched, a warm visit's transfer;
 //   level ready on a phone (390 × 844 at 3×, touch) with the CPU slowed 4×, cold and warm;
-//   the game's work per frame while the bot plays at 540 × 960, 1× pixels (median, p95, slowest);
+//   the game's work per frame while the bot plays at 540 × 960, 1× pixels (median, p95, slowest): the
+//   last 600 frames of the page up to 10 s after its level is ready (with fewer frames than that in
+//   those seconds, the program's first frames too); the report says from when the counted frames run,
+//   whether the program's first frame is among them, and when the slowest ones came;
 //   the WebGL memory the game holds (textures and render buffers) after each of 20 levels in a row.
 // Usage: node web/test/web-bench.mjs [build/web] [--levels N]
 import path from 'node:path';
@@ -162,14 +165,24 @@ async function main() {
     await bench.addInitScript(frameTimer);
     await bench.addInitScript(gpuTally);
     await bench.goto(base + '?no-sw&size=540x960&autoplay=1');
-    await levelReady(bench);
+    const benchReady = await levelReady(bench);
     const checksBefore = await bench.evaluate(() => window.mahjongGpu.framebufferChecks);
     await bench.waitForTimeout(10000);
     // Synchronous framebuffer checks while the bot plays (none: no render target is switched to).
     figures.framebufferChecksDuringPlay = await bench.evaluate(() => window.mahjongGpu.framebufferChecks) - checksBefore;
-    const frames = await bench.evaluate(() => window.mahjongFrames.slice(-600));
-    frames.sort((a, b) => a - b);
+    const timed = await bench.evaluate(() => ({all: window.mahjongFrames.length, starts: window.mahjongFrameStarts.slice(-600),
+                                               frames: window.mahjongFrames.slice(-600)}));
+    const frames = [...timed.frames].sort((a, b) => a - b);
     figures.framesMeasured = frames.length;
+    // Which frames those are: times from the level's ready moment, and the program's first frame.
+    const since = (at) => Math.round(at - benchReady);
+    figures.framesCountedFromMs = since(timed.starts[0]);
+    figures.framesCountedToMs = since(timed.starts[timed.starts.length - 1]);
+    figures.framesCountedIncludeFirst = timed.all <= 600;
+    figures.framesAfterReady = timed.starts.filter((at) => at >= benchReady).length;
+    figures.frameSlowest = timed.frames.map((ms, i) => ({ms, i})).sort((a, b) => b.ms - a.ms).slice(0, 5)
+        .map(({ms, i}) => `${ms.toFixed(1)} ms at ${since(timed.starts[i]) >= 0 ? '+' : ''}${since(timed.starts[i])} ms` +
+                          (timed.all - timed.frames.length + i === 0 ? ' (first frame)' : ''));
     figures.frameMedianMs = +frames[Math.floor(frames.length / 2)].toFixed(2);
     figures.frameP95Ms = +frames[Math.floor(frames.length * 0.95)].toFixed(2);
     figures.frameMaxMs = +frames[frames.length - 1].toFixed(2);

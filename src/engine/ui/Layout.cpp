@@ -1,6 +1,7 @@
 #include "engine/ui/Layout.h"
 
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "engine/Assets.h"
 #include "engine/core/Resources.h"
@@ -129,6 +130,34 @@ std::unique_ptr<UIElement> BuildElement(const json& d, const std::string& where,
 std::unique_ptr<UIElement> UILayout::Build(const json& description, const std::string& source,
                                            Assets* assets) {
   return BuildElement(description, "layout " + source, assets);
+}
+
+void UILayout::DecodeArt(std::string_view name, Assets& assets) {
+  if (!Graphics::DecodesAhead()) return;
+  json description;
+  try {
+    description = json::parse(Resources::ReadText(name, ".json"));
+  } catch (const std::exception&) {
+    return;  // a hint only: Load says what is wrong
+  }
+  std::vector<const json*> left{&description};
+  while (!left.empty()) {
+    const json& d = *left.back();
+    left.pop_back();
+    if (d.is_array()) {
+      for (const json& item : d) left.push_back(&item);
+    } else if (d.is_object()) {
+      for (const char* key : {"sprite", "onSprite", "offSprite"}) {
+        const auto it = d.find(key);
+        if (it == d.end()) continue;
+        if (it->is_string()) assets.DecodeAhead(it->get<std::string>());
+        if (it->is_object() && it->contains("atlas") && (*it)["atlas"].is_string())
+          assets.DecodeAhead((*it)["atlas"].get<std::string>());
+      }
+      for (const auto& [key, value] : d.items())
+        if (value.is_structured()) left.push_back(&value);
+    }
+  }
 }
 
 std::unique_ptr<UIElement> UILayout::Load(std::string_view name, Assets& assets) {

@@ -22,6 +22,9 @@ struct UILayout {
                                           Assets* assets = nullptr);
   // Reads the layout resource `name` ("UI/screen/GamePlayScreen"), its sprites from `assets`.
   static std::unique_ptr<UIElement> Load(std::string_view name, Assets& assets);
+  // The images of layout `name`'s sprites, decoded ahead where the platform can (Assets::DecodeAhead),
+  // so the frame that first loads it does not decode them. Nothing where decoding is not done ahead.
+  static void DecodeArt(std::string_view name, Assets& assets);
 
   // The element of that name and kind below `root`; throws naming the layout and the element when
   // it is missing or of another kind.
