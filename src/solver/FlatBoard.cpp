@@ -494,11 +494,10 @@ bool FlatBoard::PlainPlay() {
     for (int s = 0; s < n; ++s) counters[size_t(s)] = std::uint16_t(slots[size_t(s)].counters);
   // A removed tile's counters taken off the tiles they count for. Tiles only leave, so a tile's freedom
   // changes once, from blocked to free: the tiles the counters free are the ones to check again, and none
-  // of them is leaving (those were free already).
-  // Whether a step frees its tile is a coin toss on a board nobody played before: the play for the
-  // answer only notes the tiles its steps free, without a branch, and joins them after the move's steps
-  // (the order of joins does not matter). The whole play, as often played on the same board again,
-  // keeps the branch, which the processor then learns.
+  // of them is leaving (those were free already). Whether a step frees its tile is a coin toss on a
+  // board nobody played before: the play for the answer only notes the tiles its steps free, without a
+  // branch, and joins them after the move's steps (the order of joins does not matter). The whole play,
+  // as often played on the same board again, keeps the branch, which the processor then learns.
   auto& freed = plainFreed;
   unsigned freedCount = 0;
   auto step = [&](const FlatLayout::PlainStep& e) MAHJONG_INLINE {
@@ -532,7 +531,7 @@ bool FlatBoard::PlainPlay() {
     const unsigned f = faceOf[a];
     const unsigned b = unsigned(first[f]);
     const unsigned others = count[f] - 2u;
-    count[f] = std::uint8_t(others);
+    count[f] = std::uint16_t(others);
     unsigned c = unsigned(PlainNone);
     if (others != 0) [[unlikely]] {
       // The face's third: its first tile in the mask, past a.
@@ -546,9 +545,10 @@ bool FlatBoard::PlainPlay() {
     }
     first[f] = std::int16_t(c);
     if (Full) {
+      // A choosable tile is present and not marked: one flip marks it and takes it off.
       constexpr std::uint8_t gone = FlatSlot::Present | FlatSlot::Marked;
-      slots[a].flags = std::uint8_t((slots[a].flags | gone) ^ FlatSlot::Present);
-      slots[b].flags = std::uint8_t((slots[b].flags | gone) ^ FlatSlot::Present);
+      slots[a].flags ^= gone;
+      slots[b].flags ^= gone;
     }
     lift(a);
     lift(b);

@@ -379,7 +379,7 @@ class FlatBoard {
   // lowest of their face. The latter has one word more than a layout's: where a face's first tile puts
   // the bit of the first before it, which it does not have.
   static constexpr std::int16_t PlainNone = FlatState::Words * 64;
-  std::array<std::uint8_t, 64> plainCount{};
+  std::array<std::uint16_t, 64> plainCount{};  // one face's choosable tiles may outnumber a byte
   std::array<std::int16_t, 64> plainFirst{};
   // The slots' counters during a plain play, two bytes a slot: the steps' loads and stores at one stride;
   // and the tiles a move's steps freed (each tile is freed once in a play).
