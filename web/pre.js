@@ -1,6 +1,11 @@
 // Runs inside the game's module, before emscripten's own code: the program's flags from the page's
 // query string, where it finds its files, and the data folder on the browser's storage (IndexedDB).
 // The page (index.html) owns what the player sees: the loading bar and the messages.
+// The steps of the start, as marks on the page's timeline ("mahjong:NAME"; make bench-web prints them).
+Module['mark'] = function (name) {
+  if (typeof performance !== 'undefined' && performance.mark) performance.mark('mahjong:' + name);
+};
+Module['mark']('script');
 Module['arguments'] = Module['arguments'] || (function () {
   // ?autoplay=1&frames=300 → --autoplay=1 --frames=300; a key alone is a flag (?no-ads → --no-ads).
   var args = [];
@@ -44,10 +49,13 @@ Module['resourcePackages'] = (function () {
   });
   var storage = null;
   try { storage = typeof localStorage !== 'undefined' ? localStorage : null; } catch (e) { storage = null; }
-  // The packages the last visit needed before its level was ready (a tile set, a later pack).
+  // The packages the last visit needed before its level was ready (a tile set, a later pack): the
+  // page lists them with the start's (index.html), and may have asked its cache for them already.
+  var early = (typeof mahjongEarly !== 'undefined' && mahjongEarly) || {};
   var hinted = [];
   try { hinted = JSON.parse((storage && storage.getItem(hintKey)) || '[]'); } catch (e) { hinted = []; }
-  var startList = index.start.concat(hinted.filter(function (n) { return index.packages[n] && index.start.indexOf(n) < 0; }));
+  if (!Array.isArray(hinted)) hinted = [];
+  var startList = early.start || index.start;
 
   // The start's images (the index's list and those the last visit loaded before its level was
   // ready), decoded by the browser off the main thread while the code compiles: path → {bitmap once
@@ -73,26 +81,82 @@ Module['resourcePackages'] = (function () {
     return false;
   };
   var decoding = [];  // the decodes under way
+  var bitmapOptions = {premultiplyAlpha: 'none', colorSpaceConversion: 'none'};
+  // The decodes run in a worker of their own: even handing the browser's decoders a score of images
+  // costs a slow phone's main thread a tenth of a second. It gets the package's blob (a cached package:
+  // no copy of its bytes) or its bytes, and sends back each image's bitmap (null when it fails).
+  var decoder = null, waiting = {};  // path → the function that takes its bitmap
+  try {
+    if (typeof Worker === 'function' && typeof URL !== 'undefined' && URL.createObjectURL) {
+      decoder = new Worker(URL.createObjectURL(new Blob(['(' + function () {
+        onmessage = function (event) {
+          var body = event.data.body, blob = body instanceof Blob ? body : new Blob([body]);
+          event.data.files.forEach(function (f) {
+            createImageBitmap(blob.slice(f[1], f[1] + f[2], 'image/png'), event.data.options).then(function (bitmap) {
+              postMessage({path: f[0], bitmap: bitmap}, [bitmap]);
+            }, function () {
+              postMessage({path: f[0], bitmap: null});
+            });
+          });
+        };
+      } + ')()'], {type: 'text/javascript'})));
+      decoder.onerror = function () {
+        decoder = null;
+        for (var path in waiting) {
+          var take = waiting[path];
+          delete waiting[path];
+          take(null);
+        }
+      };
+      decoder.onmessage = function (event) {
+        var take = waiting[event.data.path];
+        delete waiting[event.data.path];
+        if (take) take(event.data.bitmap);
+        else if (event.data.bitmap) event.data.bitmap.close();
+      };
+    }
+  } catch (e) {
+    decoder = null;
+  }
   var canDecode = typeof createImageBitmap === 'function' && typeof Blob !== 'undefined';
-  var decodeImage = function (path, png) {
-    var entry = images[path] = {bitmap: null, opaque: pngOpaque(png)};
-    decoding.push(createImageBitmap(new Blob([png], {type: 'image/png'}), {premultiplyAlpha: 'none', colorSpaceConversion: 'none'})
-        .then(function (bitmap) {
-          if (images[path] === entry) entry.bitmap = bitmap;
-          else bitmap.close();
-        }, function () {
-          if (images[path] === entry) delete images[path];  // the game's own decoder says what is wrong
+  // Decodes the images of one body, a package's blob or bytes: parts are [path, offset, length].
+  var decodeParts = function (body, parts) {
+    var blob = body instanceof Blob ? body : null, sent = [];
+    parts.forEach(function (part) {
+      var path = part[0], png = blob ? null : body.subarray(part[1], part[1] + part[2]);
+      var entry = images[path] = {bitmap: null, opaque: png ? pngOpaque(png) : null};
+      var take = function (bitmap) {
+        if (bitmap && images[path] === entry) entry.bitmap = bitmap;
+        else if (bitmap) bitmap.close();
+        else if (images[path] === entry) delete images[path];  // the game's own decoder says what is wrong
+      };
+      if (decoder) {
+        sent.push(part);
+        decoding.push(new Promise(function (resolve) {
+          waiting[path] = function (bitmap) {
+            take(bitmap);
+            resolve();
+          };
         }));
+      } else {
+        var image = png ? new Blob([png], {type: 'image/png'}) : blob.slice(part[1], part[1] + part[2], 'image/png');
+        decoding.push(createImageBitmap(image, bitmapOptions).then(take, function () { take(null); }));
+      }
+    });
+    // The worker gets its own copy of bytes: these stay in the file system.
+    if (sent.length) decoder.postMessage({body: blob || body.slice(), files: sent, options: bitmapOptions});
   };
-  var decodeAhead = function (name, buffer) {
+  // The package's start images (and those the game asked for before it came), from its blob or bytes.
+  var decodeAhead = function (name, body) {
     if (!canDecode) return;
-    var bytes = new Uint8Array(buffer);
+    var parts = [];
     index.packages[name].files.forEach(function (f) {
       var path = root + f[0];
-      if (!aheadList[path] || images[path]) return;
-      decodeImage(path, bytes.subarray(f[1], f[1] + f[2]));
+      if (aheadList[path] && !images[path]) parts.push([path, f[1], f[2]]);
     });
+    if (parts.length) decodeParts(body instanceof Blob ? body : new Uint8Array(body), parts);
   };
+  var decodeImage = function (path, png) { decodeParts(png, [[path, 0, png.length]]); };
   // The images the game said it will load during play (Graphics::DecodeAhead): decoded now when their
   // package is here, else when it comes, and kept until the game takes them.
   var kept = {};
@@ -105,6 +169,14 @@ Module['resourcePackages'] = (function () {
     try { node = FS.lookupPath(path).node; } catch (e) { return; }  // missing: the game says so
     if (!node.contents) return;
     decodeImage(path, node.contents.subarray(0, node.usedBytes));
+  };
+  // Whether each start image is opaque, once its package's bytes are here.
+  var learnOpaque = function (name, buffer) {
+    var bytes = new Uint8Array(buffer);
+    index.packages[name].files.forEach(function (f) {
+      var entry = images[root + f[0]];
+      if (entry && entry.opaque === null) entry.opaque = pngOpaque(bytes.subarray(f[1], f[1] + f[2]));
+    });
   };
   var takeImage = function (path) {
     if (!levelReady) loadedBeforeReady.push(path.substring(root.length));
@@ -138,12 +210,21 @@ Module['resourcePackages'] = (function () {
                                                                             : Promise.resolve(null);
   };
   // The bytes of a package: from the cache when there, else from the network (and then cached).
-  var fetchPackage = function (name, onProgress) {
+  // onBody, when given, has the body first: the cached package's blob, or the fetched bytes.
+  var fetchPackage = function (name, onProgress, onBody) {
     if (pending[name]) return pending[name];
     var url = index.packages[name].url;
+    // A start package the page asked its cache for (index.html) comes as {blob, bytes}: its reads
+    // began there. The blob of a cached body costs no read: the decodes start before the bytes are in.
+    var asked = early.packages && early.packages[name];
     pending[name] = openCache().then(function (cache) {
-      return (cache ? cache.match(url) : Promise.resolve(null)).then(function (hit) {
-        if (hit) return hit.arrayBuffer();
+      return (asked || (cache ? cache.match(url) : Promise.resolve(null)).then(function (hit) {
+        return hit && {blob: onBody ? hit.clone().blob() : null, bytes: hit.arrayBuffer()};
+      })).then(function (hit) {
+        if (hit) {
+          var decodes = onBody && hit.blob ? hit.blob.then(onBody, function () { /* no decodes ahead: the game decodes */ }) : null;
+          return Promise.all([hit.bytes, decodes]).then(function (both) { return both[0]; });
+        }
         return fetch(url).then(function (response) {
           if (!response.ok) throw new Error(url + ': HTTP ' + response.status);
           if (cache) {
@@ -152,7 +233,12 @@ Module['resourcePackages'] = (function () {
               if (storage) storage.setItem('mahjong-cached:' + url, '1');
             }).catch(function () { /* full: the worker fetches it */ });
           }
-          if (!onProgress || !response.body || !response.body.getReader) return response.arrayBuffer();
+          if (!onProgress || !response.body || !response.body.getReader) {
+            return response.arrayBuffer().then(function (buffer) {
+              if (onBody) onBody(buffer);
+              return buffer;
+            });
+          }
           // Read in pieces, for the loading bar.
           var reader = response.body.getReader(), parts = [], got = 0;
           var pump = function () {
@@ -160,6 +246,7 @@ Module['resourcePackages'] = (function () {
               if (step.done) {
                 var bytes = new Uint8Array(got), at = 0;
                 parts.forEach(function (p) { bytes.set(p, at); at += p.length; });
+                if (onBody) onBody(bytes.buffer);
                 return bytes.buffer;
               }
               parts.push(step.value);
@@ -245,14 +332,17 @@ Module['resourcePackages'] = (function () {
     if (Module['setStatus']) Module['setStatus']('Downloading data... (' + Math.min(received, total) + '/' + total + ')');
   };
   var starting = Promise.all(startList.map(function (n) {
-    return fetchPackage(n, progress).then(function (buffer) {
-      decodeAhead(n, buffer);
+    return fetchPackage(n, progress, function (body) {
+      decodeAhead(n, body);
+    }).then(function (buffer) {
+      learnOpaque(n, buffer);
       return buffer;
     });
   }));
   Module['preRun'] = [].concat(Module['preRun'] || [], function () {
     addRunDependency('resources');
     starting.then(function (buffers) {
+      Module['mark']('packages');
       buffers.forEach(function (b, i) { install(startList[i], b); });
       if (Module['setStatus']) Module['setStatus']('Starting…');
       // The program starts once the start's images are decoded: the browser's decoders, unlike the
@@ -261,6 +351,7 @@ Module['resourcePackages'] = (function () {
       var go = function () {
         if (waited) return;
         waited = true;
+        Module['mark']('images');
         // The loader's status is final now: without it the program starts in this task, not two
         // timer turns later.
         Module['setStatus'] = null;
@@ -323,34 +414,46 @@ Module['resourcePackages'] = (function () {
       background();
     },
     takeImage: takeImage,
-    decodeLater: decodeLater,
     imageStats: imageStats,
     background: background,
+    decodeLater: decodeLater,
     startPackages: function () { return startList.slice(); },
   };
 })();
-// The code: on a visit after the first, straight from this build's cache (what the offline worker
-// keeps), not through the worker, which would pass its 4 MB through another thread first.
-Module['instantiateWasm'] = function (imports, receiveInstance) {
+// The code: on a visit after the first, compiled by the page straight from this build's cache (what the
+// offline worker keeps) while this script still came (index.html), else read from that cache here, not
+// through the worker, which would pass its 4 MB through another thread first, or from the network.
+(function () {
   var file = 'mahjong.wasm';
-  var caches_ = (typeof caches !== 'undefined' && location.protocol !== 'file:') ? caches : null;
-  var cacheName = 'mahjong-' + (typeof mahjongBuild !== 'undefined' ? mahjongBuild : 'dev');
-  (caches_ ? caches_.open(cacheName).then(function (cache) { return cache.match(file); }).catch(function () { return null; })
-           : Promise.resolve(null))
-      .then(function (hit) { return hit || fetch(file, {credentials: 'same-origin'}); })
-      .then(function (response) {
-        if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
-        // A host that does not say application/wasm gets the slower way.
-        var bytes = response.clone();
-        return WebAssembly.instantiateStreaming(response, imports).catch(function () {
-          return bytes.arrayBuffer().then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
+  var instantiateFrom = function (imports) {
+    var caches_ = (typeof caches !== 'undefined' && location.protocol !== 'file:') ? caches : null;
+    var cacheName = 'mahjong-' + (typeof mahjongBuild !== 'undefined' ? mahjongBuild : 'dev');
+    return (caches_ ? caches_.open(cacheName).then(function (cache) { return cache.match(file); }).catch(function () { return null; })
+                    : Promise.resolve(null))
+        .then(function (hit) { return hit || fetch(file, {credentials: 'same-origin'}); })
+        .then(function (response) {
+          if (!response.ok) throw new Error(file + ': HTTP ' + response.status);
+          // A host that does not say application/wasm gets the slower way.
+          var bytes = response.clone();
+          return WebAssembly.instantiateStreaming(response, imports).catch(function () {
+            return bytes.arrayBuffer().then(function (buffer) { return WebAssembly.instantiate(buffer, imports); });
+          });
         });
-      })
-      .then(function (result) { receiveInstance(result.instance, result.module); }, function (error) {
-        if (Module['onAbort']) Module['onAbort']('the game\u2019s code failed to load (' + (error && error.message || error) + ')');
-      });
-  return {};
-};
+  };
+  Module['instantiateWasm'] = function (imports, receiveInstance) {
+    var compiled = (typeof mahjongEarly !== 'undefined' && mahjongEarly && mahjongEarly.code) || Promise.resolve(null);
+    compiled.then(function (module) {
+      if (!module) return instantiateFrom(imports);
+      return WebAssembly.instantiate(module, imports).then(function (instance) { return {instance: instance, module: module}; });
+    }).then(function (result) {
+      Module['mark']('code');
+      receiveInstance(result.instance, result.module);
+    }, function (error) {
+      if (Module['onAbort']) Module['onAbort']('the game\u2019s code failed to load (' + (error && error.message || error) + ')');
+    });
+    return {};
+  };
+})();
 Module['ensureResource'] = function (path, wait) { return Module['resourcePackages'].ensure(path, wait); };
 Module['takeDecodedImage'] = function (path) { return Module['resourcePackages'].takeImage(path); };
 Module['decodeImageAhead'] = function (path) { Module['resourcePackages'].decodeLater(path); };
@@ -386,7 +489,8 @@ Module['preRun'] = [].concat(Module['preRun'] || [], function () {
   }
   Module['dataPersistent'] = true;
   addRunDependency('data-folder');
-  FS.syncfs(true, function (error) {
+  Module['dataStore'].load(function (error) {
+    Module['mark']('data-folder');
     if (error) {
       inMemory(error.message || String(error));
     } else {
@@ -413,6 +517,47 @@ Module['dataStore'] = (function () {
   var storage = null;
   try { storage = typeof localStorage !== 'undefined' ? localStorage : null; } catch (e) { storage = null; }
 
+  // The database is opened while the code compiles (only opened: what it holds is read at the step it
+  // always was, when the program is about to start, and after the journal, see load); opening it costs
+  // a slow phone a twentieth of a second. The same database, version and store as IDBFS's.
+  var early = {db: null, error: null, waiting: null};
+  try {
+    var request = indexedDB.open(mount, 21);
+    request.onupgradeneeded = function () {
+      var db = request.result, files = db.objectStoreNames.contains('FILE_DATA') ? request.transaction.objectStore('FILE_DATA')
+                                                                                  : db.createObjectStore('FILE_DATA');
+      if (!files.indexNames.contains('timestamp')) files.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    request.onsuccess = function () {
+      early.db = request.result;
+      if (early.waiting) early.waiting();
+    };
+    request.onerror = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      early.error = request.error || new Error('cannot open the database');
+      if (early.waiting) early.waiting();
+    };
+  } catch (e) {
+    early.error = e;
+  }
+  // The database for IDBFS (whose own opening is the fallback): the early one once it is open.
+  var openDB = function (callback) {
+    var settled = function () {
+      early.waiting = null;
+      if (early.db && IDBFS.DB_VERSION === 21 && IDBFS.DB_STORE_NAME === 'FILE_DATA' && !IDBFS.dbs[mount]) IDBFS.dbs[mount] = early.db;
+      IDBFS.getDB(mount, callback);
+    };
+    if (early.db || early.error) settled();
+    else early.waiting = settled;
+  };
+  var readJournal = function () {
+    try {
+      return storage && storage.getItem(journalKey);
+    } catch (e) {
+      return null;
+    }
+  };
+  var journalAtLoad = null;  // the journal as it stood when the folder was read from IndexedDB
   // A file's bytes as unsigned bytes: a file the program wrote in one call holds a copy of its heap's
   // signed view, whose bytes above 127 would read as negative numbers.
   var fileBytes = function (node) {
@@ -548,10 +693,61 @@ Module['dataStore'] = (function () {
   };
 
   return {
+    // The folder from IndexedDB: every key and value in one read-only transaction, laid into the file
+    // system as emscripten's IDBFS lays them (its own load asks for each file in turn, in a read-write
+    // transaction: a round trip per file before the program may start).
+    load: function (done) {
+      var finished = false;
+      var finish = function (error) {
+        if (finished) return;
+        finished = true;
+        done(error);
+      };
+      openDB(function (error, db) {
+        if (error) return finish(error);
+        // The journal is read first: an entry dropped after this moment was dropped because IndexedDB
+        // held its file, and so the read below, which starts later, has it too.
+        journalAtLoad = readJournal();
+        var tx, keys, values;
+        try {
+          tx = db.transaction([IDBFS.DB_STORE_NAME], 'readonly');
+          var store = tx.objectStore(IDBFS.DB_STORE_NAME);
+          keys = store.getAllKeys();
+          values = store.getAll();
+        } catch (e) {
+          return finish(e);
+        }
+        tx.onerror = tx.onabort = function (e) {
+          if (e && e.preventDefault) e.preventDefault();
+          finish(tx.error || new Error('the read of the browser storage was aborted'));
+        };
+        tx.oncomplete = function () {
+          try {
+            // Both in key order: a folder before the files in it.
+            for (var i = 0; i < keys.result.length; ++i) {
+              var path = keys.result[i], entry = values.result[i];
+              if (typeof path !== 'string' || !entry) continue;
+              if (FS.isDir(entry.mode)) {
+                FS.mkdirTree(path, entry.mode);
+              } else if (FS.isFile(entry.mode)) {
+                FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+                FS.writeFile(path, entry.contents, {canOwn: true});
+              } else {
+                continue;
+              }
+              FS.chmod(path, entry.mode);
+              FS.utime(path, entry.timestamp, entry.timestamp);
+            }
+          } catch (e) {
+            return finish(e);
+          }
+          finish(null);
+        };
+      });
+    },
     // After the load from IndexedDB: the journal's newer files laid over it. Returns how many.
     replayJournal: function () {
-      var text = null;
-      try { text = storage && storage.getItem(journalKey); } catch (e) { text = null; }
+      var text = journalAtLoad;
       if (!text) return 0;
       var count = 0;
       try {
@@ -577,8 +773,7 @@ Module['dataStore'] = (function () {
     // journal's files, which go to IndexedDB at once.
     start: function () {
       if (!Module['dataPersistent']) return;
-      var text = null;
-      try { text = storage && storage.getItem(journalKey); } catch (e) { text = null; }
+      var text = journalAtLoad;
       var replayed = {};
       try { replayed = text ? JSON.parse(text).files || {} : {}; } catch (e) { replayed = {}; }
       var entries = scan();
@@ -604,6 +799,20 @@ Module['dataStore'] = (function () {
     busy: function () { return writing > 0 || queued; },
   };
 })();
+
+// The game's WebGL context, made while the last of the files and the data folder are read (the last
+// step before the program starts): making one keeps the page waiting on the GPU for a tenth of a
+// second or more, which the program's start would wait out otherwise. A canvas keeps its first
+// context, so the program's request (with these attributes: the browser test checks it) gets this one.
+Module['preRun'] = [].concat(Module['preRun'] || [], function () {
+  var canvas = Module['canvas'], attributes = Module['contextAttributes'];
+  if (!canvas || !canvas.getContext || !attributes) return;
+  try {
+    canvas.getContext('webgl', attributes);
+  } catch (e) {
+    // The program asks again and says what is wrong.
+  }
+});
 
 Module['syncDataFolder'] = function () { Module['dataStore'].flush(); };
 Module['isDataSyncing'] = function () { return Module['dataStore'].busy(); };

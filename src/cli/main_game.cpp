@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <string_view>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -142,23 +143,33 @@ int main(int argc, char** argv) {
     std::cerr << "mahjong: MAHJONG_WRITE_FAULT: \"" << fault << "\" is not kill:N, full:N or readonly:N\n";
     return 2;
   }
-  CLI::App cli{"Mahjong"};
   RunOptions options;
-  RunOptions::AddFlags(cli, options);
   ServiceOptions services;
-  ServiceOptions::AddFlags(cli, services);
   MainManager::Options game;
   std::string playFile;
-  cli.add_option("--play", playFile, "play this level file (thresholds from the file, see the README)");
-  cli.add_flag("--autoplay", game.autoplay, "the smart player taps every move, then the game quits");
-  cli.add_option("--autoplay-levels", game.autoplayLevels,
-                 "with --autoplay: win N levels in a row, then quit")
-      ->check(CLI::Range(1, 10000));
-  cli.add_flag("--dev", game.developer, "show the developer control in the header");
   std::string today;
-  cli.add_option("--today", today, "the calendar's today, YYYY-MM-DD (the clock runs on from it)");
-  cli.add_option("--open", game.open, "show this screen or popup over the first level");
-  CLI11_PARSE(cli, argc, argv);
+#ifdef __EMSCRIPTEN__
+  // The page's own start, without flags in its address (web/pre.js passes only the size that keeps the
+  // window following the page): the defaults, without the command line's parser, whose code costs a
+  // slow phone's start a twentieth of a second to compile and run.
+  if (argc == 2 && std::string_view(argv[1]) == "--size=16x16") {
+    options.width = options.height = 16;
+  } else
+#endif
+  {
+    CLI::App cli{"Mahjong"};
+    RunOptions::AddFlags(cli, options);
+    ServiceOptions::AddFlags(cli, services);
+    cli.add_option("--play", playFile, "play this level file (thresholds from the file, see the README)");
+    cli.add_flag("--autoplay", game.autoplay, "the smart player taps every move, then the game quits");
+    cli.add_option("--autoplay-levels", game.autoplayLevels,
+                   "with --autoplay: win N levels in a row, then quit")
+        ->check(CLI::Range(1, 10000));
+    cli.add_flag("--dev", game.developer, "show the developer control in the header");
+    cli.add_option("--today", today, "the calendar's today, YYYY-MM-DD (the clock runs on from it)");
+    cli.add_option("--open", game.open, "show this screen or popup over the first level");
+    CLI11_PARSE(cli, argc, argv);
+  }
 
   if (!game.open.empty()) {
     const auto names = MainManager::OpenableNames();

@@ -1,6 +1,7 @@
 #include "solver/FlatDeal.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 
 #include "board/Config.h"
@@ -66,6 +67,14 @@ template <bool Fast>
   return r < std::popcount(w) ? BitOfRank(w, r) : 0;
 }
 
+// Bit i - 64 at i in [64, 128), nothing elsewhere: a rank's bit in a word, or nothing when the rank lies
+// below the word (i < 64) or above it (i >= 128), in one load, with no test.
+constexpr auto RankBits = [] {
+  std::array<std::uint64_t, 192> bits{};
+  for (int i = 64; i < 128; ++i) bits[size_t(i)] = std::uint64_t(1) << (i - 64);
+  return bits;
+}();
+
 // A tested or quick deal's pairs from the places left (set, `length` of them, a bit each in `words`
 // words): `pairs` times the first place left and a uniformly drawn partner among the rest, then with
 // single the first place left alone; faces from next, by place, into faceOf. The same draws and pairs as
@@ -89,17 +98,16 @@ template <bool Fast, bool Own, typename Next>
       const int face = next(random);
       // 64 bits wide, as the bits are: no widening between the steps.
       const std::int64_t r = 1 + random.Next(length - 1);
+      // The partner's rank in the high word: below 0 when it lies in the low word, where its rank is r
+      // (which may pass 63 only when it does not).
       const std::int64_t above = r - std::popcount(low);
-      // All ones when the partner lies in the low word (its rank there is r; r may pass 63 only when
-      // it does not).
-      const std::uint64_t inLow = std::uint64_t(above >> 63);
       const std::uint64_t a = low & (~low + 1);
-      const std::uint64_t bLow = RankedBit<Fast>(std::uint64_t(1) << (r & 63), low) & inLow;
-      const std::uint64_t bHigh = RankedBit<Fast>(std::uint64_t(1) << (above & 63), high) & ~inLow;
+      const std::uint64_t bLow = RankedBit<Fast>(RankBits[std::size_t(r + 64)], low);
+      const std::uint64_t bHigh = RankedBit<Fast>(RankBits[std::size_t(above + 64)], high);
       low ^= a | bLow;
       high ^= bHigh;
       faceOf[std::size_t(std::countr_zero(a))] = face;
-      faceOf[std::size_t(std::countr_zero(bLow | bHigh)) + (~inLow & 64)] = face;
+      faceOf[std::size_t(std::countr_zero(bLow | bHigh)) + (~std::uint64_t(above >> 63) & 64)] = face;
     }
     for (; length > end; length -= 2) {
       const int face = next(random);

@@ -77,6 +77,20 @@ async function levelReady(page, timeout = 120000) {
   return page.waitForFunction(() => window.mahjongLevelReady, null, {timeout}).then((h) => h.jsonValue());
 }
 
+// The visit's level ready: the page's own line awaited (asked before the navigation) instead of a poll
+// of the page at every frame, whose work on the page's main thread would be timed with the start's.
+function readyLine(page, timeout = 120000) {
+  return page.waitForEvent('console', {predicate: (m) => /^page: level ready for play after/.test(m.text()), timeout})
+      .then(() => page.evaluate(() => window.mahjongLevelReady));
+}
+
+// The start's steps (web/pre.js marks them), in milliseconds from the navigation: "script 210 code 640 ...".
+async function steps(page) {
+  const marks = await page.evaluate(() => performance.getEntriesByType('mark')
+      .filter((m) => m.name.startsWith('mahjong:')).map((m) => [m.name.substring(8), Math.round(m.startTime)]));
+  return marks.map(([name, at]) => `${name} ${at}`).join(', ');
+}
+
 async function visit(browser, base, log) {
   const figures = {};
   // A first visit and a warm one, the CPU slowed 4×.
@@ -85,8 +99,10 @@ async function visit(browser, base, log) {
   const cdp = await context.newCDPSession(page);
   await cdp.send('Emulation.setCPUThrottlingRate', {rate: 4});
   const start = Date.now();
+  const coldReady = readyLine(page);
   await page.goto(base);
-  figures.coldLevelReadyMs = Math.round(await levelReady(page));
+  figures.coldLevelReadyMs = Math.round(await coldReady);
+  figures.coldSteps = await steps(page);
   const readyAt = await page.evaluate(() => performance.timeOrigin + window.mahjongLevelReady);
   // The start's images: decoded ahead by the browser, or by the game on the main thread.
   const images = await page.evaluate(() => Module.resourcePackages.imageStats || {ahead: 0, missed: []});
@@ -119,8 +135,10 @@ async function visit(browser, base, log) {
   await page.close();
   const again = await context.newPage();
   await (await context.newCDPSession(again)).send('Emulation.setCPUThrottlingRate', {rate: 4});
+  const warmReady = readyLine(again);
   await again.goto(base);
-  figures.warmLevelReadyMs = Math.round(await levelReady(again));
+  figures.warmLevelReadyMs = Math.round(await warmReady);
+  figures.warmSteps = await steps(again);
   await again.waitForTimeout(3000);
   const warm = log.slice(warmFrom);
   const pageFiles = warm.filter((e) => !/^\/sw\.js/.test(e.url));

@@ -116,8 +116,11 @@ function summarise(label, events, readyMs, host) {
 async function traced(browser, page, label, url) {
   await (await page.context().newCDPSession(page)).send('Emulation.setCPUThrottlingRate', {rate: 4});
   await browser.startTracing(page, {categories});
+  // The page's own line awaited: a poll of the page at every frame would be traced with the start.
+  const line = page.waitForEvent('console', {predicate: (m) => /^page: level ready for play after/.test(m.text()), timeout: 120000});
   await page.goto(url);
-  const ready = await page.waitForFunction(() => window.mahjongLevelReady, null, {timeout: 120000}).then((h) => h.jsonValue());
+  await line;
+  const ready = await page.evaluate(() => window.mahjongLevelReady);
   await page.waitForTimeout(300);
   const buffer = await browser.stopTracing();
   const file = path.join(out, `mahjong-start-${label}.json`);

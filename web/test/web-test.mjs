@@ -485,6 +485,13 @@ async function main() {
     });
     check(canvas.cssW === 390 && canvas.cssH === 844 && canvas.w === 390 * 3 && canvas.h === 844 * 3,
           'the canvas fills the viewport at the device pixel ratio', JSON.stringify(canvas));
+    // The page makes the game's WebGL context ahead of the game (index.html): with the attributes the
+    // game asks for, or the game would draw on a context it did not ask for.
+    const contexts = await page.evaluate(() => ({page: Module.contextAttributes,
+                                                 game: GL.contexts.filter(Boolean).map((c) => c.attributes)}));
+    const asked = contexts.game.map((a) => JSON.stringify({alpha: a.alpha, depth: a.depth, stencil: a.stencil, antialias: a.antialias}));
+    check(asked.length === 1 && asked[0] === JSON.stringify(contexts.page),
+          'the page\u2019s early WebGL context has the attributes the game asks for', JSON.stringify(contexts));
     // From navigation to the first frame where a tap plays (a fresh player starts on level 1).
     figures.levelReadyMs = await levelReady(page);
     check(figures.levelReadyMs > 0, 'the first level takes taps', page.log.map((l) => l.text).slice(-3).join(' | '));
