@@ -163,6 +163,7 @@ void Application::TrustCompleteFramebuffers() {
   // drawing before it. WebGL promises that a framebuffer whose only attachment is a texture of RGBA
   // bytes (what SDL's render targets are) is complete, and one found complete with the same texture
   // stays so: those are not asked about.
+  // clang-format off
   EM_ASM({
     var gl = GLctx;
     if (!gl || gl.mahjongKnownFramebuffers) return;
@@ -207,6 +208,7 @@ void Application::TrustCompleteFramebuffers() {
       return status;
     };
   });
+  // clang-format on
 }
 #endif
 

@@ -81,6 +81,13 @@ enum class TextAlign { Left, Center, Right };
 
 class RenderTarget;
 
+// Whether Graphics::DecodeAhead does anything here: in the browser.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool GraphicsDecodesAhead = true;
+#else
+inline constexpr bool GraphicsDecodesAhead = false;
+#endif
+
 class Graphics {
  public:
   explicit Graphics(SDL_Renderer* renderer);
@@ -102,11 +109,6 @@ class Graphics {
   // An image LoadTexture will be asked for later: in the browser the page decodes it now, off its main
   // thread (once its package is here), so the frame that loads it only uploads it. Elsewhere nothing.
   void DecodeAhead(const std::filesystem::path& path);
-#ifdef __EMSCRIPTEN__
-  static constexpr bool DecodesAhead() { return true; }
-#else
-  static constexpr bool DecodesAhead() { return false; }
-#endif
 
   void DrawSprite(const Sprite& sprite, const SpriteDraw& draw);
   void FillRect(const SDL_FRect& rect, const Color& color);
@@ -164,7 +166,8 @@ class Graphics {
   };
 
   const Texture* Bake(const Sprite& sprite, int width, int height, const Color& tint);
-  std::unique_ptr<Texture> RenderText(TTF_Font* font, const std::string& text, int wrapWidth, TextAlign align);
+  std::unique_ptr<Texture> RenderText(TTF_Font* font, const std::string& text, int wrapWidth,
+                                      TextAlign align);
   void Evict();
 
 #ifdef __EMSCRIPTEN__
@@ -190,7 +193,7 @@ class Graphics {
   std::map<TextKey, CachedText> texts;
   std::map<std::pair<std::string, int>, TTF_Font*> fonts;
   std::map<std::string, std::vector<std::uint8_t>> fontFiles;  // the open fonts' bytes
-  std::vector<std::weak_ptr<Texture>> loaded;  // what LoadTexture made, for a device reset
+  std::vector<std::weak_ptr<Texture>> loaded;                  // what LoadTexture made, for a device reset
   std::vector<RenderTarget*> targets;
 };
 

@@ -349,7 +349,6 @@ class FlatBoard {
   void Collect(int s, FlatReport& report);
   void Add(int s);
   void CheckBlock(int s);
-  void CheckSpecial(int s, FlatReport& report);
   void CheckSelfDestructive(int s, FlatReport& report);
 
   const FlatLayout* layout = nullptr;

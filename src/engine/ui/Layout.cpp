@@ -133,7 +133,7 @@ std::unique_ptr<UIElement> UILayout::Build(const json& description, const std::s
 }
 
 void UILayout::DecodeArt(std::string_view name, Assets& assets) {
-  if (!Graphics::DecodesAhead()) return;
+  if (!GraphicsDecodesAhead) return;
   json description;
   try {
     description = json::parse(Resources::ReadText(name, ".json"));
